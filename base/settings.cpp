@@ -1,0 +1,53 @@
+#include "base/settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+// Like .netrc: a password that others can read is not used.
+bool readable_by_others(const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    const QFile::Permissions perms = QFileInfo(path).permissions();
+    return perms & (QFile::ReadGroup | QFile::ReadOther);
+#endif
+}
+
+} // namespace
+
+Settings load_settings(const QString& path) {
+    Settings settings;
+    if (!QFileInfo::exists(path))
+        return settings;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    settings.host_ip = ini.value(QStringLiteral("update/hostIp")).toString().trimmed();
+    bool port_ok = false;
+    const int port = ini.value(QStringLiteral("update/hostPort"), 21).toInt(&port_ok);
+    settings.host_port = port_ok && port > 0 && port < 65536 ? port : 21;
+    settings.ftp_user_name = ini.value(QStringLiteral("update/ftpUserName")).toString();
+    const QString password = ini.value(QStringLiteral("update/ftpPassward")).toString();
+    if (!password.isEmpty() && readable_by_others(path)) {
+        settings.password_issue =
+            QStringLiteral("%1 holds the FTP password and can be read by group or others; "
+                           "restrict its permissions (chmod 600) to use it")
+                .arg(path);
+    } else {
+        settings.ftp_password = password;
+    }
+    settings.package_public_key =
+        ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();
+    // QSettings splits a comma-separated value into a list itself.
+    const QVariant ports = ini.value(QStringLiteral("serial/extraPorts"));
+    const QStringList raw = ports.type() == QVariant::StringList
+                                ? ports.toStringList()
+                                : ports.toString().split(QLatin1Char(','));
+    for (const QString& port_name : raw) {
+        if (!port_name.trimmed().isEmpty())
+            settings.extra_ports << port_name.trimmed();
+    }
+    return settings;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The installation's settings, read from settings.ini in the working directory.
+struct Settings {
+    QString host_ip;
+    int host_port = 21;
+    QString ftp_user_name;
+    QString ftp_password;   // empty when missing or not trusted
+    QString password_issue; // why the password was not taken, if it was not
+    QString package_public_key;
+    QStringList extra_ports;
+};
+
+// Reads the settings file; a missing file or key gives no value.
+Settings load_settings(const QString& path = QStringLiteral("settings.ini"));
