@@ -1,0 +1,87 @@
+#include "link/data_receive.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "link/inbound_dispatch.h"
+#include "link/tx_packet.h"
+
+#include <algorithm>
+
+namespace {
+// Longest single wait for bytes; keeps the silence rule and the stop request responsive.
+constexpr int max_wait_ms = 20;
+} // namespace
+
+DataReceive::DataReceive(ArmState& arm, QObject* parent) : QThread(parent), state(arm) {}
+
+DataReceive::~DataReceive() {
+    flag_change();
+    wait();
+}
+
+void DataReceive::start_receiving() {
+    stop_flag = false;
+    assembler.reset();
+    start();
+}
+
+void DataReceive::clear_buffer() { assembler.reset(); }
+
+void DataReceive::flag_change() { stop_flag = true; }
+
+void DataReceive::lose_link(const QString& message) {
+    stop_flag = true;
+    show_hint(message);
+    if (const auto port = state.sers()) {
+        QMutexLocker lock(&serial_write_lock());
+        port->close();
+    }
+    emit error_sig();
+}
+
+void DataReceive::handle_frame(const QByteArray& frame) {
+    bool out_of_bounds = false;
+    run_guarded([&] {
+        out_of_bounds =
+            dispatch_frame(frame, state, [] { show_hint(QStringLiteral("路径越界")); });
+    });
+    if (out_of_bounds)
+        emit yuejie_sig();
+}
+
+void DataReceive::run() {
+    const std::shared_ptr<SerialPort> port = state.sers();
+    if (!port)
+        return;
+    start_time.start();
+    while (!stop_flag) {
+        try {
+            if (port->bytes_waiting() == 0) {
+                const qint64 quiet = start_time.elapsed();
+                if (quiet >= silence_limit_ms) {
+                    lose_link(QStringLiteral("连接失败"));
+                    continue;
+                }
+                // Sleep until bytes arrive instead of spinning; the silence
+                // rule is measured the same way.
+                port->wait_readable(
+                    static_cast<int>(std::min<qint64>(max_wait_ms, silence_limit_ms - quiet)));
+                continue;
+            }
+            start_time.restart();
+            const QByteArray bytes = port->read(assembler.read_size());
+            const FrameAssembler::Outcome outcome = assembler.push(bytes);
+            if (outcome.frame)
+                handle_frame(*outcome.frame);
+        } catch (const SerialPortError& e) {
+            // A port closed by a disconnect under way is no lost link.
+            if (stop_flag)
+                return;
+            log_info(QString::fromStdString(e.what()));
+            lose_link(QStringLiteral("与机械臂连接中断"));
+            return;
+        }
+        QThread::usleep(500);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "link/frame_assembler.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+
+class ArmState;
+
+// The receiver: the only reader of the serial port. Reassembles and checks
+// frames, keeps ArmState current and notices a lost link (2 s of silence or
+// a port failure).
+class DataReceive : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int silence_limit_ms = 2000;
+
+    explicit DataReceive(ArmState& state, QObject* parent = nullptr);
+    ~DataReceive() override;
+
+    // Clears the stop request and any half frame, then starts the thread.
+    // Call only once an earlier run has ended.
+    void start_receiving();
+    // Empties the receive buffer; only while the receiver is stopped.
+    void clear_buffer();
+    // The stop request: the link counts as lost while it is set.
+    const std::atomic<bool>& stop_request() const { return stop_flag; }
+
+public slots:
+    // Raises the stop request; the loop ends at its next pass.
+    void flag_change();
+
+signals:
+    void error_sig();
+    void yuejie_sig();
+
+protected:
+    void run() override;
+
+private:
+    void lose_link(const QString& message);
+    void handle_frame(const QByteArray& frame);
+
+    ArmState& state;
+    std::atomic<bool> stop_flag{true};
+    FrameAssembler assembler;
+    QElapsedTimer start_time;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+// Reassembles frames from the bytes the port delivers. It decides how many
+// bytes to ask for next (3 while no frame is open, then exactly the bytes the
+// open frame still lacks), finds the header, drops what lies in front of it
+// and checks the checksum of a complete frame. No I/O.
+class FrameAssembler {
+public:
+    // Bytes without any header are kept until a header shows up; past this
+    // size all but the last byte (which may begin a header) are dropped.
+    static constexpr int max_buffer = 4096;
+
+    struct Outcome {
+        std::optional<QByteArray> frame; // a complete frame whose checksum matched
+        bool checksum_failed = false;    // a complete frame was dropped for its checksum
+    };
+
+    // Forgets any half frame (a new connection, a lost link).
+    void reset();
+    // How many bytes to read next.
+    int read_size();
+    // Appends what was read and runs one header search.
+    Outcome push(const QByteArray& bytes);
+
+    const QByteArray& buffer() const { return rxpack_list; }
+    bool frame_open() const { return flag == 1; }
+
+private:
+    QByteArray rxpack_list;
+    int flag = 0;
+    int len_num = 3;
+};

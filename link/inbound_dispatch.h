@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class ArmState;
+
+// Inbound packet kinds by function id and control byte.
+namespace inbound {
+constexpr int status_function = 10, status_control = 80;
+constexpr int sliding_table = 136;
+} // namespace inbound
+
+// Shows the operator that a path is out of bounds; may block until closed.
+using OutOfBoundsNotice = std::function<void()>;
+
+// Handles a status report or a peripheral reply and returns the status
+// report's x, y, z. Throws Failure for a packet too short for its kind.
+// The first out-of-bounds report runs `notice`, then raises `yuejie_flag`
+// and sets `*out_of_bounds`.
+std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState& state,
+                                              const OutOfBoundsNotice& notice,
+                                              bool* out_of_bounds);
+
+// Applies one accepted frame to the machine state: `deal_fbk` first, then the
+// point-movement watch and the replies of the other kinds. Returns whether
+// the frame newly reported a path out of bounds.
+bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice);
+
+// The arrival test of the watched point movement, run on every status report.
+void watch_point_movement(ArmState& state, double x, double y, double z);

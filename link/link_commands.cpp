@@ -1,0 +1,24 @@
+#include "link/link_commands.h"
+
+#include "link/arm_state.h"
+#include "link/tx_packet.h"
+
+std::vector<int> link_command_packet(int state) { return {3, 0, 1, state}; }
+
+std::vector<int> version_query_packet() { return {2, 2, 2}; }
+
+bool link_up_or_close() {
+    ArmState& state = arm_state();
+    if (state.ping_flag)
+        return true;
+    if (const auto port = state.sers()) {
+        QMutexLocker lock(&serial_write_lock());
+        port->close();
+    }
+    return false;
+}
+
+void set_control_signal(int actsig) {
+    if (link_up_or_close())
+        TxPacket({3, 65, 3, actsig});
+}

@@ -1,0 +1,104 @@
+#include "link/number_field.h"
+
+#include "base/guarded.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool all_digits(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The decimal text of the value as the encoder splits it.
+std::optional<QString> decimal_text(const NumberValue& value) {
+    if (const int* i = std::get_if<int>(&value))
+        return QString::number(*i);
+    if (const double* d = std::get_if<double>(&value))
+        return shortest_decimal(*d);
+    return std::get<QString>(value).trimmed();
+}
+
+std::optional<double> numeric_value(const NumberValue& value) {
+    if (const int* i = std::get_if<int>(&value))
+        return *i;
+    if (const double* d = std::get_if<double>(&value))
+        return *d;
+    bool ok = false;
+    const double read = std::get<QString>(value).trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return read;
+}
+
+} // namespace
+
+QString shortest_decimal(double value) {
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+std::optional<NumberField> deal_params3(const NumberValue& value) {
+    const std::optional<double> number = numeric_value(value);
+    const std::optional<QString> text = decimal_text(value);
+    auto refuse = [&](const QString& why) -> std::optional<NumberField> {
+        const QString shown = text ? *text : QString();
+        log_info(QStringLiteral("cannot encode number field '%1': %2").arg(shown, why));
+        return std::nullopt;
+    };
+    if (!number || !std::isfinite(*number))
+        return refuse(QStringLiteral("not a number"));
+    if (*number == 0)
+        return NumberField{0, 0, 0, 0};
+    QString digits = *text;
+    while (digits.startsWith(QLatin1Char('-')))
+        digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('-')))
+        digits.chop(1);
+    const int point = digits.indexOf(QLatin1Char('.'));
+    const QString integer_digits = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QStringLiteral("0") : digits.mid(point + 1);
+    if (!all_digits(integer_digits))
+        return refuse(QStringLiteral("no integer digits"));
+    if (fraction.isEmpty())
+        return refuse(QStringLiteral("nothing after the decimal point"));
+    const QString hundredths_digits = fraction.left(2);
+    if (!all_digits(hundredths_digits))
+        return refuse(QStringLiteral("bad fraction digits"));
+    bool fits = false;
+    const uint integer = integer_digits.toUInt(&fits);
+    if (!fits || integer > 0xFFFF)
+        return refuse(QStringLiteral("magnitude of 65536 or more"));
+    int hundredths = hundredths_digits.toInt();
+    if (hundredths_digits.size() == 1)
+        hundredths *= 10;
+    return NumberField{static_cast<quint8>(*number < 0 ? 1 : 0), static_cast<quint8>(integer >> 8),
+                       static_cast<quint8>(integer & 0xFF), static_cast<quint8>(hundredths)};
+}
+
+std::optional<QString> get_pre2(int i, const QByteArray& packet) {
+    if (i < 0 || i + 4 > packet.size()) {
+        log_info(QStringLiteral("number field at %1 runs past a frame of %2 bytes")
+                     .arg(i)
+                     .arg(packet.size()));
+        return std::nullopt;
+    }
+    const auto byte = [&](int k) { return static_cast<quint8>(packet[i + k]); };
+    const QString sign = byte(0) != 0 ? QStringLiteral("-") : QString();
+    const uint integer = (uint(byte(1)) << 8) | byte(2);
+    return QStringLiteral("%1%2.%3").arg(sign).arg(integer).arg(uint(byte(3)), 2, 10,
+                                                                 QLatin1Char('0'));
+}
+
+double number_of(const QString& text, bool* ok) { return text.trimmed().toDouble(ok); }

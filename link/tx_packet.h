@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include <vector>
+
+// What became of one send.
+enum class TxResult {
+    no_port,      // no port has been opened since the program started
+    sent,         // "指令发送成功"
+    send_failed,  // "发送指令失败"
+    packet_error, // "指令包错误": the frame would exceed 255 bytes
+};
+
+// The operator-facing text of a send result (empty for no_port).
+QString tx_result_text(TxResult result);
+
+// The one lock under which every frame is written and a failed port closed.
+QMutex& serial_write_lock();
+
+// Frames a packet (length, function id, control, parameters) and writes it
+// whole to the shared port.
+TxResult TxPacket(const std::vector<int>& packet);
