@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Draw all glyph stroke files on one contact sheet (PNG).
+
+Reads word/1/1.txt .. 115.txt as the controller reads them and draws every
+stroke in the file's own frame (x to the right, y downwards), the line width
+following the brush depth 85.30 - z.  Strokes are coloured by their order,
+from red (first) to blue (last), with the stroke's number at its start
+point; every cell is labelled with the glyph id and its character.  The
+grey square is the 120 x 120 area x 15..135, y 10..130.
+
+Needs PIL and a CJK font (Debian: python3-pil, fonts-wqy-zenhei; run with
+/usr/bin/python3 if another python3 comes first on PATH).
+"""
+
+import argparse
+import colorsys
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_glyphs import GLYPH_COUNT, parse_strokes  # noqa: E402
+from make_glyphs import DOWN_HEIGHT, glyph_table     # noqa: E402
+
+FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
+COLS = 12
+PX = 1.5                   # pixels per file unit
+BOX = (15.0, 10.0, 135.0, 130.0)
+MARGIN = 8                 # pixels around the square inside a cell
+LABEL = 26                 # label band above the square
+CELL_W = int((BOX[2] - BOX[0]) * PX) + 2 * MARGIN
+CELL_H = int((BOX[3] - BOX[1]) * PX) + 2 * MARGIN + LABEL
+HEADER = 40
+DEFAULT_DEPTH = 3.3        # depth of a point that gives no z
+
+
+def stroke_colour(k, n):
+    hue = 0.0 if n <= 1 else 0.66 * k / (n - 1)
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.9, 0.75)
+    return (int(r * 255), int(g * 255), int(b * 255))
+
+
+def draw_glyph(draw, ox, oy, strokes, small):
+    def px(x, y):
+        return (ox + MARGIN + (x - BOX[0]) * PX, oy + LABEL + MARGIN + (y - BOX[1]) * PX)
+
+    x0, y0 = px(BOX[0], BOX[1])
+    x1, y1 = px(BOX[2], BOX[3])
+    draw.rectangle([x0, y0, x1, y1], outline=(200, 200, 200))
+    mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+    for a, b in (((x0, my), (x1, my)), ((mx, y0), (mx, y1))):
+        draw.line([a, b], fill=(232, 232, 232))
+    for k, points in enumerate(strokes):
+        colour = stroke_colour(k, len(strokes))
+        prev = None
+        for x, y, z in points:
+            depth = DEFAULT_DEPTH if z is None else DOWN_HEIGHT - z
+            w = depth * 1.6 * PX
+            p = px(x, y)
+            if prev is not None:
+                draw.line([prev, p], fill=colour, width=max(1, int(round(w))))
+            draw.ellipse([p[0] - w / 2, p[1] - w / 2, p[0] + w / 2, p[1] + w / 2],
+                         fill=colour)
+            prev = p
+    for k, points in enumerate(strokes):
+        sx, sy = px(points[0][0], points[0][1])
+        draw.text((sx + 3, sy - 13), str(k + 1), font=small, fill=(0, 0, 0))
+
+
+def main(argv=None):
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--word", default=os.path.join(
+        here, "..", "data", "defaultcouplets", "word", "1"),
+        help="folder of the stroke files (default: data/defaultcouplets/word/1)")
+    ap.add_argument("--out", default=os.path.join(here, "..", "docs", "glyphs.png"),
+                    help="PNG to write (default: docs/glyphs.png)")
+    args = ap.parse_args(argv)
+
+    table = glyph_table()
+    rows = (GLYPH_COUNT + COLS - 1) // COLS
+    img = Image.new("RGB", (COLS * CELL_W, HEADER + rows * CELL_H), "white")
+    draw = ImageDraw.Draw(img)
+    label = ImageFont.truetype(FONT, 20)
+    small = ImageFont.truetype(FONT, 11)
+    draw.text((10, 8), "Glyph stroke files 1-%d: file frame (y down), width = "
+              "brush depth, colour = stroke order red to blue, number at each "
+              "stroke's start" % GLYPH_COUNT, font=label, fill=(0, 0, 0))
+    for gid in range(1, GLYPH_COUNT + 1):
+        with open(os.path.join(args.word, "%d.txt" % gid), "rb") as f:
+            strokes = parse_strokes(f.read().decode("ascii"))
+        ox = ((gid - 1) % COLS) * CELL_W
+        oy = HEADER + ((gid - 1) // COLS) * CELL_H
+        npts = sum(len(s) for s in strokes)
+        draw.text((ox + MARGIN, oy + 3), "%d %s" % (gid, table[gid]),
+                  font=label, fill=(0, 0, 0))
+        draw.text((ox + CELL_W - 92, oy + 9), "%d strokes %d pts"
+                  % (len(strokes), npts), font=small, fill=(110, 110, 110))
+        draw_glyph(draw, ox, oy, strokes, small)
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    img.save(args.out, optimize=True)
+    print("wrote %s (%dx%d)" % (args.out, img.size[0], img.size[1]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
