@@ -1,0 +1,66 @@
+#pragma once
+
+#include "arm_motion.hpp"
+#include "frame_codec.hpp"
+#include "sim_config.hpp"
+#include "sliding_table.hpp"
+
+#include <string>
+#include <vector>
+
+namespace armsim {
+
+// The simulated arm: takes received frames, advances with tick(dt), and produces the
+// status report and the replies. Pure logic, no I/O, no clock of its own.
+class ArmModel {
+public:
+    explicit ArmModel(const SimConfig& config);
+
+    // Acts on one frame with a good checksum. Replies are queued for take_replies().
+    void handle_frame(const Bytes& frame);
+
+    // Advances motion, sliding table and pending replies by dt seconds.
+    void tick(double dt);
+
+    // The 37-byte status report of the present state.
+    Bytes status_report() const;
+
+    // Replies produced since the last call, in order.
+    std::vector<Bytes> take_replies();
+
+    // Seconds until a timed reply is due (for the caller's wait); negative when none is.
+    double seconds_to_next_reply() const;
+
+    // One line per notable event since the last call, for the program's log.
+    std::vector<std::string> take_notes();
+
+    const ArmMotion& motion() const { return motion_; }
+    const SlidingTable& table() const { return table_; }
+    int pen_lift_height() const { return pen_lift_height_; }
+    int calibration_phase() const { return calibration_phase_; }
+    bool linked() const { return linked_; }
+    unsigned firmware_chunks() const { return firmware_chunks_; }
+
+private:
+    void handle_point_movement(const Bytes& f);
+    void handle_path(const Bytes& f);
+    void handle_control_signal(std::uint8_t signal);
+    void handle_peripheral(const Bytes& f);
+    void handle_calibration(std::uint8_t phase);
+    void handle_firmware(const Bytes& f);
+    void reply(std::uint8_t function_id, std::uint8_t control, const Bytes& params);
+    void note(std::string text);
+
+    SimConfig config_;
+    ArmMotion motion_;
+    SlidingTable table_;
+    std::vector<Bytes> replies_;
+    std::vector<std::string> notes_;
+    int pen_lift_height_ = 0;
+    int calibration_phase_ = 0;
+    double calibration_due_ = -1; // seconds until the calibration reply; negative: none
+    bool linked_ = false;
+    unsigned firmware_chunks_ = 0;
+};
+
+} // namespace armsim

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace armsim {
+
+struct Vec3 {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+constexpr Vec3 zero_position{0, -247, 144};
+
+// The arm's motion: a queue of point movements, returns to zero and paths, carried
+// out in order at a fixed speed, and the count of completed paths.
+class ArmMotion {
+public:
+    explicit ArmMotion(double speed) : speed_(speed) {}
+
+    void move_absolute(Vec3 target);
+    void move_relative(Vec3 offset); // from the position where the move begins
+    void move_to_zero() { move_absolute(zero_position); }
+
+    // Paths arrive in pieces: a start, points packets, an end. A path whose number is 1
+    // begins a new character, so the completed count starts again from 0.
+    void path_start(std::uint16_t number, Vec3 start);
+    void path_points(const std::vector<Vec3>& points);
+    void path_end();
+
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    void stop();         // drops every pending motion and ends a pause
+    void reset_count();  // the character is finished; later counts start from 0
+
+    // Advances the motion by dt seconds (nothing while paused).
+    void tick(double dt);
+
+    Vec3 position() const { return position_; }
+    std::uint16_t completed_paths() const { return completed_; }
+    bool paused() const { return paused_; }
+    bool idle() const { return jobs_.empty(); }
+
+private:
+    enum class Kind { absolute, relative, path };
+    struct Job {
+        Kind kind = Kind::absolute;
+        Vec3 target;                // absolute target or relative offset
+        std::deque<Vec3> waypoints; // path: start point, then every point
+        bool closed = true;         // path: the end has been received
+        bool started = false;
+        unsigned generation = 0;    // path: the character it belongs to
+    };
+
+    Job* open_path();
+    // Moves toward the job's next point within budget; true when the job is finished.
+    bool advance(Job& job, double& budget);
+    bool step_toward(Vec3 target, double& budget);
+
+    double speed_;
+    Vec3 position_ = zero_position;
+    std::deque<Job> jobs_;
+    bool paused_ = false;
+    std::uint16_t completed_ = 0;
+    unsigned generation_ = 0;
+};
+
+} // namespace armsim

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sim_config.hpp"
+
+#include <string>
+#include <vector>
+
+namespace armsim {
+
+// Everything the command line sets: the arm's behaviour and the program's own switches.
+struct SimOptions {
+    SimConfig arm;
+    std::string link_path;      // symlink to the device; empty for none
+    double rate = 50;           // status reports per second
+    double silent_after = -1;   // seconds until output stops; negative: never
+    double hangup_after = -1;   // seconds until the port is closed and the program ends
+    bool garbage = false;       // garbage bytes before status reports
+    std::string frame_log_path; // received frames, one line each; empty for none
+    bool help = false;
+};
+
+struct ParseResult {
+    SimOptions options;
+    std::string error; // empty when the command line was understood
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the arguments after the program name.
+ParseResult parse_options(const std::vector<std::string>& args);
+
+// The --help text.
+std::string usage_text();
+
+} // namespace armsim

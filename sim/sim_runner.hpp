@@ -1,0 +1,47 @@
+#pragma once
+
+#include "arm_model.hpp"
+#include "frame_log.hpp"
+#include "frame_reader.hpp"
+#include "pty_port.hpp"
+#include "sim_options.hpp"
+
+#include <chrono>
+
+namespace armsim {
+
+// The simulator's event loop: waits in poll() for received bytes, the next status
+// report, a due reply, a fault deadline or the stop pipe; never spins.
+class SimRunner {
+public:
+    SimRunner(const SimOptions& options, PtyPort& port, FrameLog& log);
+
+    // Runs until stop_fd becomes readable or the hang-up time is reached; returns the
+    // exit status.
+    int run(int stop_fd);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    double elapsed(Clock::time_point t) const;
+    int poll_timeout_ms(Clock::time_point now) const;
+    bool read_port(); // false on a port error
+    void send(const Bytes& frame);
+    void send_garbage();
+    void print_notes();
+
+    const SimOptions& options_;
+    PtyPort& port_;
+    FrameLog& log_;
+    ArmModel model_;
+    FrameReader reader_;
+    Clock::time_point start_;
+    Clock::time_point last_tick_;
+    Clock::time_point next_report_;
+    Clock::duration report_period_;
+    bool silent_ = false;
+    std::uint32_t noise_ = 0x2545F491u;
+    unsigned long dropped_ = 0;
+};
+
+} // namespace armsim
