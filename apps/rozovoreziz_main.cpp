@@ -1,0 +1,23 @@
+// The controller's entry point: logging, machine state, main window, event loop.
+#include "base/logging.h"
+#include "base/network_timeout.h"
+#include "link/arm_state.h"
+#include "ui/main_window.h"
+#include "ui/popout.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QToolTip>
+
+int main(int argc, char* argv[]) {
+    set_network_timeout_ms(2000);
+    install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
+    arm_state().reset();
+
+    QApplication app(argc, argv);
+    QToolTip::setFont(QFont(QStringLiteral("黑体"), 10));
+    install_dialog_presenter();
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

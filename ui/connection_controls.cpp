@@ -1,0 +1,132 @@
+// The connection controls of the main window: port listing, connect and
+// disconnect, the link command, the lost link and quitting.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "base/polling_wait.h"
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/serial_port.h"
+#include "link/tx_packet.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+void MainWindow::refresh() {
+    timer2.stop();
+    run_guarded([&] {
+        const QStringList ports = list_ports();
+        if (ports.isEmpty()) {
+            show_hint(QStringLiteral("没有可用串口"));
+            return;
+        }
+        comboBox->clear();
+        comboBox->addItems(ports);
+        comboBox->setCurrentIndex(0);
+    });
+}
+
+void MainWindow::connect_port() {
+    run_guarded([&] {
+        if (btn)
+            open_connection();
+        else
+            close_connection();
+    });
+}
+
+void MainWindow::open_connection() {
+    auto port = std::make_shared<SerialPort>();
+    try {
+        port->open(comboBox->currentText());
+        port->discard_input();
+    } catch (const SerialPortError& e) {
+        log_info(QString::fromStdString(e.what()));
+        show_hint(QStringLiteral("打开串口失败"));
+        return;
+    }
+    // A receiver that stopped on a lost link may still be leaving its loop.
+    stop_receiver();
+    sers = port;
+    ArmState& state = arm_state();
+    state.set_sers(port);
+    state.yuejie_flag = false;
+    datareceivethread->start_receiving();
+    comboBox->setEnabled(false);
+    ping(1);
+    get_version();
+    pushButton_16->setText(QStringLiteral("断开连接"));
+    btn = false;
+}
+
+void MainWindow::close_connection() {
+    ArmState& state = arm_state();
+    if (state.task_flag) {
+        show_hint(QStringLiteral("执行任务中稍后再试"));
+        return;
+    }
+    set_control_signal(5);
+    state.task_flag = false;
+    ping(2);
+    stop_receiver();
+    if (sers) {
+        QMutexLocker lock(&serial_write_lock());
+        sers->close();
+    }
+    datareceivethread->clear_buffer();
+    comboBox->setEnabled(true);
+    pushButton_16->setText(QStringLiteral("连接"));
+    btn = true;
+}
+
+void MainWindow::stop_receiver() {
+    emit stop_thread();
+    poll_until([&] { return !datareceivethread->isRunning(); }, 5ms);
+}
+
+void MainWindow::ping(int state) {
+    run_guarded([&] {
+        if (TxPacket(link_command_packet(state)) == TxResult::sent)
+            arm_state().ping_flag = state == 1;
+        else
+            show_hint(QStringLiteral("连接机械臂失败"));
+    });
+}
+
+void MainWindow::get_version() {
+    run_guarded([] { TxPacket(version_query_packet()); });
+}
+
+void MainWindow::error_action() {
+    run_guarded([&] {
+        datareceivethread->clear_buffer();
+        comboBox->setEnabled(true);
+        pushButton_16->setText(QStringLiteral("连接"));
+        btn = true;
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool quit = false;
+    run_guarded([&] {
+        quit = ask_question(QStringLiteral("确定退出软件吗?"));
+        if (!quit)
+            return;
+        const auto port = arm_state().sers();
+        if (port && port->is_open()) {
+            ping(2);
+            stop_receiver();
+            QMutexLocker lock(&serial_write_lock());
+            port->close();
+        }
+    });
+    if (quit)
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,44 @@
+#include "ui/main_window.h"
+
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "ui/serial_ports.h"
+#include "writing/couplet_table.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(available_serial_ports) {
+    setupUi(this);
+
+    ArmState& state = arm_state();
+    lineEdit->setText(state.down_height());
+    lineEdit_2->setText(QStringLiteral("150"));
+    lineEdit_3->setText(QStringLiteral("20"));
+    lineEdit_4->setText(state.lnkstone_position().join(QLatin1Char(' ')));
+
+    connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
+    connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);
+
+    datareceivethread = new DataReceive(state, this);
+    // The stop request is raised at once; the receiver reads it on its next pass.
+    connect(this, &MainWindow::stop_thread, datareceivethread, &DataReceive::flag_change,
+            Qt::DirectConnection);
+    connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::error_action,
+            Qt::QueuedConnection);
+
+    for (int i = 0; i < couplet_count; ++i) {
+        couplet_button(i)->setCheckable(true);
+        couplet_button(i)->setAutoExclusive(true);
+    }
+
+    connect(&timer2, &QTimer::timeout, this, &MainWindow::refresh);
+    timer2.start(1500);
+}
+
+MainWindow::~MainWindow() {
+    // The receiver must not outlive the window that owns it.
+    datareceivethread->flag_change();
+    datareceivethread->wait();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// One built-in couplet: its two lines and the glyph id of every character.
+struct Couplet {
+    QString upper_text;
+    QString lower_text;
+    std::vector<int> glyph_ids; // upper line first; its first 7 ids are the upper line
+
+    // The button label: upper line above lower line.
+    QString label() const { return upper_text + QLatin1Char('\n') + lower_text; }
+};
+
+constexpr int couplet_count = 10;
+constexpr int upper_line_length = 7;
+
+// The ten couplets, in button order.
+const std::array<Couplet, couplet_count>& couplet_table();
