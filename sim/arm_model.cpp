@@ -1,4 +1,4 @@
-#include "arm_model.hpp"
+#include "arm_model.h"
 
 #include <cmath>
 #include <utility>

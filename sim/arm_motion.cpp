@@ -1,4 +1,4 @@
-#include "arm_motion.hpp"
+#include "arm_motion.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "frame_log.hpp"
+#include "frame_log.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "frame_reader.hpp"
+#include "frame_reader.h"
 
 namespace armsim {
 

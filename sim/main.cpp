@@ -1,9 +1,9 @@
 // armsim: the writing arm's stand-in on a pseudo-terminal.
 
-#include "frame_log.hpp"
-#include "pty_port.hpp"
-#include "sim_options.hpp"
-#include "sim_runner.hpp"
+#include "frame_log.h"
+#include "pty_port.h"
+#include "sim_options.h"
+#include "sim_runner.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "pty_port.hpp"
+#include "pty_port.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "sim_runner.hpp"
+#include "sim_runner.h"
 
 #include <cerrno>
 #include <cmath>

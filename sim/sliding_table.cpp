@@ -1,4 +1,4 @@
-#include "sliding_table.hpp"
+#include "sliding_table.h"
 
 namespace armsim {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "arm_motion.hpp"
-#include "frame_codec.hpp"
-#include "sim_config.hpp"
-#include "sliding_table.hpp"
+#include "arm_motion.h"
+#include "frame_codec.h"
+#include "sim_config.h"
+#include "sliding_table.h"
 
 #include <string>
 #include <vector>

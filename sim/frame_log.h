@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_codec.hpp"
+#include "frame_codec.h"
 
 #include <cstdio>
 #include <string>

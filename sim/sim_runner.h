@@ -1,10 +1,10 @@
 #pragma once
 
-#include "arm_model.hpp"
-#include "frame_log.hpp"
-#include "frame_reader.hpp"
-#include "pty_port.hpp"
-#include "sim_options.hpp"
+#include "arm_model.h"
+#include "frame_log.h"
+#include "frame_reader.h"
+#include "pty_port.h"
+#include "sim_options.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim_config.hpp"
+#include "sim_config.h"
 
 #include <string>
 #include <vector>

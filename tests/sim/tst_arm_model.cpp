@@ -1,0 +1,296 @@
+// The simulated arm driven frame by frame: motion, paths, sliding table, replies.
+
+#include "arm_model.h"
+#include "test_bytes.h"
+
+#include <QtTest>
+
+using armsim::ArmModel;
+using armsim::Bytes;
+using armsim::SimConfig;
+using armsim::Vec3;
+
+namespace {
+
+constexpr int point_movement = 68;
+
+Bytes command(int function_id, int control, const Bytes& params = {}) {
+    return armsim::build_frame(std::uint8_t(function_id), std::uint8_t(control), params);
+}
+
+Bytes point_move(int type, Vec3 p) {
+    Bytes params{std::uint8_t(type)};
+    for (double v : {p.x, p.y, p.z, 0.0, 0.0, 0.0})
+        armsim::append_number(params, v);
+    return command(point_movement, 4, params);
+}
+
+Bytes path_start(int number, Vec3 p) {
+    Bytes params{1, 1};
+    armsim::append_counter(params, std::uint16_t(number));
+    for (double v : {p.x, p.y, p.z})
+        armsim::append_number(params, v);
+    return command(70, 4, params);
+}
+
+Bytes path_points(const std::vector<Vec3>& points) {
+    Bytes params{2, std::uint8_t(points.size())};
+    for (const Vec3& p : points) {
+        for (double v : {p.x, p.y, p.z})
+            armsim::append_number(params, v);
+        params.push_back(5);
+    }
+    return command(70, 4, params);
+}
+
+const Bytes path_end = command(70, 4, {3});
+
+Bytes control_signal(int signal) { return command(65, 3, {std::uint8_t(signal)}); }
+
+void run_for(ArmModel& model, double seconds, double step = 0.02) {
+    for (double t = 0; t < seconds; t += step)
+        model.tick(step);
+}
+
+// Position and count as the status report carries them.
+Vec3 reported_position(const ArmModel& model) {
+    const Bytes r = model.status_report();
+    return Vec3{armsim::read_number(r, 6), armsim::read_number(r, 10), armsim::read_number(r, 14)};
+}
+
+int reported_count(const ArmModel& model) { return armsim::read_counter(model.status_report(), 30); }
+
+bool near(Vec3 a, Vec3 b, double tolerance = 0.011) {
+    return qAbs(a.x - b.x) <= tolerance && qAbs(a.y - b.y) <= tolerance &&
+           qAbs(a.z - b.z) <= tolerance;
+}
+
+QString text(Vec3 p) { return QStringLiteral("%1, %2, %3").arg(p.x).arg(p.y).arg(p.z); }
+
+QStringList replies(ArmModel& model) {
+    QStringList out;
+    for (const Bytes& r : model.take_replies())
+        out << hex_of(r);
+    return out;
+}
+
+} // namespace
+
+class TestArmModel : public QObject {
+    Q_OBJECT
+private slots:
+    void status_report_layout();
+    void moves_travel_to_their_target_data();
+    void moves_travel_to_their_target();
+    void pause_holds_and_stop_clears();
+    void paths_are_carried_out_and_counted();
+    void sliding_table_answers_once_there_data();
+    void sliding_table_answers_once_there();
+    void calibration_reply_follows_phase_two_data();
+    void calibration_reply_follows_phase_two();
+    void answers_queries_data();
+    void answers_queries();
+};
+
+void TestArmModel::status_report_layout() {
+    SimConfig config;
+    ArmModel model(config);
+    const Bytes report = model.status_report();
+    QCOMPARE(report.size(), std::size_t(37));
+    QCOMPARE(hex_of(Bytes(report.begin(), report.begin() + 5)), QStringLiteral("BB BB 21 0A 50"));
+    QVERIFY(armsim::checksum_ok(report));
+    QVERIFY2(near(reported_position(model), armsim::zero_position), qPrintable(text(reported_position(model))));
+    QCOMPARE(reported_count(model), 0);
+    QCOMPARE(int(report[35]), 0);
+
+    config.out_of_bounds = true;
+    QCOMPARE(int(ArmModel(config).status_report()[35]), 0x25);
+}
+
+void TestArmModel::moves_travel_to_their_target_data() {
+    QTest::addColumn<int>("type"); // 3 absolute, 4 relative, 0 move to zero
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<double>("end_x");
+    QTest::addColumn<double>("end_y");
+    QTest::addColumn<double>("end_z");
+    // Every row starts at 50, -200, 100.
+    QTest::newRow("absolute to the ink stone") << 3 << -7.39 << -237.91 << 91.22 << -7.39 << -237.91 << 91.22;
+    QTest::newRow("relative lands at start plus offset") << 4 << 0.0 << -25.0 << 11.0 << 50.0 << -225.0 << 111.0;
+    QTest::newRow("move to zero") << 0 << 0.0 << 0.0 << 0.0 << 0.0 << -247.0 << 144.0;
+}
+
+void TestArmModel::moves_travel_to_their_target() {
+    QFETCH(int, type);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    QFETCH(double, end_x);
+    QFETCH(double, end_y);
+    QFETCH(double, end_z);
+    SimConfig config;
+    config.speed = 200;
+    ArmModel model(config);
+    const Vec3 start{50, -200, 100};
+    model.handle_frame(point_move(3, start));
+    run_for(model, 2.0);
+    QVERIFY(near(reported_position(model), start));
+
+    model.handle_frame(type == 0 ? command(121, 4) : point_move(type, Vec3{x, y, z}));
+    model.tick(0.05); // 10 units at 200 per second: on the way, not there
+    const Vec3 on_way = reported_position(model);
+    const double moved = std::hypot(std::hypot(on_way.x - start.x, on_way.y - start.y), on_way.z - start.z);
+    QVERIFY2(moved > 9 && moved < 11, qPrintable(text(on_way)));
+
+    run_for(model, 2.0);
+    const Vec3 end{end_x, end_y, end_z};
+    QVERIFY2(near(reported_position(model), end), qPrintable(text(reported_position(model))));
+    QVERIFY(model.motion().idle());
+}
+
+void TestArmModel::pause_holds_and_stop_clears() {
+    ArmModel model(SimConfig{});
+    model.handle_frame(point_move(3, Vec3{0, -247, -56})); // 200 units below zero
+    model.handle_frame(command(121, 4));
+    model.tick(0.1);
+    model.handle_frame(control_signal(2));
+    const Vec3 held = reported_position(model);
+    run_for(model, 1.0);
+    QVERIFY(near(reported_position(model), held));
+
+    model.handle_frame(control_signal(3));
+    model.tick(0.1);
+    QVERIFY(reported_position(model).z < held.z - 10);
+
+    model.handle_frame(control_signal(4)); // the pending return to zero goes too
+    const Vec3 stopped = reported_position(model);
+    run_for(model, 3.0);
+    QVERIFY(near(reported_position(model), stopped));
+    QVERIFY(model.motion().idle());
+}
+
+void TestArmModel::paths_are_carried_out_and_counted() {
+    ArmModel model(SimConfig{});
+    const Vec3 last{20, -200, 80};
+    model.handle_frame(path_start(1, Vec3{0, -200, 86}));
+    model.handle_frame(path_points({Vec3{0, -200, 80}, Vec3{10, -200, 80}}));
+    model.handle_frame(path_end);
+    model.handle_frame(path_start(2, Vec3{10, -210, 86}));
+    model.handle_frame(path_points({Vec3{10, -210, 80}, last}));
+    model.tick(0.05);
+    QCOMPARE(reported_count(model), 0);
+    run_for(model, 2.0);
+    QCOMPARE(reported_count(model), 1); // the second path waits for its end
+    model.handle_frame(path_end);
+    model.tick(0.02);
+    QCOMPARE(reported_count(model), 2);
+    QVERIFY(near(reported_position(model), last));
+
+    // The count holds until the character is finished, then starts again.
+    model.handle_frame(control_signal(5));
+    QCOMPARE(reported_count(model), 0);
+    model.handle_frame(path_start(1, Vec3{0, -200, 86}));
+    model.handle_frame(path_points({Vec3{0, -200, 80}}));
+    model.handle_frame(path_end);
+    run_for(model, 1.0);
+    QCOMPARE(reported_count(model), 1);
+}
+
+void TestArmModel::sliding_table_answers_once_there_data() {
+    QTest::addColumn<QByteArray>("move");     // parameters of the write
+    QTest::addColumn<int>("item");            // query that turns 0 -> 1
+    QTest::addColumn<int>("other_value");     // answer of the other query at the end
+    QTest::newRow("position 450") << QByteArray("88 06 00 01 C2 00") << 7 << 0;
+    QTest::newRow("move to zero") << QByteArray("88 04 01") << 5 << 1;
+    QTest::newRow("enable on") << QByteArray("88 03 01") << 5 << 1;
+}
+
+void TestArmModel::sliding_table_answers_once_there() {
+    QFETCH(QByteArray, move);
+    QFETCH(int, item);
+    QFETCH(int, other_value);
+    SimConfig config;
+    config.table_time = 0.5;
+    ArmModel model(config);
+    const auto answer = [&](int query) {
+        model.handle_frame(command(190, 2, {136, std::uint8_t(query)}));
+        const std::vector<Bytes> r = model.take_replies();
+        if (r.size() != 1 || r[0].size() != 10 || r[0][3] != 190 || r[0][4] != 2 ||
+            r[0][6] != 136 || r[0][7] != query)
+            return -1;
+        return int(r[0][8]);
+    };
+    model.handle_frame(command(190, 3, from_hex(move.constData())));
+    QCOMPARE(answer(item), 0);
+    run_for(model, 0.3);
+    QCOMPARE(answer(item), 0);
+    run_for(model, 0.3);
+    QCOMPARE(answer(item), 1);
+    QCOMPARE(answer(item == 5 ? 7 : 5), other_value);
+}
+
+void TestArmModel::calibration_reply_follows_phase_two_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("reply");
+    QTest::newRow("success") << int(armsim::CalibrationMode::success) << 0
+                             << QStringList{"BB BB 03 7D 03 00 80"};
+    QTest::newRow("fail:7") << int(armsim::CalibrationMode::fail) << 7
+                            << QStringList{"BB BB 03 7D 03 07 79"};
+    QTest::newRow("none") << int(armsim::CalibrationMode::none) << 0 << QStringList{};
+}
+
+void TestArmModel::calibration_reply_follows_phase_two() {
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    QFETCH(QStringList, reply);
+    SimConfig config;
+    config.calibration = armsim::CalibrationMode(mode);
+    config.calibration_code = std::uint8_t(code);
+    config.calibration_delay = 0.5;
+    ArmModel model(config);
+    model.handle_frame(command(125, 3, {1}));
+    run_for(model, 1.0);
+    QCOMPARE(replies(model), QStringList{}); // phase 1 gets no answer
+    model.handle_frame(command(125, 3, {2}));
+    run_for(model, 0.3);
+    QCOMPARE(replies(model), QStringList{});
+    run_for(model, 0.3);
+    QCOMPARE(replies(model), reply);
+    model.handle_frame(command(125, 3, {3}));
+    run_for(model, 1.0);
+    QCOMPARE(replies(model), QStringList{});
+    QCOMPARE(model.calibration_phase(), 3);
+}
+
+void TestArmModel::answers_queries_data() {
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QStringList>("reply");
+    QTest::newRow("version") << "BB BB 02 02 02 FC" << QStringList{"BB BB 05 02 02 00 01 2C CF"};
+    QTest::newRow("devices") << "BB BB 02 83 02 7B"
+                             << QStringList{"BB BB 07 83 02 00 00 88 05 09 E5"};
+    QTest::newRow("firmware chunk 1") << hex_of(command(2, 3, {1, 0, 1, 0x55}))
+                                      << QStringList{"BB BB 03 02 03 00 FB"};
+    QTest::newRow("firmware chunk 2 dropped") << hex_of(command(2, 3, {1, 0, 2, 0x55}))
+                                              << QStringList{};
+    QTest::newRow("firmware end") << "BB BB 05 02 03 00 00 00 FB" << QStringList{};
+    QTest::newRow("pen-lift height") << "BB BB 03 43 03 14 A6" << QStringList{};
+    QTest::newRow("unknown function") << hex_of(command(99, 2)) << QStringList{};
+}
+
+void TestArmModel::answers_queries() {
+    QFETCH(QString, frame);
+    QFETCH(QStringList, reply);
+    SimConfig config;
+    config.device_ids = {136, 5, 9};
+    config.drop_ack_chunk = 2;
+    ArmModel model(config);
+    model.handle_frame(from_hex(frame.toLatin1().constData()));
+    QCOMPARE(replies(model), reply);
+    if (QByteArray(QTest::currentDataTag()) == "pen-lift height")
+        QCOMPARE(model.pen_lift_height(), 20);
+}
+
+QTEST_APPLESS_MAIN(TestArmModel)
+#include "tst_arm_model.moc"
