@@ -1,0 +1,92 @@
+// demo_session [--port NAME] [--screenshots DIR] [--idle-seconds N]
+//
+// Runs the controller's main window under whatever platform Qt is given
+// (offscreen without a display): lists the ports, connects to the arm,
+// waits, disconnects and quits, saving screenshots on the way. With
+// --idle-seconds it stays connected that long and prints the process's CPU use.
+#include "base/logging.h"
+#include "base/polling_wait.h"
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "scripted_presenter.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QPushButton>
+#include <QTextStream>
+#include <QToolTip>
+
+#include <chrono>
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void say(const QString& text) { QTextStream(stdout) << text << Qt::endl; }
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
+    arm_state().reset();
+    QApplication app(argc, argv);
+    QToolTip::setFont(QFont(QStringLiteral("黑体"), 10));
+
+    QCommandLineParser parser;
+    parser.addOptions({{"port", "Port to pick in the port box.", "name"},
+                       {"screenshots", "Folder for screenshots.", "dir"},
+                       {"idle-seconds", "Stay connected this long and report CPU use.", "s"}});
+    parser.addHelpOption();
+    parser.process(app);
+    const QString shots = parser.value("screenshots");
+    set_message_presenter(scripted_presenter(shots));
+
+    MainWindow window;
+    window.show();
+    pause_for(2000ms); // the port listing runs 1.5 s after start
+    if (parser.isSet("port")) {
+        const int index = window.comboBox->findText(parser.value("port"));
+        if (index < 0) {
+            say(QStringLiteral("port %1 is not in the port box").arg(parser.value("port")));
+            return 1;
+        }
+        window.comboBox->setCurrentIndex(index);
+    }
+    save_shot(&window, shots, QStringLiteral("1-ports-listed"));
+
+    window.pushButton_16->click();
+    pause_for(1500ms);
+    const bool connected = arm_state().ping_flag && !window.receiver()->stop_request();
+    say(QStringLiteral("connected: %1, firmware code %2")
+            .arg(connected ? "yes" : "no")
+            .arg(arm_state().vcode.load()));
+    save_shot(&window, shots, QStringLiteral("2-connected"));
+
+    if (parser.isSet("idle-seconds")) {
+        const double seconds = parser.value("idle-seconds").toDouble();
+        const double before = cpu_seconds();
+        pause_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+        const double used = cpu_seconds() - before;
+        if (window.receiver()->stop_request()) {
+            say(QStringLiteral("the link was lost during the idle period"));
+            return 1;
+        }
+        say(QStringLiteral("idle-cpu: %1 % of one core").arg(100.0 * used / seconds, 0, 'f', 2));
+    }
+
+    window.pushButton_16->click();
+    pause_for(300ms);
+    save_shot(&window, shots, QStringLiteral("3-disconnected"));
+    window.close();
+    return connected ? 0 : 1;
+}

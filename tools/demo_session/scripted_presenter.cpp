@@ -1,0 +1,36 @@
+#include "scripted_presenter.h"
+
+#include "ui/popout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+
+#include <memory>
+
+void save_shot(QWidget* widget, const QString& dir, const QString& name) {
+    if (dir.isEmpty())
+        return;
+    const QString path = QDir(dir).absoluteFilePath(name + QStringLiteral(".png"));
+    widget->grab().save(path);
+    QTextStream(stdout) << "screenshot: " << path << Qt::endl;
+}
+
+MessagePresenter scripted_presenter(const QString& dir) {
+    auto count = std::make_shared<int>(0);
+    return [dir, count](MessageKind kind, const QString& text) {
+        QTextStream(stdout) << "message: " << text << Qt::endl;
+        std::unique_ptr<QDialog> dialog;
+        if (kind == MessageKind::hint)
+            dialog = std::make_unique<Hint>(text);
+        else if (kind == MessageKind::question)
+            dialog = std::make_unique<CloseWindow>(text);
+        else
+            dialog = std::make_unique<Calibrat>();
+        dialog->show();
+        QApplication::processEvents();
+        save_shot(dialog.get(), dir, QStringLiteral("message-%1").arg(++*count));
+        return 1;
+    };
+}
