@@ -1,0 +1,89 @@
+#include "updates/ftp_reply.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Longer lines, or longer replies, come from no sane server.
+constexpr int max_line_bytes = 8192;
+constexpr int max_reply_lines = 1000;
+
+bool starts_with_code(const QString& line) {
+    return line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
+           line[0].unicode() < 128 && line[1].unicode() < 128 && line[2].unicode() < 128;
+}
+
+} // namespace
+
+QString FtpReply::text() const { return lines.join(QLatin1String(" / ")); }
+
+void FtpReplyParser::feed(const QByteArray& bytes) { pending_ += bytes; }
+
+std::optional<QString> FtpReplyParser::next_line() {
+    const int end = int(pending_.indexOf('\n'));
+    if (end < 0) {
+        if (pending_.size() > max_line_bytes)
+            error_ = QStringLiteral("the server sent a line of more than %1 bytes").arg(max_line_bytes);
+        return std::nullopt;
+    }
+    QByteArray line = pending_.left(end);
+    pending_.remove(0, end + 1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+std::optional<FtpReply> FtpReplyParser::take() {
+    while (!failed()) {
+        const std::optional<QString> line = next_line();
+        if (!line)
+            return std::nullopt;
+        if (in_multiline_) {
+            open_reply_.lines << *line;
+            const QString closing = QString::number(open_reply_.code) + QLatin1Char(' ');
+            if (line->startsWith(closing) || *line == closing.trimmed()) {
+                in_multiline_ = false;
+                FtpReply done = open_reply_;
+                open_reply_ = FtpReply();
+                return done;
+            }
+            if (open_reply_.lines.size() > max_reply_lines)
+                error_ = QStringLiteral("the server sent a reply of more than %1 lines")
+                             .arg(max_reply_lines);
+            continue;
+        }
+        if (!starts_with_code(*line) ||
+            (line->size() > 3 && line->at(3) != QLatin1Char(' ') && line->at(3) != QLatin1Char('-'))) {
+            error_ = QStringLiteral("the server sent a line that is no reply: \"%1\"").arg(line->left(80));
+            return std::nullopt;
+        }
+        FtpReply reply;
+        reply.code = line->leftRef(3).toInt();
+        reply.lines << *line;
+        if (line->size() > 3 && line->at(3) == QLatin1Char('-')) {
+            in_multiline_ = true;
+            open_reply_ = reply;
+            continue;
+        }
+        return reply;
+    }
+    return std::nullopt;
+}
+
+std::optional<quint16> parse_pasv_port(const QString& reply_text) {
+    static const QRegularExpression group(
+        QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
+    const QRegularExpressionMatch match = group.match(reply_text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int values[6];
+    for (int i = 0; i < 6; ++i) {
+        values[i] = match.captured(i + 1).toInt();
+        if (values[i] > 255)
+            return std::nullopt;
+    }
+    const int port = values[4] * 256 + values[5];
+    if (port == 0)
+        return std::nullopt;
+    return quint16(port);
+}

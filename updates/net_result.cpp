@@ -1,0 +1,17 @@
+#include "updates/net_result.h"
+
+QString net_status_name(NetStatus status) {
+    switch (status) {
+    case NetStatus::ok:
+        return QStringLiteral("ok");
+    case NetStatus::timed_out:
+        return QStringLiteral("timed out");
+    case NetStatus::host_not_found:
+        return QStringLiteral("host not found");
+    case NetStatus::network_error:
+        return QStringLiteral("network error");
+    case NetStatus::bad_reply:
+        return QStringLiteral("unusable reply");
+    }
+    return QStringLiteral("unknown");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// How a network step ended. The updater maps the failure kinds to its error
+// codes, so they stay apart.
+enum class NetStatus {
+    ok,
+    timed_out,      // a blocking step exceeded the network time-out
+    host_not_found, // the server's name could not be resolved
+    network_error,  // refused, reset, unreachable and any other socket error
+    bad_reply,      // the peer answered something unusable, or closed at once
+};
+
+// The outcome of one network step: its kind and, on failure, what went wrong.
+struct NetResult {
+    NetStatus status = NetStatus::ok;
+    QString message;
+
+    // True when the step succeeded.
+    bool ok() const { return status == NetStatus::ok; }
+    // A successful outcome.
+    static NetResult success() { return {}; }
+    // A failed outcome of the given kind.
+    static NetResult failure(NetStatus status, const QString& message) { return {status, message}; }
+};
+
+// A short name of the kind, for log lines ("timed out", "host not found", ...).
+QString net_status_name(NetStatus status);

@@ -1,0 +1,188 @@
+#include "updates/package_fetch.h"
+
+#include "base/guarded.h"
+#include "base/network_timeout.h"
+#include "updates/ftp_client.h"
+#include "updates/minisign.h"
+#include "updates/zip_extract.h"
+#include "updates/zip_names.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The name as it may appear in a log line: control characters shown as "?".
+QString printable(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
+void require(const NetResult& result) {
+    if (!result.ok())
+        fail(result.message);
+}
+
+void check_stop(const FetchOptions& options) {
+    if (options.stop_requested && options.stop_requested())
+        fail(QStringLiteral("the fetch was stopped"));
+}
+
+// The package as it arrives: the local file, the running hash and the counts.
+struct Download {
+    QFile file;
+    PackageHasher hasher;
+    qint64 received = 0;
+    qint64 total = 0;
+};
+
+// The per-block step: count, write, report.
+NetResult get_per(Download& download, const char* data, int size, const FetchOptions& options) {
+    if (options.stop_requested && options.stop_requested())
+        return NetResult::failure(NetStatus::network_error, QStringLiteral("the fetch was stopped"));
+    download.received += size;
+    if (download.file.write(data, size) != size) {
+        return NetResult::failure(NetStatus::network_error,
+                                  QStringLiteral("cannot write %1: %2")
+                                      .arg(download.file.fileName(), download.file.errorString()));
+    }
+    download.hasher.add(data, size);
+    if (options.on_progress)
+        options.on_progress(progress_percent(download.received, download.total));
+    return NetResult::success();
+}
+
+void create_local_file(Download& download, const QString& path) {
+    download.file.setFileName(path);
+    if (!download.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("cannot create %1: %2").arg(path, download.file.errorString()));
+}
+
+QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
+    QByteArray signature;
+    const NetResult got = ftp.retrieve(name, [&](const char* data, int size) {
+        if (signature.size() + size > max_signature_bytes) {
+            return NetResult::failure(NetStatus::bad_reply,
+                                      QStringLiteral("%1 is larger than %2 bytes")
+                                          .arg(name)
+                                          .arg(max_signature_bytes));
+        }
+        signature.append(data, size);
+        return NetResult::success();
+    });
+    if (!got.ok())
+        fail(QStringLiteral("cannot fetch the package's signature %1: %2").arg(name, got.message));
+    return signature;
+}
+
+void check_signature(const MinisignKey& key, const QByteArray& signature_file,
+                     const QByteArray& prehash, const QString& package_path) {
+    const QString package = QFileInfo(package_path).fileName();
+    QString error;
+    const std::optional<MinisignSignature> signature =
+        parse_minisign_signature(signature_file, &error);
+    if (!signature)
+        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(package, error));
+    // The prehashed form was hashed while the file arrived; the legacy form needs the file.
+    const SignatureResult checked = signature->prehashed()
+                                        ? check_minisign(key, *signature, prehash, QByteArray())
+                                        : check_minisign_file(key, *signature, package_path);
+    if (!checked.ok)
+        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(package, checked.message));
+}
+
+void run_fetch(const Settings& settings, const QString& directory, const QString& name,
+               const FetchOptions& options) {
+    if (!is_plain_file_name(name))
+        fail(QStringLiteral("the package file name \"%1\" is not a plain file name")
+                 .arg(printable(name)));
+    // Only archives are fetched, so a bad name cannot empty another file here.
+    if (!name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        fail(QStringLiteral("the package file name \"%1\" does not end in .zip").arg(name));
+    if (!settings.password_issue.isEmpty())
+        fail(settings.password_issue);
+    if (settings.host_ip.isEmpty())
+        fail(QStringLiteral("no update server address is configured (hostIp)"));
+    if (settings.ftp_user_name.isEmpty())
+        fail(QStringLiteral("no FTP account is configured (ftpUserName)"));
+    QString key_error;
+    const std::optional<MinisignKey> key = parse_minisign_key(settings.package_public_key, &key_error);
+    if (!key)
+        fail(key_error);
+
+    const bool firmware = options.variant == FetchVariant::firmware;
+    const QString local_path = QDir::current().filePath(name);
+    Download download;
+    FtpClient ftp(network_timeout_ms());
+    require(ftp.connect_to_host(settings.host_ip, quint16(settings.host_port)));
+    require(ftp.login(settings.ftp_user_name, settings.ftp_password));
+    require(ftp.change_directory(directory));
+    if (firmware) {
+        if (options.on_file_name)
+            options.on_file_name(name);
+        require(ftp.size(name, &download.total));
+        create_local_file(download, local_path);
+        require(ftp.size(name, &download.total));
+    } else {
+        create_local_file(download, local_path);
+        require(ftp.size(name, &download.total));
+        if (options.on_file_name)
+            options.on_file_name(name);
+    }
+    check_stop(options);
+    require(ftp.set_binary_type());
+    require(ftp.retrieve(name, [&](const char* data, int size) {
+        return get_per(download, data, size, options);
+    }));
+    if (!download.file.flush())
+        fail(QStringLiteral("cannot write %1: %2").arg(local_path, download.file.errorString()));
+    download.file.close();
+    const QByteArray signature_file = retrieve_signature(ftp, name + QLatin1String(".minisig"));
+    if (!firmware)
+        ftp.close();
+
+    check_stop(options);
+    check_signature(*key, signature_file, download.hasher.finish(), local_path);
+    check_stop(options);
+    extract_archive(local_path, QDir::currentPath());
+    if (firmware)
+        ftp.close();
+    if (!QFile::remove(local_path))
+        fail(QStringLiteral("cannot delete the package %1 after unpacking it").arg(local_path));
+}
+
+} // namespace
+
+int progress_percent(qint64 received, qint64 total) {
+    if (total <= 0)
+        return 100;
+    const double percent = std::trunc(double(received) / double(total) * 100);
+    return int(std::clamp(percent, 0.0, 100.0));
+}
+
+FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                          const FetchOptions& options) {
+    return fetch_package(load_settings(), package_directory, package_file_name, options);
+}
+
+FetchResult fetch_package(const Settings& settings, const QString& package_directory,
+                          const QString& package_file_name, const FetchOptions& options) {
+    FetchResult result;
+    try {
+        run_fetch(settings, package_directory, package_file_name, options);
+        result.ok = true;
+    } catch (const std::exception& failure) {
+        result.message = QStringLiteral("fetching %1 failed: %2")
+                             .arg(printable(package_file_name), QString::fromStdString(failure.what()));
+        log_info(result.message);
+    }
+    return result;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "base/settings.h"
+
+#include <QString>
+
+#include <functional>
+
+// The two callers' orders of the fetch.
+enum class FetchVariant {
+    // Updater: the local file first, then SIZE once and the file name; the
+    // control connection is closed before the check and the unpacking.
+    updater,
+    // Firmware worker: the file name right after CWD; SIZE, the local file,
+    // SIZE again; the control connection stays open until after unpacking.
+    firmware,
+};
+
+// How a fetch reports to its caller, on the caller's thread.
+struct FetchOptions {
+    FetchVariant variant = FetchVariant::updater;
+    std::function<void(const QString&)> on_file_name; // the package's name, once
+    std::function<void(int)> on_progress;             // 0..100, once per block
+    std::function<bool()> stop_requested;             // checked between steps and blocks
+};
+
+// The outcome of a fetch; on failure, the text that was logged.
+struct FetchResult {
+    bool ok = false;
+    QString message;
+};
+
+// Largest signature file taken from the server.
+constexpr int max_signature_bytes = 16 * 1024;
+
+// The per-block progress: received / total in double precision, times 100,
+// truncated (57 of 100 gives 56), kept within 0..100.
+int progress_percent(qint64 received, qint64 total);
+
+// Brings one package from the FTP server into the working directory: log in,
+// change to `package_directory`, SIZE, TYPE I, PASV, RETR in blocks of at
+// most 8192 bytes, then `<package_file_name>.minisig`; checks the signature
+// against the configured key, unpacks the archive into the working directory
+// and deletes the package. Settings come from load_settings(). A failure is
+// logged with its reason and ends the fetch; the password is never logged.
+FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                          const FetchOptions& options = {});
+
+// The same with settings given by the caller.
+FetchResult fetch_package(const Settings& settings, const QString& package_directory,
+                          const QString& package_file_name, const FetchOptions& options = {});

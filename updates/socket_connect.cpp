@@ -1,0 +1,97 @@
+#include "updates/socket_connect.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QTcpSocket>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    QHostInfo info;
+};
+
+// QHostInfo::fromName blocks without a bound, so it runs on a helper thread
+// that is left to finish on its own when the deadline passes first.
+NetResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddress>* addresses) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        *addresses = {literal};
+        return NetResult::success();
+    }
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host] {
+        QHostInfo info = QHostInfo::fromName(host);
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->info = info;
+        lookup->done = true;
+        lookup->done_changed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    const auto ready = [&] { return lookup->done; };
+    bool finished = true;
+    if (deadline.isForever())
+        lookup->done_changed.wait(lock, ready);
+    else
+        finished = lookup->done_changed.wait_for(
+            lock, std::chrono::milliseconds(deadline.remainingTime()), ready);
+    if (!finished) {
+        return NetResult::failure(NetStatus::timed_out,
+                                  QStringLiteral("looking up %1 timed out").arg(host));
+    }
+    if (lookup->info.error() != QHostInfo::NoError || lookup->info.addresses().isEmpty()) {
+        const NetStatus kind = lookup->info.error() == QHostInfo::HostNotFound ||
+                                       lookup->info.addresses().isEmpty()
+                                   ? NetStatus::host_not_found
+                                   : NetStatus::network_error;
+        return NetResult::failure(kind, QStringLiteral("cannot resolve %1: %2")
+                                            .arg(host, lookup->info.errorString()));
+    }
+    *addresses = lookup->info.addresses();
+    return NetResult::success();
+}
+
+} // namespace
+
+NetStatus socket_error_kind(const QTcpSocket& socket) {
+    switch (socket.error()) {
+    case QAbstractSocket::SocketTimeoutError:
+        return NetStatus::timed_out;
+    case QAbstractSocket::HostNotFoundError:
+        return NetStatus::host_not_found;
+    default:
+        return NetStatus::network_error;
+    }
+}
+
+NetResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
+                         QDeadlineTimer deadline) {
+    QList<QHostAddress> addresses;
+    NetResult resolved = resolve(host, deadline, &addresses);
+    if (!resolved.ok())
+        return resolved;
+    NetResult last;
+    for (const QHostAddress& address : addresses) {
+        socket.abort();
+        socket.connectToHost(address, port);
+        const int wait_ms = deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime()));
+        if (socket.waitForConnected(wait_ms))
+            return NetResult::success();
+        last = NetResult::failure(socket_error_kind(socket),
+                                  QStringLiteral("cannot connect to %1 port %2: %3")
+                                      .arg(host)
+                                      .arg(port)
+                                      .arg(socket.errorString()));
+        if (deadline.hasExpired())
+            break;
+    }
+    socket.abort();
+    return last;
+}

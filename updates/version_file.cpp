@@ -1,0 +1,169 @@
+#include "updates/version_file.h"
+
+#include "base/guarded.h"
+#include "updates/xml_serializer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+
+#include <utility>
+
+namespace {
+
+// The DOM drops white-space-only text unless the reader reports it; only the
+// deprecated reader interface lets QDomDocument keep the layout inside the root.
+bool parse_keeping_layout(const QByteArray& bytes, QDomDocument* document, QString* error,
+                          int* line, int* column) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"),
+                      true);
+    return document->setContent(&source, &reader, error, line, column);
+    QT_WARNING_POP
+}
+
+struct TextTags {
+    const char* code;
+    const char* date;
+    const char* size;
+};
+
+TextTags tags_of(VersionFileKind kind) {
+    if (kind == VersionFileKind::software)
+        return {"version", "version_date", "package_size"};
+    return {"arm_version", "release_date", "file_size"};
+}
+
+} // namespace
+
+QString software_version_path() { return QStringLiteral("./version_info/current_version.xml"); }
+
+QString firmware_version_path() { return QStringLiteral("./version_info/arm_current_version.xml"); }
+
+VersionFile::VersionFile(QString path, QDomDocument document)
+    : path_(std::move(path)), document_(std::move(document)) {}
+
+VersionFile VersionFile::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot open the version file %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read the version file %1: %2").arg(path, file.errorString()));
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!parse_keeping_layout(bytes, &document, &error, &line, &column)) {
+        fail(QStringLiteral("the version file %1 is not well-formed XML (line %2, column %3): %4")
+                 .arg(path)
+                 .arg(line)
+                 .arg(column)
+                 .arg(error));
+    }
+    if (document.documentElement().isNull())
+        fail(QStringLiteral("the version file %1 has no root element").arg(path));
+    return VersionFile(path, document);
+}
+
+QDomElement VersionFile::element(const QString& tag) const {
+    // Descendants only: the root itself never matches.
+    return document_.documentElement().elementsByTagName(tag).item(0).toElement();
+}
+
+QString VersionFile::text(const QString& tag) const {
+    const QDomElement found = element(tag);
+    if (found.isNull())
+        fail(QStringLiteral("the version file %1 has no element %2").arg(path_, tag));
+    const QDomNode first = found.firstChild();
+    if (first.isNull() || !first.isText())
+        fail(QStringLiteral("the element %1 in %2 holds no text").arg(tag, path_));
+    return first.toText().data();
+}
+
+QDomElement VersionFile::code_element() const {
+    QDomElement found = element(QStringLiteral("version"));
+    if (found.isNull())
+        found = element(QStringLiteral("arm_version"));
+    if (found.isNull())
+        fail(QStringLiteral("the version file %1 has no version or arm_version element").arg(path_));
+    return found;
+}
+
+qint64 VersionFile::version_code() const {
+    const QDomElement found = code_element();
+    if (!found.hasAttribute(QStringLiteral("version_code"))) {
+        fail(QStringLiteral("the element %1 in %2 has no version_code attribute")
+                 .arg(found.tagName(), path_));
+    }
+    const QString text = found.attribute(QStringLiteral("version_code"));
+    const std::optional<qint64> code = parse_decimal_code(text);
+    if (!code)
+        fail(QStringLiteral("the version_code \"%1\" in %2 is not an integer").arg(text, path_));
+    return *code;
+}
+
+void VersionFile::set_version_code(const QString& text) {
+    code_element().setAttribute(QStringLiteral("version_code"), text);
+}
+
+void VersionFile::set_text(const QString& tag, const QString& value) {
+    text(tag); // the same checks as reading: the element exists and holds text
+    element(tag).firstChild().toText().setData(value);
+}
+
+void VersionFile::save() const {
+    const QByteArray bytes = serialize_document(document_);
+    QSaveFile file(path_);
+    // Only a complete new file may take the old one's place.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, reason));
+    }
+}
+
+void store_record(VersionFile& file, VersionFileKind kind, const VersionRecord& record) {
+    if (record.field_count() < 7) {
+        fail(QStringLiteral("a version record needs 7 fields to be stored; the reply has %1")
+                 .arg(record.field_count()));
+    }
+    const TextTags tags = tags_of(kind);
+    const QString text_tags[6] = {QStringLiteral("version_name"),
+                                  QString::fromLatin1(tags.date),
+                                  QStringLiteral("update_info"),
+                                  QStringLiteral("update_package_address"),
+                                  QStringLiteral("version_number"),
+                                  QString::fromLatin1(tags.size)};
+    // Check everything first, so that a failure leaves the loaded tree untouched.
+    for (const QString& tag : text_tags)
+        file.text(tag);
+    const qint64 code = record.version_code();
+    const QString code_tag = QString::fromLatin1(tags.code);
+    if (file.document().documentElement().elementsByTagName(code_tag).isEmpty())
+        fail(QStringLiteral("the version file %1 has no element %2").arg(file.path(), code_tag));
+    file.set_version_code(kind == VersionFileKind::software ? record.field(0)
+                                                            : QString::number(code));
+    for (int i = 0; i < 6; ++i)
+        file.set_text(text_tags[i], record.field(i + 1));
+}
+
+void rewrite_version_file(const QString& path, VersionFileKind kind, const VersionRecord& record) {
+    VersionFile file = VersionFile::load(path);
+    store_record(file, kind, record);
+    file.save();
+}
+
+QString current_version_name() {
+    return VersionFile::load(software_version_path()).text(QStringLiteral("version_name"));
+}

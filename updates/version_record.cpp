@@ -1,0 +1,125 @@
+#include "updates/version_record.h"
+
+#include "base/guarded.h"
+
+#include <QTextCodec>
+
+#include <utility>
+
+namespace {
+
+// Blanks, tabs and line ends only: a full-width space is part of the text.
+QString trim_white_space(const QString& text) {
+    const auto is_white = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+    };
+    int begin = 0;
+    int end = int(text.size());
+    while (begin < end && is_white(text[begin]))
+        ++begin;
+    while (end > begin && is_white(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+VersionRecord::VersionRecord(QStringList fields) : fields_(std::move(fields)) {}
+
+QString VersionRecord::field(int index) const {
+    if (index < 0 || index >= fields_.size()) {
+        fail(QStringLiteral("the version reply has %1 fields; field %2 is missing")
+                 .arg(fields_.size())
+                 .arg(index));
+    }
+    return fields_.at(index);
+}
+
+qint64 VersionRecord::version_code() const {
+    const QString text = field(0);
+    const std::optional<qint64> code = parse_decimal_code(text);
+    if (!code)
+        fail(QStringLiteral("the version code \"%1\" is not a decimal integer").arg(text));
+    return *code;
+}
+
+std::optional<qint64> parse_decimal_code(const QString& text) {
+    const QString digits = trim_white_space(text);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool is_valid_gbk(const QByteArray& bytes) {
+    const int size = int(bytes.size());
+    for (int i = 0; i < size; ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80)
+            continue;
+        if (lead == 0x80 || lead == 0xFF || i + 1 >= size)
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+VersionReply parse_version_reply(const QByteArray& bytes) {
+    VersionReply reply;
+    if (bytes.isEmpty()) {
+        reply.result = NetResult::failure(NetStatus::bad_reply,
+                                          QStringLiteral("the version service sent an empty reply"));
+        return reply;
+    }
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    // The codec maps some undefined sequences to U+FFFD instead of reporting them.
+    const QString text = gbk ? gbk->toUnicode(bytes) : QString();
+    if (!gbk || !is_valid_gbk(bytes) || text.contains(QChar::ReplacementCharacter)) {
+        reply.result = NetResult::failure(
+            NetStatus::bad_reply, QStringLiteral("the version service's reply is not GBK text"));
+        return reply;
+    }
+    reply.record = VersionRecord(trim_white_space(text).split(QLatin1Char('*')));
+    if (!parse_decimal_code(reply.record.fields().first())) {
+        reply.result = NetResult::failure(
+            NetStatus::bad_reply,
+            QStringLiteral("the version code \"%1\" in the reply is not a decimal integer")
+                .arg(reply.record.fields().first()));
+    }
+    return reply;
+}
+
+std::optional<QString> software_keyword(const QString& version_bit, const QString& release_status) {
+    const bool release = release_status == QLatin1String("true");
+    if (!release && release_status != QLatin1String("false"))
+        return std::nullopt;
+    if (version_bit == QLatin1String("64"))
+        return release ? QStringLiteral("calligraphy_new_version")
+                       : QStringLiteral("calligraphy_new_version_test");
+    if (version_bit == QLatin1String("32"))
+        return release ? QStringLiteral("calligraphy_new_version_32")
+                       : QStringLiteral("calligraphy_new_version_32_test");
+    return std::nullopt;
+}
+
+std::optional<QString> firmware_keyword(const QString& release_status) {
+    if (release_status == QLatin1String("true"))
+        return QStringLiteral("arm_new_version");
+    if (release_status == QLatin1String("false"))
+        return QStringLiteral("arm_new_version_test");
+    return std::nullopt;
+}
+
+QString chain_keyword(int versions_back) {
+    return QStringLiteral("calligraphy_version_%1").arg(versions_back);
+}

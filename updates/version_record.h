@@ -1,0 +1,60 @@
+#pragma once
+
+#include "updates/net_result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One reply of the version service: its "*"-separated text fields in order.
+// Field 0 is the version code, 1 the package file name, 2 the release date,
+// 3 the update information, 4 the package directory, 5 the version number and
+// 6 the package size; a reply may carry fewer or more.
+class VersionRecord {
+public:
+    VersionRecord() = default;
+    // A record of the given fields, kept exactly as they are.
+    explicit VersionRecord(QStringList fields);
+
+    // All fields, in reply order.
+    const QStringList& fields() const { return fields_; }
+    // The number of fields.
+    int field_count() const { return int(fields_.size()); }
+    // Field `index` exactly as received; fails (throws Failure) when the reply lacks it.
+    QString field(int index) const;
+    // Field 0 read as a decimal integer (blanks around it allowed); fails otherwise.
+    qint64 version_code() const;
+
+private:
+    QStringList fields_;
+};
+
+// A request's outcome: on success the parsed record.
+struct VersionReply {
+    NetResult result;
+    VersionRecord record;
+};
+
+// Reads a decimal integer with blanks allowed around its digits; none when it is not one.
+std::optional<qint64> parse_decimal_code(const QString& text);
+
+// Whether the bytes are well-formed GBK: ASCII, or a lead byte 0x81-0xFE followed
+// by a trail byte 0x40-0x7E or 0x80-0xFE; nothing cut off at the end.
+bool is_valid_gbk(const QByteArray& bytes);
+
+// Parses the bytes of one receive: decoded as GBK, stripped of leading and
+// trailing white space, split at every "*". Empty bytes, bytes that are not
+// GBK and a field 0 that is not a decimal integer give a bad_reply result.
+VersionReply parse_version_reply(const QByteArray& bytes);
+
+// The software keyword for the version file's `version_bit` and
+// `release_status` texts, compared exactly; none for any other pair.
+std::optional<QString> software_keyword(const QString& version_bit, const QString& release_status);
+
+// The firmware keyword for the firmware file's `release_status`; none for other texts.
+std::optional<QString> firmware_keyword(const QString& release_status);
+
+// The chain request for the version `versions_back` below the newest (1 or more).
+QString chain_keyword(int versions_back);

@@ -1,0 +1,94 @@
+#include "updates/version_service.h"
+
+#include "base/network_timeout.h"
+#include "updates/socket_connect.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+constexpr qint64 max_reply_bytes = 1024;
+
+NetResult socket_failure(const QTcpSocket& socket, const QString& what) {
+    return NetResult::failure(socket_error_kind(socket),
+                              QStringLiteral("%1: %2").arg(what, socket.errorString()));
+}
+
+} // namespace
+
+VersionServiceConnection::VersionServiceConnection() = default;
+
+VersionServiceConnection::~VersionServiceConnection() { close(); }
+
+NetResult VersionServiceConnection::open(const QString& host, quint16 port) {
+    close();
+    if (host.trimmed().isEmpty()) {
+        return NetResult::failure(NetStatus::host_not_found,
+                                  QStringLiteral("no update server address is configured (hostIp)"));
+    }
+    host_ = host;
+    socket_ = std::make_unique<QTcpSocket>();
+    NetResult connected =
+        connect_socket(*socket_, host, port, QDeadlineTimer(network_timeout_ms()));
+    if (!connected.ok()) {
+        connected.message = QStringLiteral("version service: ") + connected.message;
+        socket_.reset();
+    }
+    return connected;
+}
+
+VersionReply VersionServiceConnection::request(const std::optional<QString>& keyword) {
+    VersionReply reply;
+    if (!is_open()) {
+        reply.result = NetResult::failure(
+            NetStatus::network_error, QStringLiteral("the version service connection is not open"));
+        return reply;
+    }
+    const int timeout = network_timeout_ms();
+    if (keyword) {
+        socket_->write((*keyword + QLatin1Char('\n')).toUtf8());
+        if (!socket_->waitForBytesWritten(timeout)) {
+            reply.result = socket_failure(
+                *socket_, QStringLiteral("sending \"%1\" to the version service").arg(*keyword));
+            return reply;
+        }
+    }
+    if (socket_->bytesAvailable() == 0 && !socket_->waitForReadyRead(timeout)) {
+        const QString what = keyword
+                                 ? QStringLiteral("waiting for the reply to \"%1\"").arg(*keyword)
+                                 : QStringLiteral("no keyword was sent (the version file selects "
+                                                  "none); waiting for a reply");
+        if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
+            reply.result = NetResult::failure(
+                NetStatus::bad_reply, what + QStringLiteral(": the version service closed the "
+                                                            "connection without a reply"));
+        } else {
+            reply.result = socket_failure(*socket_, what);
+        }
+        return reply;
+    }
+    reply = parse_version_reply(socket_->read(max_reply_bytes));
+    return reply;
+}
+
+void VersionServiceConnection::close() {
+    if (socket_) {
+        socket_->abort();
+        socket_.reset();
+    }
+}
+
+bool VersionServiceConnection::is_open() const {
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+VersionReply query_version(const QString& host, const std::optional<QString>& keyword,
+                           quint16 port) {
+    VersionServiceConnection connection;
+    VersionReply reply;
+    reply.result = connection.open(host, port);
+    if (reply.result.ok())
+        reply = connection.request(keyword);
+    connection.close();
+    return reply;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "updates/net_result.h"
+#include "updates/version_record.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QTcpSocket;
+
+// The version service's fixed TCP port.
+constexpr quint16 version_service_port = 10086;
+
+// One TCP connection to the version service. Every blocking step (connect,
+// send, receive) gives up after network_timeout_ms(). A connection belongs to
+// the thread that opened it.
+class VersionServiceConnection {
+public:
+    VersionServiceConnection();
+    ~VersionServiceConnection();
+    VersionServiceConnection(const VersionServiceConnection&) = delete;
+    VersionServiceConnection& operator=(const VersionServiceConnection&) = delete;
+
+    // Connects to the service on `host` (a name or an address).
+    NetResult open(const QString& host, quint16 port = version_service_port);
+    // Sends the keyword and "\n", then takes one receive of at most 1024 bytes
+    // and parses it. With no keyword nothing is sent and the receive waits
+    // for the time-out, so the query fails as timed out.
+    VersionReply request(const std::optional<QString>& keyword);
+    // Closes the connection; harmless when it is not open.
+    void close();
+    // Whether the connection is open.
+    bool is_open() const;
+
+private:
+    std::unique_ptr<QTcpSocket> socket_;
+    QString host_;
+};
+
+// A one-shot query, as the controller makes them: open, one request, close.
+VersionReply query_version(const QString& host, const std::optional<QString>& keyword,
+                           quint16 port = version_service_port);

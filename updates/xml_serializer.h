@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+
+// Writes a whole document the way the version files are stored: the
+// declaration <?xml version="1.0" encoding="utf-8"?> directly followed by the
+// root element; every node in document order as parsed (text including the
+// white space between elements, comments); attributes sorted by name; <a/>
+// for an element with no child, <a></a> for one whose only child is an empty
+// text; &, <, > and " as entity references; UTF-8 without a byte-order mark.
+// White space outside the root is not written. Fails (throws Failure) on a
+// document type declaration or a character that XML 1.0 cannot carry, so
+// that nothing unreadable is ever written.
+QByteArray serialize_document(const QDomDocument& document);
