@@ -51,11 +51,17 @@ void ArmModel::reply(std::uint8_t function_id, std::uint8_t control, const Bytes
     replies_.push_back(build_frame(function_id, control, params));
 }
 
-void ArmModel::note(std::string text) { notes_.push_back(std::move(text)); }
+void ArmModel::note(std::string text) {
+    notes_.push_back(std::move(text));
+}
 
-std::vector<Bytes> ArmModel::take_replies() { return std::exchange(replies_, {}); }
+std::vector<Bytes> ArmModel::take_replies() {
+    return std::exchange(replies_, {});
+}
 
-std::vector<std::string> ArmModel::take_notes() { return std::exchange(notes_, {}); }
+std::vector<std::string> ArmModel::take_notes() {
+    return std::exchange(notes_, {});
+}
 
 void ArmModel::handle_frame(const Bytes& f) {
     if (f.size() < 6)
@@ -90,9 +96,9 @@ void ArmModel::handle_frame(const Bytes& f) {
         handle_peripheral(f);
     } else if (function_id == fn_calibration && control == ctrl_write && has_byte5) {
         handle_calibration(f[5]);
-    } else if (control == ctrl_write && (function_id == fn_firmware_header ||
-                                         function_id == fn_version ||
-                                         function_id == fn_firmware_finish)) {
+    } else if (control == ctrl_write &&
+               (function_id == fn_firmware_header || function_id == fn_version ||
+                function_id == fn_firmware_finish)) {
         handle_firmware(f);
     } else {
         note("ignored function " + std::to_string(function_id) + " control " +
@@ -164,8 +170,7 @@ void ArmModel::handle_peripheral(const Bytes& f) {
         if (item == item_zero_state)
             reply(fn_peripheral, ctrl_read, Bytes{0, sliding_table_id, item, table_.at_zero()});
         else if (item == item_in_position)
-            reply(fn_peripheral, ctrl_read,
-                  Bytes{0, sliding_table_id, item, table_.in_position()});
+            reply(fn_peripheral, ctrl_read, Bytes{0, sliding_table_id, item, table_.in_position()});
         return;
     }
     if (f[4] != ctrl_write || f.size() < 9)
@@ -213,12 +218,15 @@ void ArmModel::tick(double dt) {
         if (calibration_due_ <= 0) {
             calibration_due_ = -1;
             const bool ok = config_.calibration == CalibrationMode::success;
-            reply(fn_calibration, ctrl_write, Bytes{ok ? std::uint8_t(0) : config_.calibration_code});
+            reply(fn_calibration, ctrl_write,
+                  Bytes{ok ? std::uint8_t(0) : config_.calibration_code});
         }
     }
 }
 
-double ArmModel::seconds_to_next_reply() const { return calibration_due_; }
+double ArmModel::seconds_to_next_reply() const {
+    return calibration_due_;
+}
 
 Bytes ArmModel::status_report() const {
     const Vec3 p = motion_.position();

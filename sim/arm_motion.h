@@ -32,8 +32,8 @@ public:
 
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
-    void stop();         // drops every pending motion and ends a pause
-    void reset_count();  // the character is finished; later counts start from 0
+    void stop();        // drops every pending motion and ends a pause
+    void reset_count(); // the character is finished; later counts start from 0
 
     // Advances the motion by dt seconds (nothing while paused).
     void tick(double dt);
@@ -51,7 +51,7 @@ private:
         std::deque<Vec3> waypoints; // path: start point, then every point
         bool closed = true;         // path: the end has been received
         bool started = false;
-        unsigned generation = 0;    // path: the character it belongs to
+        unsigned generation = 0; // path: the character it belongs to
     };
 
     Job* open_path();

@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     const armsim::ParseResult parsed =
         armsim::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok()) {
-        std::fprintf(stderr, "armsim: %s\n%s", parsed.error.c_str(),
-                     armsim::usage_text().c_str());
+        std::fprintf(stderr, "armsim: %s\n%s", parsed.error.c_str(), armsim::usage_text().c_str());
         return 2;
     }
     const armsim::SimOptions& options = parsed.options;

@@ -17,7 +17,9 @@ namespace {
 // below the terminal's input buffer, so no write is ever cut short.
 constexpr int backlog_limit = 2048;
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string failure(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 } // namespace
 

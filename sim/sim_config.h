@@ -9,7 +9,7 @@ enum class CalibrationMode { success, fail, none };
 
 // How the simulated arm behaves; the command line fills it.
 struct SimConfig {
-    double speed = 200;     // point, zero and path motion, units per second
+    double speed = 200;      // point, zero and path motion, units per second
     double table_time = 0.5; // seconds per sliding-table command
     CalibrationMode calibration = CalibrationMode::success;
     std::uint8_t calibration_code = 1; // result byte sent in fail mode

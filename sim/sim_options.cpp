@@ -85,8 +85,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const with_value[] = {
-            "--link",        "--frame-log",   "--rate",        "--version-code",
-            "--device-ids",  "--devices-status", "--speed",    "--table-time",
+            "--link",        "--frame-log",         "--rate",         "--version-code",
+            "--device-ids",  "--devices-status",    "--speed",        "--table-time",
             "--calibration", "--calibration-delay", "--silent-after", "--hangup-after",
             "--drop-ack"};
         bool known = false;

@@ -14,9 +14,13 @@ void SlidingTable::set_enable(bool on) {
     start(target_); // the drive settles in place
 }
 
-void SlidingTable::move_to_zero() { start(0.0); }
+void SlidingTable::move_to_zero() {
+    start(0.0);
+}
 
-void SlidingTable::move_to(double position) { start(position); }
+void SlidingTable::move_to(double position) {
+    start(position);
+}
 
 void SlidingTable::tick(double dt) {
     if (remaining_ <= 0)

@@ -45,7 +45,9 @@ Bytes path_points(const std::vector<Vec3>& points) {
 
 const Bytes path_end = command(70, 4, {3});
 
-Bytes control_signal(int signal) { return command(65, 3, {std::uint8_t(signal)}); }
+Bytes control_signal(int signal) {
+    return command(65, 3, {std::uint8_t(signal)});
+}
 
 void run_for(ArmModel& model, double seconds, double step = 0.02) {
     for (double t = 0; t < seconds; t += step)
@@ -58,14 +60,18 @@ Vec3 reported_position(const ArmModel& model) {
     return Vec3{armsim::read_number(r, 6), armsim::read_number(r, 10), armsim::read_number(r, 14)};
 }
 
-int reported_count(const ArmModel& model) { return armsim::read_counter(model.status_report(), 30); }
+int reported_count(const ArmModel& model) {
+    return armsim::read_counter(model.status_report(), 30);
+}
 
 bool near(Vec3 a, Vec3 b, double tolerance = 0.011) {
     return qAbs(a.x - b.x) <= tolerance && qAbs(a.y - b.y) <= tolerance &&
            qAbs(a.z - b.z) <= tolerance;
 }
 
-QString text(Vec3 p) { return QStringLiteral("%1, %2, %3").arg(p.x).arg(p.y).arg(p.z); }
+QString text(Vec3 p) {
+    return QStringLiteral("%1, %2, %3").arg(p.x).arg(p.y).arg(p.z);
+}
 
 QStringList replies(ArmModel& model) {
     QStringList out;
@@ -99,7 +105,8 @@ void TestArmModel::status_report_layout() {
     QCOMPARE(report.size(), std::size_t(37));
     QCOMPARE(hex_of(Bytes(report.begin(), report.begin() + 5)), QStringLiteral("BB BB 21 0A 50"));
     QVERIFY(armsim::checksum_ok(report));
-    QVERIFY2(near(reported_position(model), armsim::zero_position), qPrintable(text(reported_position(model))));
+    QVERIFY2(near(reported_position(model), armsim::zero_position),
+             qPrintable(text(reported_position(model))));
     QCOMPARE(reported_count(model), 0);
     QCOMPARE(int(report[35]), 0);
 
@@ -116,8 +123,10 @@ void TestArmModel::moves_travel_to_their_target_data() {
     QTest::addColumn<double>("end_y");
     QTest::addColumn<double>("end_z");
     // Every row starts at 50, -200, 100.
-    QTest::newRow("absolute to the ink stone") << 3 << -7.39 << -237.91 << 91.22 << -7.39 << -237.91 << 91.22;
-    QTest::newRow("relative lands at start plus offset") << 4 << 0.0 << -25.0 << 11.0 << 50.0 << -225.0 << 111.0;
+    QTest::newRow("absolute to the ink stone")
+        << 3 << -7.39 << -237.91 << 91.22 << -7.39 << -237.91 << 91.22;
+    QTest::newRow("relative lands at start plus offset")
+        << 4 << 0.0 << -25.0 << 11.0 << 50.0 << -225.0 << 111.0;
     QTest::newRow("move to zero") << 0 << 0.0 << 0.0 << 0.0 << 0.0 << -247.0 << 144.0;
 }
 
@@ -140,7 +149,8 @@ void TestArmModel::moves_travel_to_their_target() {
     model.handle_frame(type == 0 ? command(121, 4) : point_move(type, Vec3{x, y, z}));
     model.tick(0.05); // 10 units at 200 per second: on the way, not there
     const Vec3 on_way = reported_position(model);
-    const double moved = std::hypot(std::hypot(on_way.x - start.x, on_way.y - start.y), on_way.z - start.z);
+    const double moved =
+        std::hypot(std::hypot(on_way.x - start.x, on_way.y - start.y), on_way.z - start.z);
     QVERIFY2(moved > 9 && moved < 11, qPrintable(text(on_way)));
 
     run_for(model, 2.0);
@@ -198,9 +208,9 @@ void TestArmModel::paths_are_carried_out_and_counted() {
 }
 
 void TestArmModel::sliding_table_answers_once_there_data() {
-    QTest::addColumn<QByteArray>("move");     // parameters of the write
-    QTest::addColumn<int>("item");            // query that turns 0 -> 1
-    QTest::addColumn<int>("other_value");     // answer of the other query at the end
+    QTest::addColumn<QByteArray>("move"); // parameters of the write
+    QTest::addColumn<int>("item");        // query that turns 0 -> 1
+    QTest::addColumn<int>("other_value"); // answer of the other query at the end
     QTest::newRow("position 450") << QByteArray("88 06 00 01 C2 00") << 7 << 0;
     QTest::newRow("move to zero") << QByteArray("88 04 01") << 5 << 1;
     QTest::newRow("enable on") << QByteArray("88 03 01") << 5 << 1;
@@ -270,10 +280,10 @@ void TestArmModel::answers_queries_data() {
     QTest::newRow("version") << "BB BB 02 02 02 FC" << QStringList{"BB BB 05 02 02 00 01 2C CF"};
     QTest::newRow("devices") << "BB BB 02 83 02 7B"
                              << QStringList{"BB BB 07 83 02 00 00 88 05 09 E5"};
-    QTest::newRow("firmware chunk 1") << hex_of(command(2, 3, {1, 0, 1, 0x55}))
-                                      << QStringList{"BB BB 03 02 03 00 FB"};
-    QTest::newRow("firmware chunk 2 dropped") << hex_of(command(2, 3, {1, 0, 2, 0x55}))
-                                              << QStringList{};
+    QTest::newRow("firmware chunk 1")
+        << hex_of(command(2, 3, {1, 0, 1, 0x55})) << QStringList{"BB BB 03 02 03 00 FB"};
+    QTest::newRow("firmware chunk 2 dropped")
+        << hex_of(command(2, 3, {1, 0, 2, 0x55})) << QStringList{};
     QTest::newRow("firmware end") << "BB BB 05 02 03 00 00 00 FB" << QStringList{};
     QTest::newRow("pen-lift height") << "BB BB 03 43 03 14 A6" << QStringList{};
     QTest::newRow("unknown function") << hex_of(command(99, 2)) << QStringList{};

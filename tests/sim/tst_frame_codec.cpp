@@ -29,8 +29,8 @@ void TestFrameCodec::builds_known_frames_data() {
     QTest::newRow("version query") << 2 << 2 << QByteArray() << "BB BB 02 02 02 FC";
     QTest::newRow("run signal ends in BB") << 65 << 3 << QByteArray("01") << "BB BB 03 41 03 01 BB";
     QTest::newRow("move to zero") << 121 << 4 << QByteArray() << "BB BB 02 79 04 83";
-    QTest::newRow("table position 450") << 190 << 3 << QByteArray("88 06 00 01 C2 00")
-                                         << "BB BB 08 BE 03 88 06 00 01 C2 00 EE";
+    QTest::newRow("table position 450")
+        << 190 << 3 << QByteArray("88 06 00 01 C2 00") << "BB BB 08 BE 03 88 06 00 01 C2 00 EE";
     QTest::newRow("sum multiple of 256") << 190 << 2 << QByteArray("40") << "BB BB 03 BE 02 40 00";
 }
 

@@ -1,0 +1,249 @@
+// The armsim program end to end: started as a process, reached through its pty.
+
+#include "frame_codec.h"
+#include "frame_reader.h"
+#include "test_bytes.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using armsim::Bytes;
+using armsim::ReceivedFrame;
+
+namespace {
+
+// One armsim process; stopped with SIGTERM when the test ends.
+class SimProcess {
+public:
+    ~SimProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+        }
+    }
+
+    // Starts the program and reads the device path from its first line.
+    bool start(const QStringList& args) {
+        process.setProgram(QStringLiteral(ROZO_STAGE_DIR "/armsim"));
+        process.setArguments(args);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!process.canReadLine() && timer.elapsed() < 5000)
+            process.waitForReadyRead(100);
+        device = QString::fromLocal8Bit(process.readLine()).trimmed();
+        return !device.isEmpty();
+    }
+
+    QProcess process;
+    QString device;
+};
+
+// The controller's end of the pty, in raw mode, without waiting reads.
+class RawPort {
+public:
+    ~RawPort() { close(); }
+
+    bool open(const QString& path) {
+        fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0)
+            return false;
+        termios tio{};
+        ::tcgetattr(fd_, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd_, TCSANOW, &tio);
+        ::tcflush(fd_, TCIFLUSH);
+        reader_ = armsim::FrameReader();
+        return true;
+    }
+
+    void close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    bool send(const Bytes& frame) {
+        return ::write(fd_, frame.data(), frame.size()) == ssize_t(frame.size());
+    }
+
+    // Hands received frames to on_frame until it returns true (result true) or the time
+    // runs out or the port fails (false). raw_bytes counts every byte read.
+    bool read_until(int timeout_ms, const std::function<bool(const ReceivedFrame&)>& on_frame) {
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        while (!done && timer.elapsed() < timeout_ms) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            std::uint8_t buffer[512];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && errno == EAGAIN)
+                continue;
+            if (n <= 0) {
+                hung_up = true;
+                return false;
+            }
+            raw_bytes += std::size_t(n);
+            reader_.feed(buffer, std::size_t(n), [&](const ReceivedFrame& f) {
+                if (!done && on_frame(f))
+                    done = true;
+            });
+        }
+        return done;
+    }
+
+    std::size_t raw_bytes = 0;
+    bool hung_up = false;
+
+private:
+    int fd_ = -1;
+    armsim::FrameReader reader_;
+};
+
+bool is_report(const ReceivedFrame& f) {
+    return f.checksum_ok && f.bytes.size() == 37 && f.bytes[3] == 10 && f.bytes[4] == 80;
+}
+
+bool reports_position(const ReceivedFrame& f, double x, double y, double z) {
+    return is_report(f) && qAbs(armsim::read_number(f.bytes, 6) - x) < 0.02 &&
+           qAbs(armsim::read_number(f.bytes, 10) - y) < 0.02 &&
+           qAbs(armsim::read_number(f.bytes, 14) - z) < 0.02;
+}
+
+// Waits until the frame log holds a line for the frame.
+bool logged(const QString& path, const QString& hex) {
+    const QRegularExpression line(QStringLiteral("^\\d+\\.\\d{3} ") +
+                                      QRegularExpression::escape(hex) + QStringLiteral("$"),
+                                  QRegularExpression::MultilineOption);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) &&
+            line.match(QString::fromLatin1(file.readAll())).hasMatch())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestArmsimE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void talks_over_the_pty();
+    void goes_silent_then_hangs_up();
+};
+
+void TestArmsimE2e::talks_over_the_pty() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("arm"));
+    const QString log = dir.filePath(QStringLiteral("frames.log"));
+    SimProcess sim;
+    QVERIFY(sim.start({"--link", link, "--frame-log", log, "--speed", "400"}));
+    QVERIFY2(sim.device.startsWith(QLatin1String("/dev/")), qPrintable(sim.device));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device);
+
+    RawPort port;
+    QVERIFY(port.open(link));
+    int reports = 0;
+    int bad = 0;
+    bool first_at_zero = false;
+    port.read_until(1000, [&](const ReceivedFrame& f) {
+        bad += !f.checksum_ok;
+        if (is_report(f) && reports++ == 0)
+            first_at_zero = reports_position(f, 0, -247, 144);
+        return false;
+    });
+    QVERIFY2(reports >= 10, qPrintable(QString::number(reports))); // 50 a second by default
+    QCOMPARE(bad, 0);
+    QVERIFY(first_at_zero);
+
+    QVERIFY(port.send(from_hex("BB BB 02 02 02 FC")));
+    QVERIFY(port.read_until(2000, [](const ReceivedFrame& f) {
+        return f.checksum_ok && f.bytes.size() == 9 && f.bytes[3] == 2 && f.bytes[4] == 2 &&
+               armsim::read_counter(f.bytes, 6) == 300;
+    }));
+
+    // Relative move 0, -25, 11 from zero.
+    QVERIFY(port.send(from_hex("BB BB 1B 44 04 04 00 00 00 00 01 00 19 00 00 00 0B 00 "
+                               "00 00 00 00 00 00 00 00 00 00 00 00 8F")));
+    QVERIFY(port.read_until(
+        5000, [](const ReceivedFrame& f) { return reports_position(f, 0, -272, 155); }));
+
+    // Closed and opened again, the port still carries reports and commands.
+    port.close();
+    QTest::qWait(300);
+    QVERIFY(port.open(link));
+    QVERIFY(port.send(from_hex("BB BB 02 79 04 83")));
+    QVERIFY(port.read_until(
+        5000, [](const ReceivedFrame& f) { return reports_position(f, 0, -247, 144); }));
+    QVERIFY(!port.hung_up);
+
+    QVERIFY(logged(log, QStringLiteral("BB BB 02 02 02 FC")));
+    QVERIFY(logged(log, QStringLiteral("BB BB 02 79 04 83")));
+
+    sim.process.terminate();
+    QVERIFY(sim.process.waitForFinished(5000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+void TestArmsimE2e::goes_silent_then_hangs_up() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("frames.log"));
+    SimProcess sim;
+    QVERIFY(sim.start(
+        {"--garbage", "--silent-after", "0.5", "--hangup-after", "3", "--frame-log", log}));
+    QElapsedTimer clock;
+    clock.start();
+    RawPort port;
+    QVERIFY(port.open(sim.device));
+
+    // Before the silence: reports with garbage bytes between them, none taken for a frame.
+    std::size_t frame_bytes = 0;
+    int reports = 0;
+    int bad = 0;
+    port.read_until(400, [&](const ReceivedFrame& f) {
+        bad += !f.checksum_ok;
+        frame_bytes += f.bytes.size();
+        reports += is_report(f);
+        return false;
+    });
+    QVERIFY(reports >= 3);
+    QCOMPARE(bad, 0);
+    QVERIFY(port.raw_bytes > frame_bytes);
+
+    // Silent: nothing arrives, yet what is sent is still read and logged.
+    port.read_until(int(1000 - clock.elapsed()), [](const ReceivedFrame&) { return false; });
+    const std::size_t before = port.raw_bytes;
+    QVERIFY(port.send(from_hex("BB BB 03 00 01 01 FE")));
+    port.read_until(int(2000 - clock.elapsed()), [](const ReceivedFrame&) { return false; });
+    QCOMPARE(port.raw_bytes, before);
+    QVERIFY(logged(log, QStringLiteral("BB BB 03 00 01 01 FE")));
+
+    // The hang-up fails the port and ends the program.
+    port.read_until(6000, [](const ReceivedFrame&) { return false; });
+    QVERIFY(port.hung_up);
+    QVERIFY(sim.process.waitForFinished(5000));
+    QCOMPARE(sim.process.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestArmsimE2e)
+#include "tst_armsim_e2e.moc"
