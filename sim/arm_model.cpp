@@ -191,6 +191,10 @@ void ArmModel::handle_calibration(std::uint8_t phase) {
     note("calibration phase " + std::to_string(phase));
     if (phase == 2 && config_.calibration != CalibrationMode::none)
         calibration_due_ = config_.calibration_delay;
+    // An arm that answers the entry into calibration as well: the controller must
+    // not take this for the result of the run.
+    if (phase == 1 && config_.phase1_reply >= 0)
+        reply(fn_calibration, ctrl_write, Bytes{std::uint8_t(config_.phase1_reply)});
 }
 
 void ArmModel::handle_firmware(const Bytes& f) {

@@ -14,6 +14,7 @@ struct SimConfig {
     CalibrationMode calibration = CalibrationMode::success;
     std::uint8_t calibration_code = 1; // result byte sent in fail mode
     double calibration_delay = 0.5;    // seconds from phase 2 to the reply
+    int phase1_reply = -1; // result byte sent at once for phase 1 (an early answer); -1: none
     std::uint16_t version_code = 300;
     std::array<std::uint8_t, 3> device_ids{136, 0, 0};
     std::uint8_t devices_status = 0;

@@ -88,7 +88,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             "--link",        "--frame-log",         "--rate",         "--version-code",
             "--device-ids",  "--devices-status",    "--speed",        "--table-time",
             "--calibration", "--calibration-delay", "--silent-after", "--hangup-after",
-            "--drop-ack"};
+            "--drop-ack",    "--phase1-reply"};
         bool known = false;
         for (const char* n : with_value)
             known = known || name == n;
@@ -131,6 +131,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             ok = to_double(value, o.silent_after) && o.silent_after >= 0;
         } else if (name == "--hangup-after") {
             ok = to_double(value, o.hangup_after) && o.hangup_after >= 0;
+        } else if (name == "--phase1-reply") {
+            ok = to_uint(value, 255, number);
+            o.arm.phase1_reply = static_cast<int>(number);
         } else if (name == "--drop-ack") {
             ok = to_uint(value, 65535, number) && number > 0;
             o.arm.drop_ack_chunk = static_cast<unsigned>(number);
@@ -155,6 +158,7 @@ std::string usage_text() {
            "  --table-time S           sliding-table travel time per command, seconds (0.5)\n"
            "  --calibration MODE       success | fail:CODE | none (success)\n"
            "  --calibration-delay S    seconds from phase 2 to the reply (0.5)\n"
+           "  --phase1-reply CODE      also answer calibration phase 1 at once with CODE\n"
            "  --silent-after S         send nothing after S seconds (reading goes on)\n"
            "  --hangup-after S         close the device after S seconds and exit\n"
            "  --garbage                garbage bytes (never 0xBB) before status reports\n"
