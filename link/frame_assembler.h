@@ -12,7 +12,7 @@ class FrameAssembler {
 public:
     // Bytes without any header are kept until a header shows up; past this
     // size all but the last byte (which may begin a header) are dropped.
-    static constexpr int max_buffer = 4096;
+    static constexpr int max_buffer = 1024;
 
     struct Outcome {
         std::optional<QByteArray> frame; // a complete frame whose checksum matched

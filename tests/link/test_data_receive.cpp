@@ -1,0 +1,199 @@
+// The receiver against a pty peer and the arm simulator: frames reach the
+// machine state, and silence, a hang-up or a disconnect end it as they should.
+#include "base/logging.h"
+#include "frames.h"
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/tx_packet.h"
+#include "tests/support/armsim_process.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/pty_peer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace test_frames;
+
+class TestDataReceive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void silence_loses_the_link();
+    void short_frame_dropped_then_next_handled();
+    void random_bytes_then_a_good_frame();
+    void keeps_state_current_from_the_simulator();
+    void garbage_between_frames_is_skipped();
+    void hang_up_loses_the_link();
+    void simulator_falling_silent_loses_the_link();
+    void disconnect_gives_no_message();
+
+private:
+    // Opens the port at `device`, publishes it and starts the receiver.
+    void start(const QString& device);
+    bool wait_until(const std::function<bool()>& condition, int timeout_ms);
+
+    std::shared_ptr<SerialPort> port;
+    std::unique_ptr<DataReceive> receiver;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<QSignalSpy> lost;
+};
+
+void TestDataReceive::initTestCase() {
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+}
+
+void TestDataReceive::init() {
+    arm_state().reset();
+    messages = std::make_unique<MessageRecorder>();
+    receiver = std::make_unique<DataReceive>(arm_state());
+    lost = std::make_unique<QSignalSpy>(receiver.get(), &DataReceive::error_sig);
+}
+
+void TestDataReceive::cleanup() {
+    // Served events let a message the receiver raised just now be answered.
+    receiver->flag_change();
+    QVERIFY(wait_until([&] { return receiver->isFinished() || !receiver->isRunning(); }, 5000));
+    lost.reset();
+    receiver.reset();
+    messages.reset();
+    port.reset();
+    arm_state().reset();
+}
+
+void TestDataReceive::start(const QString& device) {
+    port = std::make_shared<SerialPort>();
+    port->open(device);
+    port->discard_input();
+    arm_state().set_sers(port);
+    receiver->start_receiving();
+}
+
+bool TestDataReceive::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void TestDataReceive::silence_loses_the_link() {
+    PtyPeer peer;
+    QElapsedTimer clock;
+    clock.start();
+    start(peer.device());
+    QVERIFY(messages->wait_for(1, 6000));
+    const qint64 after = clock.elapsed();
+    QVERIFY2(after >= 1900 && after < 4000, qPrintable(QString::number(after)));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
+    QVERIFY(lost->wait(2000) || lost->count() == 1);
+    QVERIFY(!port->is_open());
+    QVERIFY(receiver->stop_request());
+    QVERIFY(receiver->wait(2000));
+}
+
+void TestDataReceive::short_frame_dropped_then_next_handled() {
+    PtyPeer peer;
+    start(peer.device());
+    std::vector<int> body(16, 0);
+    body[0] = 10;
+    body[1] = 80;
+    peer.write(frame(body) + version_reply(300));
+    QVERIFY(wait_until([] { return arm_state().vcode == 300; }, 2000));
+    QFile log("test.log");
+    log.open(QIODevice::ReadOnly);
+    QVERIFY(log.readAll().contains("status report of 20 bytes is too short"));
+    QCOMPARE(arm_state().down_height(), QStringLiteral("85.30"));
+}
+
+void TestDataReceive::random_bytes_then_a_good_frame() {
+    PtyPeer peer;
+    start(peer.device());
+    QRandomGenerator random(7);
+    // The receiver reads 3 bytes a pass while no frame is open: keep it short.
+    QByteArray noise(4 * 1024, Qt::Uninitialized);
+    for (char& c : noise)
+        c = static_cast<char>(random.bounded(256));
+    peer.write(noise);
+    // Bytes without a header, then enough good reports to resynchronise.
+    peer.write(QByteArray(600, '\x01'));
+    for (int i = 0; i < 5; ++i)
+        peer.write(status_report(1.5, -240, 100));
+    QVERIFY(wait_until([] { return arm_state().down_height() == "100.00"; }, 10000));
+    QVERIFY(!receiver->stop_request());
+}
+
+void TestDataReceive::keeps_state_current_from_the_simulator() {
+    ArmsimProcess sim({"--version-code", "301"});
+    QVERIFY(sim.started());
+    start(sim.device());
+    TxPacket(version_query_packet());
+    QVERIFY(wait_until([] { return arm_state().vcode == 301; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().down_height() == "144.00"; }, 3000));
+    QCOMPARE(arm_state().lnkstone_position(), (QStringList{"0.00", "-247.00", "144.00"}));
+    QTest::qWait(2500); // longer than the silence limit: reports keep the link
+    QVERIFY(!receiver->stop_request());
+    QVERIFY(messages->texts().isEmpty());
+}
+
+void TestDataReceive::garbage_between_frames_is_skipped() {
+    ArmsimProcess sim({"--garbage", "--version-code", "77"});
+    QVERIFY(sim.started());
+    start(sim.device());
+    TxPacket(version_query_packet());
+    QVERIFY(wait_until([] { return arm_state().vcode == 77; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().down_height() == "144.00"; }, 3000));
+    QVERIFY(messages->texts().isEmpty());
+}
+
+void TestDataReceive::hang_up_loses_the_link() {
+    ArmsimProcess sim({"--hangup-after", "1"});
+    QVERIFY(sim.started());
+    start(sim.device());
+    QVERIFY(messages->wait_for(1, 5000));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
+    QVERIFY(lost->wait(2000) || lost->count() == 1);
+    QVERIFY(!port->is_open());
+}
+
+void TestDataReceive::simulator_falling_silent_loses_the_link() {
+    ArmsimProcess sim({"--silent-after", "1"});
+    QVERIFY(sim.started());
+    start(sim.device());
+    QVERIFY(messages->wait_for(1, 6000));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
+    QVERIFY(lost->wait(2000) || lost->count() == 1);
+}
+
+void TestDataReceive::disconnect_gives_no_message() {
+    ArmsimProcess sim;
+    QVERIFY(sim.started());
+    for (int round = 0; round < 5; ++round) {
+        start(sim.device());
+        QTest::qWait(100 + 37 * round);
+        // The stop request goes first, then the port closes under the loop.
+        receiver->flag_change();
+        {
+            QMutexLocker lock(&serial_write_lock());
+            port->close();
+        }
+        QVERIFY(receiver->wait(2000));
+    }
+    QTest::qWait(100);
+    QVERIFY(messages->texts().isEmpty());
+    QCOMPARE(lost->count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDataReceive)
+#include "test_data_receive.moc"
