@@ -1,0 +1,87 @@
+#pragma once
+
+// The commands that the controller sends to the arm beyond the link commands:
+// status queries, motion, paths, the sliding table, pen lift and calibration.
+// Each sender builds its packet, hands it to TxPacket and ignores the result;
+// the arm acknowledges none of them.
+
+#include "link/number_field.h"
+
+#include <optional>
+#include <vector>
+
+// The peripheral id of the sliding table on function 190.
+constexpr int sliding_table_id = 136;
+// The sliding table's travel: positions outside 0-1200 are refused.
+constexpr double sliding_table_max_position = 1200;
+// Points per path-points packet that the streaming never exceeds (242-byte frame).
+constexpr int max_points_per_packet = 18;
+
+// --- Packets (length, function id, control, parameters), without sending ---
+
+// Attached devices query: 2, 131, 2.
+std::vector<int> enclosure_query_packet();
+// Pen-lift height h: 3, 67, 3, h.
+std::vector<int> pen_lift_packet(int height);
+// Move to zero: 2, 121, 4.
+std::vector<int> move_zero_packet();
+// Point movement of the given type (3 absolute, 4 relative) to x1, y1, z1 with the
+// second point x2, y2, z2; nothing when a value cannot be encoded.
+std::optional<std::vector<int>> point_movement_packet(int type, const NumberValue& x1,
+                                                      const NumberValue& y1,
+                                                      const NumberValue& z1,
+                                                      const NumberValue& x2,
+                                                      const NumberValue& y2,
+                                                      const NumberValue& z2);
+// Path start of path number `sn` at x, y, z; nothing when a value cannot be encoded,
+// the number is outside 0-65535 or the list does not hold three values.
+std::optional<std::vector<int>> path_start_packet(int sn, const std::vector<NumberValue>& parm_list);
+// Path points from a flat list of x, y, z, attribute per point; nothing when the list
+// holds no whole points or a value cannot be encoded.
+std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue>& middle_list);
+// Path end: 3, 70, 4, 3.
+std::vector<int> path_end_packet();
+// Sliding table enable (1) or disable (0).
+std::vector<int> sliding_table_enable_packet(int enable);
+// Sliding table position; nothing when the value cannot be encoded.
+std::optional<std::vector<int>> sliding_table_position_packet(const NumberValue& position);
+// Sliding table speed 30.
+std::vector<int> sliding_table_speed_packet();
+// Sliding table move to zero.
+std::vector<int> sliding_table_move_to_zero_packet();
+// Sliding table zero-state query (reply item 5).
+std::vector<int> sliding_table_zero_state_packet();
+// Sliding table in-position query (reply item 7).
+std::vector<int> sliding_table_check_position_packet();
+// Calibration phase 1 enter, 2 calibrate, 3 leave: 3, 125, 3, phase.
+std::vector<int> calibration_packet(int phase);
+
+// --- Senders ---
+
+// Asks for the attached devices; sent whatever the link state.
+void get_enclosure();
+// Sends the arm to its zero position; sent whatever the link state.
+void move_zero();
+// Starts path `sn` at parm_list (x, y, z); only while the link is up.
+void single_path_start(int sn, const std::vector<NumberValue>& parm_list);
+// Sends the points of a path (x, y, z, attribute each); whatever the link state.
+void single_path_middle_point(const std::vector<NumberValue>& middle_list);
+// Ends the path; while the link is down it closes the port and sends nothing.
+void single_path_end();
+// Switches the sliding table off (0) or on (1); whatever the link state.
+void sliding_table_enable(int enable);
+// Positions the sliding table (0-1200, else the operator is told); only while the link
+// is up. A value that is no number tells the operator and closes the port.
+void set_sliding_table_position(const NumberValue& position);
+// Sets the sliding table's speed to 30; whatever the link state.
+void set_sliding_table_speed();
+// Sends the sliding table to zero; whatever the link state.
+void sliding_table_move_to_zero();
+// Asks whether the sliding table is at zero; whatever the link state.
+void sliding_table_zero_state();
+// Asks whether the sliding table is in position; whatever the link state.
+void sliding_table_check_position();
+// Sends the pen-lift height; the caller has tested the link and the range.
+void send_pen_lift_height(int height);
+// Sends one calibration phase; the caller has tested the port.
+void send_calibration_phase(int phase);

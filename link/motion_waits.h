@@ -1,0 +1,50 @@
+#pragma once
+
+// Blocking motions: send a movement and wait, by polling what the receiver
+// writes into ArmState, until the arm reports it done. Every wait also ends
+// when the caller cancels, when the link is lost, and at the caller's bound;
+// it lowers the flags it raised however it ends.
+
+#include "base/polling_wait.h"
+#include "link/number_field.h"
+
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <chrono>
+
+// What ends a motion wait besides the arm's report.
+struct MotionStops {
+    const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation request
+    const std::atomic<bool>* link_lost = nullptr; // the receiver's stop request
+    QDeadlineTimer deadline{QDeadlineTimer::Forever}; // the caller's bound, if any
+};
+
+// Polling periods and bounds of the waits.
+constexpr std::chrono::milliseconds point_movement_period{200};
+constexpr int point_movement_checks = 50; // about 10 s
+constexpr std::chrono::milliseconds zero_wait_period{100};
+constexpr std::chrono::milliseconds sliding_table_period{100};
+
+// Sends a point movement of type `point` (3 absolute, 4 relative) and waits at most
+// 50 checks 0.2 s apart for its arrival. True when the arrival was reported.
+bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1,
+                    const NumberValue& z1, const NumberValue& x2, const NumberValue& y2,
+                    const NumberValue& z2, const MotionStops& stops = {});
+
+// Moves to the absolute position x1, y1, z1 and waits; nothing while the link is down.
+bool linear_movement(const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
+                     const MotionStops& stops = {});
+
+// Moves by x1, y1, z1 from the present position and waits; nothing while the link is down.
+bool relative_movement(const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
+                       const MotionStops& stops = {});
+
+// Sends the arm to zero and waits until it reports the zero position. True when it did.
+bool move_zero_and_wait(const MotionStops& stops = {});
+
+// Queries the sliding table every 0.1 s until it reports being at zero. True when it did.
+bool wait_sliding_table_zero(const MotionStops& stops = {});
+
+// Queries the sliding table every 0.1 s until it reports being in position. True when it did.
+bool wait_sliding_table_in_position(const MotionStops& stops = {});
