@@ -8,12 +8,18 @@
 namespace {
 
 NetResult wait_failure(const QTcpSocket& socket, const QString& what) {
-    if (socket.error() == QAbstractSocket::RemoteHostClosedError) {
+    switch (socket.error()) {
+    case QAbstractSocket::RemoteHostClosedError:
         return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("the FTP server closed the connection %1").arg(what));
+                                  QStringLiteral("the FTP server closed the connection (%1)").arg(what));
+    case QAbstractSocket::SocketTimeoutError:
+        return NetResult::failure(NetStatus::timed_out,
+                                  QStringLiteral("the FTP server timed out (%1)").arg(what));
+    default:
+        return NetResult::failure(socket_error_kind(socket),
+                                  QStringLiteral("FTP connection error (%1): %2")
+                                      .arg(what, socket.errorString()));
     }
-    return NetResult::failure(socket_error_kind(socket),
-                              QStringLiteral("FTP %1: %2").arg(what, socket.errorString()));
 }
 
 NetResult unexpected(const QByteArray& verb, const FtpReply& reply) {
@@ -171,13 +177,13 @@ NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
                 if (data.error() == QAbstractSocket::RemoteHostClosedError ||
                     data.state() != QAbstractSocket::ConnectedState)
                     return NetResult::success();
-                return wait_failure(data, QStringLiteral("while receiving data"));
+                return wait_failure(data, QStringLiteral("receiving data"));
             }
             continue;
         }
         const qint64 got = data.read(block, block_bytes);
         if (got < 0)
-            return wait_failure(data, QStringLiteral("while receiving data"));
+            return wait_failure(data, QStringLiteral("receiving data"));
         const NetResult taken = sink(block, int(got));
         if (!taken.ok()) {
             data.abort();
@@ -206,7 +212,7 @@ NetResult FtpClient::send_command(const QByteArray& verb, const QString& argumen
     line += "\r\n";
     control_->write(line);
     if (!control_->waitForBytesWritten(timeout_ms_))
-        return wait_failure(*control_, QStringLiteral("while sending %1").arg(QString::fromLatin1(verb)));
+        return wait_failure(*control_, QStringLiteral("sending %1").arg(QString::fromLatin1(verb)));
     return NetResult::success();
 }
 
@@ -227,7 +233,7 @@ NetResult FtpClient::read_reply(FtpReply* reply) {
                                       QStringLiteral("the FTP server closed the control connection"));
         }
         if (!control_->waitForReadyRead(timeout_ms_) && control_->bytesAvailable() == 0)
-            return wait_failure(*control_, QStringLiteral("while waiting for a reply"));
+            return wait_failure(*control_, QStringLiteral("waiting for a reply"));
     }
 }
 

@@ -3,31 +3,12 @@
 #include "base/guarded.h"
 #include "updates/xml_serializer.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlInputSource>
-#include <QXmlSimpleReader>
 
 #include <utility>
 
 namespace {
-
-// The DOM drops white-space-only text unless the reader reports it; only the
-// deprecated reader interface lets QDomDocument keep the layout inside the root.
-bool parse_keeping_layout(const QByteArray& bytes, QDomDocument* document, QString* error,
-                          int* line, int* column) {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QXmlInputSource source(&buffer);
-    QXmlSimpleReader reader;
-    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"),
-                      true);
-    return document->setContent(&source, &reader, error, line, column);
-    QT_WARNING_POP
-}
 
 struct TextTags {
     const char* code;
@@ -58,15 +39,10 @@ VersionFile VersionFile::load(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read the version file %1: %2").arg(path, file.errorString()));
     QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!parse_keeping_layout(bytes, &document, &error, &line, &column)) {
-        fail(QStringLiteral("the version file %1 is not well-formed XML (line %2, column %3): %4")
-                 .arg(path)
-                 .arg(line)
-                 .arg(column)
-                 .arg(error));
+    try {
+        document = parse_document(bytes);
+    } catch (const Failure& failure) {
+        fail(QStringLiteral("the version file %1 is %2").arg(path, failure.text()));
     }
     if (document.documentElement().isNull())
         fail(QStringLiteral("the version file %1 has no root element").arg(path));

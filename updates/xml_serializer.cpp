@@ -2,7 +2,10 @@
 
 #include "base/guarded.h"
 
+#include <QBuffer>
 #include <QStringList>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
 
 #include <algorithm>
 
@@ -117,7 +120,10 @@ void append_node(QString& out, const QDomNode& node) {
         out += QLatin1Char('&') + node.nodeName() + QLatin1Char(';');
         break;
     case QDomNode::DocumentTypeNode:
-        fail(QStringLiteral("documents with a document type declaration are not written"));
+        // The tree always holds a document type node; only a declared one counts.
+        if (!node.toDocumentType().name().isEmpty())
+            fail(QStringLiteral("documents with a document type declaration are not written"));
+        break;
     default:
         break;
     }
@@ -135,7 +141,31 @@ QByteArray serialize_document(const QDomDocument& document) {
             continue;
         append_node(out, node);
     }
-    if (!document.doctype().isNull())
+    if (!document.doctype().name().isEmpty())
         fail(QStringLiteral("documents with a document type declaration are not written"));
     return out.toUtf8();
+}
+
+QDomDocument parse_document(const QByteArray& bytes) {
+    // Only the deprecated reader interface lets QDomDocument keep white-space-only text.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    reader.setFeature(
+        QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&source, &reader, &error, &line, &column)) {
+        fail(QStringLiteral("not well-formed XML (line %1, column %2): %3")
+                 .arg(line)
+                 .arg(column)
+                 .arg(error));
+    }
+    QT_WARNING_POP
+    return document;
 }

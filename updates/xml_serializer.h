@@ -13,3 +13,9 @@
 // document type declaration or a character that XML 1.0 cannot carry, so
 // that nothing unreadable is ever written.
 QByteArray serialize_document(const QDomDocument& document);
+
+// Parses a document into a tree, honouring the encoding its declaration
+// names (UTF-8 without one) and keeping white-space-only text, which the
+// plain QDomDocument::setContent drops. Fails (throws Failure) with the line
+// and column of the first error.
+QDomDocument parse_document(const QByteArray& bytes);

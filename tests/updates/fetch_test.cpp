@@ -1,0 +1,398 @@
+// fetch_package against the real pyftpdlib server with packages signed by
+// the real minisign: progress, command order, failures, signatures, logs.
+#include "base/logging.h"
+#include "base/network_timeout.h"
+#include "fixtures.h"
+#include "updates/package_fetch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString package_directory = QStringLiteral("/pkg");
+
+// What one fetch reported.
+struct Recorded {
+    FetchResult result;
+    QList<int> progress;
+    QStringList names;
+    bool local_file_when_named = false;
+};
+
+} // namespace
+
+class FetchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void small_package_reports_100_once();
+    void large_package_rises_to_100();
+    void variants_keep_their_order_data();
+    void variants_keep_their_order();
+    void names_with_directory_fail_before_connecting_data();
+    void names_with_directory_fail_before_connecting();
+    void size_refused_before_binary_type_fails_every_fetch();
+    void empty_package_fails_at_unpacking();
+    void entries_stay_inside_working_directory();
+    void broken_transfer_leaves_partial_file();
+    void bad_signature_unpacks_nothing_data();
+    void bad_signature_unpacks_nothing();
+    void legacy_signature_is_accepted();
+    void silent_server_times_out();
+    void stop_request_ends_fetch();
+    void refused_login_fails();
+    void settings_readable_by_others_fail();
+    void password_appears_in_no_log(); // last: reads the log of the whole run
+
+private:
+    void publish(const QString& name, const QVector<ZipEntry>& entries, const QString& signing = "key");
+    void use_server(quint16 port, const QString& password = FtpServerFixture::password(),
+                    bool private_file = true);
+    Recorded fetch(const QString& name, FetchVariant variant = FetchVariant::updater,
+                   std::function<bool()> stop = {});
+    QString log_of_this_test() const;
+
+    QString base_;
+    QString server_dir_;
+    MinisignKeys keys_;
+    MinisignKeys other_keys_;
+    std::unique_ptr<FtpServerFixture> ftp_;
+    std::unique_ptr<FtpServerFixture> strict_ftp_;
+    qint64 log_mark_ = 0;
+};
+
+void FetchTest::initTestCase() {
+    base_ = QDir::currentPath();
+    QDir("srv").removeRecursively();
+    server_dir_ = base_ + "/srv/pkg";
+    QDir().mkpath(server_dir_);
+    QFile::remove("test.log");
+    QFile::remove("error.log");
+    install_log_files({"test.log", "error.log"});
+    set_network_timeout_ms(6000);
+    QString error;
+    QVERIFY2(make_minisign_keys(base_ + "/keys", &keys_, &error), qPrintable(error));
+    QVERIFY2(make_minisign_keys(base_ + "/other_keys", &other_keys_, &error), qPrintable(error));
+    FtpServerFixture::Options lenient;
+    lenient.breaks << QStringLiteral("broken.zip:262144");
+    ftp_ = std::make_unique<FtpServerFixture>(base_ + "/srv", base_ + "/commands.log", lenient);
+    QVERIFY2(ftp_->start(&error), qPrintable(error));
+    FtpServerFixture::Options strict;
+    strict.size_in_ascii = false;
+    strict_ftp_ = std::make_unique<FtpServerFixture>(base_ + "/srv", base_ + "/strict.log", strict);
+    QVERIFY2(strict_ftp_->start(&error), qPrintable(error));
+}
+
+void FetchTest::init() {
+    set_network_timeout_ms(6000);
+    // Every test installs into a fresh working directory of its own.
+    QDir::setCurrent(base_);
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString run = base_ + "/runs/" + name;
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    QDir::setCurrent(run);
+    use_server(ftp_->port());
+    ftp_->clear_commands();
+    strict_ftp_->clear_commands();
+    log_mark_ = QFileInfo(base_ + "/test.log").size();
+}
+
+void FetchTest::cleanupTestCase() {
+    QDir::setCurrent(base_);
+    uninstall_log_files();
+}
+
+void FetchTest::publish(const QString& name, const QVector<ZipEntry>& entries, const QString& signing) {
+    const QString path = server_dir_ + '/' + name;
+    QFile::remove(path + ".minisig");
+    QString error;
+    QVERIFY2(make_zip(path, entries, &error), qPrintable(error));
+    if (signing == "key" || signing == "legacy")
+        QVERIFY2(minisign_sign(keys_, path, signing == "legacy", &error), qPrintable(error));
+    else if (signing == "other")
+        QVERIFY2(minisign_sign(other_keys_, path, false, &error), qPrintable(error));
+}
+
+void FetchTest::use_server(quint16 port, const QString& password, bool private_file) {
+    write_settings("settings.ini", "127.0.0.1", port, FtpServerFixture::user(), password,
+                   keys_.public_key_line, private_file);
+}
+
+Recorded FetchTest::fetch(const QString& name, FetchVariant variant, std::function<bool()> stop) {
+    Recorded recorded;
+    FetchOptions options;
+    options.variant = variant;
+    options.on_progress = [&](int value) { recorded.progress << value; };
+    options.on_file_name = [&](const QString& reported) {
+        recorded.names << reported;
+        recorded.local_file_when_named = QFile::exists(reported);
+    };
+    options.stop_requested = stop;
+    recorded.result = fetch_package(package_directory, name, options);
+    return recorded;
+}
+
+QString FetchTest::log_of_this_test() const {
+    QFile log(base_ + "/test.log");
+    log.open(QIODevice::ReadOnly);
+    log.seek(log_mark_);
+    return QString::fromUtf8(log.readAll());
+}
+
+void FetchTest::small_package_reports_100_once() {
+    // One stored empty entry named "a" (padded by the archive comment if need be): 100 bytes.
+    const QString path = server_dir_ + "/small.zip";
+    QString error;
+    QVERIFY(make_zip(path, {{"a", ""}}, &error));
+    const int padding = int(100 - QFileInfo(path).size());
+    QVERIFY(padding >= 0);
+    if (padding > 0)
+        QVERIFY(make_zip(path, {{"a", ""}}, &error, QByteArray(padding, 'c')));
+    QCOMPARE(QFileInfo(path).size(), 100);
+    QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
+
+    const Recorded got = fetch("small.zip");
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QCOMPARE(got.progress, QList<int>{100});
+    QCOMPARE(got.names, QStringList{"small.zip"});
+    QVERIFY(QFile::exists("a"));
+    QVERIFY(!QFile::exists("small.zip"));
+}
+
+void FetchTest::large_package_rises_to_100() {
+    const QByteArray content = random_bytes(1 << 20, 11);
+    publish("update_1.0.5.zip", {{"bin/big.bin", content}, {"version.txt", "1.0.5"}});
+    const qint64 size = QFileInfo(server_dir_ + "/update_1.0.5.zip").size();
+    const Recorded got = fetch("update_1.0.5.zip");
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY(!got.progress.isEmpty());
+    for (int i = 1; i < got.progress.size(); ++i)
+        QVERIFY(got.progress[i - 1] <= got.progress[i]);
+    QCOMPARE(got.progress.last(), 100);
+    // One report per block of at most 8192 bytes.
+    QVERIFY(got.progress.size() >= int((size + 8191) / 8192));
+    QCOMPARE(file_bytes("bin/big.bin"), content);
+    QCOMPARE(file_bytes("version.txt"), QByteArray("1.0.5"));
+    QVERIFY(!QFile::exists("update_1.0.5.zip"));
+}
+
+void FetchTest::variants_keep_their_order_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<bool>("local_file_when_named");
+
+    // SIZE before TYPE I; the signature on the same connection; no QUIT.
+    QTest::newRow("updater") << int(FetchVariant::updater)
+                             << QStringList{"USER", "PASS", "CWD", "SIZE", "TYPE", "PASV", "RETR",
+                                            "PASV", "RETR"}
+                             << true;
+    QTest::newRow("firmware") << int(FetchVariant::firmware)
+                              << QStringList{"USER", "PASS", "CWD", "SIZE", "SIZE", "TYPE", "PASV",
+                                             "RETR", "PASV", "RETR"}
+                              << false;
+}
+
+void FetchTest::variants_keep_their_order() {
+    QFETCH(int, variant);
+    QFETCH(QStringList, commands);
+    QFETCH(bool, local_file_when_named);
+    publish("arm_server_V1.0.7_3.zip", {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
+    const Recorded got = fetch("arm_server_V1.0.7_3.zip", FetchVariant(variant));
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QCOMPARE(ftp_->commands(), commands);
+    QCOMPARE(got.names, QStringList{"arm_server_V1.0.7_3.zip"});
+    QCOMPARE(got.local_file_when_named, local_file_when_named);
+    QCOMPARE(file_bytes("vantor_armfile/arm_3.bin"), QByteArray("image"));
+}
+
+void FetchTest::names_with_directory_fail_before_connecting_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("directory part") << "sub/x.zip";
+    QTest::newRow("parent") << "../x.zip";
+    QTest::newRow("backslash") << "sub\\x.zip";
+    QTest::newRow("drive") << "C:x.zip";
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("not an archive name") << "settings.ini";
+}
+
+void FetchTest::names_with_directory_fail_before_connecting() {
+    QFETCH(QString, name);
+    SilentListener listener;
+    use_server(listener.port());
+    const Recorded got = fetch(name);
+    QVERIFY(!got.result.ok);
+    QVERIFY(!listener.was_connected());
+    QVERIFY(got.names.isEmpty());
+    QVERIFY(QFile::exists("settings.ini"));
+    QVERIFY(log_of_this_test().contains("file name"));
+}
+
+void FetchTest::size_refused_before_binary_type_fails_every_fetch() {
+    publish("update_1.0.6.zip", {{"marker.txt", "m"}});
+    use_server(strict_ftp_->port());
+    for (const FetchVariant variant : {FetchVariant::updater, FetchVariant::firmware}) {
+        const Recorded got = fetch("update_1.0.6.zip", variant);
+        QVERIFY(!got.result.ok);
+        QVERIFY2(got.result.message.contains("SIZE"), qPrintable(got.result.message));
+        QVERIFY(got.progress.isEmpty());
+    }
+    QVERIFY(!strict_ftp_->commands().contains("RETR"));
+    QVERIFY(!QFile::exists("marker.txt"));
+}
+
+void FetchTest::empty_package_fails_at_unpacking() {
+    write_file(server_dir_ + "/empty.zip", QByteArray());
+    QString error;
+    QVERIFY(minisign_sign(keys_, server_dir_ + "/empty.zip", false, &error));
+    const Recorded got = fetch("empty.zip");
+    QVERIFY(!got.result.ok);
+    QVERIFY(got.progress.isEmpty());
+    QVERIFY2(got.result.message.contains("ZIP archive"), qPrintable(got.result.message));
+    // The received file stays, as after every failure.
+    QVERIFY(QFile::exists("empty.zip"));
+}
+
+void FetchTest::entries_stay_inside_working_directory() {
+    QDir().mkpath("inner/install");
+    QDir::setCurrent("inner/install");
+    use_server(ftp_->port());
+    publish("paths.zip", {{"../../x.txt", "x"}, {"C:/dir/y.txt", "y"}});
+    const Recorded got = fetch("paths.zip");
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QCOMPARE(file_bytes("x.txt"), QByteArray("x"));
+    QCOMPARE(file_bytes("dir/y.txt"), QByteArray("y"));
+    QVERIFY(!QFile::exists("../../x.txt"));
+    QVERIFY(!QFile::exists("../x.txt"));
+}
+
+void FetchTest::broken_transfer_leaves_partial_file() {
+    const QByteArray content = random_bytes(1 << 20, 5);
+    publish("broken.zip", {{"big.bin", content}});
+    const qint64 size = QFileInfo(server_dir_ + "/broken.zip").size();
+    // The server breaks the first retrieval off after 256 KiB.
+    const Recorded first = fetch("broken.zip");
+    QVERIFY(!first.result.ok);
+    QVERIFY2(first.result.message.contains("broke off"), qPrintable(first.result.message));
+    const qint64 partial = QFileInfo("broken.zip").size();
+    QVERIFY2(partial > 0 && partial < size, qPrintable(QString::number(partial)));
+    QVERIFY(!QFile::exists("big.bin"));
+    // The next fetch starts the file from empty: the whole package checks and unpacks.
+    const Recorded second = fetch("broken.zip");
+    QVERIFY2(second.result.ok, qPrintable(second.result.message));
+    QCOMPARE(file_bytes("big.bin"), content);
+}
+
+void FetchTest::bad_signature_unpacks_nothing_data() {
+    QTest::addColumn<QString>("case_name");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("signature missing") << "missing" << "signature";
+    QTest::newRow("signature malformed") << "malformed" << "malformed";
+    QTest::newRow("signed with another key") << "other" << "signed with key";
+    QTest::newRow("package altered after signing") << "altered" << "does not hold";
+    QTest::newRow("trusted comment altered") << "comment" << "trusted comment";
+    QTest::newRow("no key configured") << "no_key" << "packagePublicKey";
+}
+
+void FetchTest::bad_signature_unpacks_nothing() {
+    QFETCH(QString, case_name);
+    QFETCH(QString, logged);
+    const QString path = server_dir_ + "/signed.zip";
+    publish("signed.zip", {{"marker.txt", QByteArray(3000, 'm')}},
+            case_name == "missing" ? "none" : case_name == "other" ? "other" : "key");
+    if (case_name == "malformed") {
+        write_file(path + ".minisig", "untrusted comment: x\nnot base64!\ntrusted comment: y\nno\n");
+    } else if (case_name == "altered") {
+        QByteArray bytes = file_bytes(path);
+        bytes[1000] = char(bytes[1000] ^ 1);
+        write_file(path, bytes);
+    } else if (case_name == "comment") {
+        QByteArray signature = file_bytes(path + ".minisig");
+        signature.replace("trusted comment: ", "trusted comment: forged ");
+        write_file(path + ".minisig", signature);
+    } else if (case_name == "no_key") {
+        write_settings("settings.ini", "127.0.0.1", ftp_->port(), FtpServerFixture::user(),
+                       FtpServerFixture::password(), QString());
+    }
+    const Recorded got = fetch("signed.zip");
+    QVERIFY(!got.result.ok);
+    QVERIFY(!QFile::exists("marker.txt"));
+    QVERIFY2(log_of_this_test().contains(logged), qPrintable(log_of_this_test()));
+}
+
+void FetchTest::legacy_signature_is_accepted() {
+    publish("legacy.zip", {{"marker.txt", "legacy"}}, "legacy");
+    const Recorded got = fetch("legacy.zip");
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QCOMPARE(file_bytes("marker.txt"), QByteArray("legacy"));
+}
+
+void FetchTest::silent_server_times_out() {
+    SilentListener listener;
+    use_server(listener.port());
+    set_network_timeout_ms(500);
+    QElapsedTimer clock;
+    clock.start();
+    const Recorded got = fetch("update_1.0.5.zip");
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!got.result.ok);
+    QVERIFY2(got.result.message.contains("timed out"), qPrintable(got.result.message));
+    QVERIFY2(elapsed >= 450 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+}
+
+void FetchTest::stop_request_ends_fetch() {
+    publish("stopped.zip", {{"big.bin", random_bytes(1 << 20, 9)}});
+    int blocks = 0;
+    const Recorded got = fetch("stopped.zip", FetchVariant::updater, [&] { return ++blocks > 3; });
+    QVERIFY(!got.result.ok);
+    QVERIFY2(got.result.message.contains("stopped"), qPrintable(got.result.message));
+    QVERIFY(got.progress.size() < 10);
+    QVERIFY(!QFile::exists("big.bin"));
+}
+
+void FetchTest::refused_login_fails() {
+    publish("update_1.0.5.zip", {{"marker.txt", "m"}});
+    use_server(ftp_->port(), QStringLiteral("Wrong-pw-for-tests"));
+    const Recorded got = fetch("update_1.0.5.zip");
+    QVERIFY(!got.result.ok);
+    QVERIFY2(got.result.message.contains("login"), qPrintable(got.result.message));
+    QVERIFY(!ftp_->commands().contains("CWD"));
+    QVERIFY(!QFile::exists("update_1.0.5.zip"));
+}
+
+void FetchTest::settings_readable_by_others_fail() {
+    SilentListener listener;
+    use_server(listener.port(), FtpServerFixture::password(), false);
+    const Recorded got = fetch("update_1.0.5.zip");
+    QVERIFY(!got.result.ok);
+    QVERIFY(!listener.was_connected());
+    QVERIFY2(log_of_this_test().contains("restrict its permissions"), qPrintable(log_of_this_test()));
+}
+
+void FetchTest::password_appears_in_no_log() {
+    // Every fetch of this run, failed or not, has written to these logs.
+    const QByteArray test_log = file_bytes(base_ + "/test.log");
+    const QByteArray error_log = file_bytes(base_ + "/error.log");
+    QVERIFY(test_log.contains("fetching"));
+    QCOMPARE(error_log, test_log);
+    for (const QString& secret : {FtpServerFixture::password(), QStringLiteral("Wrong-pw-for-tests")}) {
+        QVERIFY(!test_log.contains(secret.toUtf8()));
+        QVERIFY(!error_log.contains(secret.toUtf8()));
+    }
+}
+
+QTEST_GUILESS_MAIN(FetchTest)
+#include "fetch_test.moc"

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""A real FTP server (pyftpdlib) for the update tests and the fetch benchmark.
+
+Serves --root for one account on a free loopback port and prints the port on
+its first line. Ends by itself when its standard input closes (the test that
+started it died) or after --time-limit seconds. The password is read from the
+environment variable FTP_TEST_PASSWORD.
+
+--size-in-ascii  answers SIZE while the type is still ASCII, as many servers
+                 do; without it pyftpdlib refuses SIZE before TYPE I.
+--break NAME:N   the first retrieval of NAME breaks off after N bytes (426).
+--commands FILE  appends every command verb received to FILE, one a line
+                 (verbs only: never an argument, so never the password).
+"""
+import argparse
+import errno
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class BreakingFile:
+    """A file whose reads fail after a number of bytes; without fileno() the
+    server sends it with send() instead of sendfile()."""
+
+    def __init__(self, inner, limit):
+        self._inner = inner
+        self._left = limit
+        self.name = inner.name
+
+    def read(self, size=-1):
+        if self._left <= 0:
+            raise OSError(errno.EIO, "broken off by the test server")
+        data = self._inner.read(min(size if size >= 0 else self._left, self._left))
+        self._left -= len(data)
+        return data
+
+    def seek(self, *args):
+        return self._inner.seek(*args)
+
+    def tell(self):
+        return self._inner.tell()
+
+    def close(self):
+        self._inner.close()
+
+    @property
+    def closed(self):
+        return self._inner.closed
+
+
+def make_handler(args):
+    breaks = {}
+    for spec in args.breaks:
+        name, _, limit = spec.rpartition(":")
+        breaks[name] = int(limit)
+
+    class Filesystem(AbstractedFS):
+        def open(self, filename, mode):
+            inner = super().open(filename, mode)
+            name = os.path.basename(filename)
+            if "r" in mode and name in breaks:
+                return BreakingFile(inner, breaks.pop(name))
+            return inner
+
+    class Handler(FTPHandler):
+        abstracted_fs = Filesystem
+        passive_ports = None
+
+        def pre_process_command(self, line, cmd, arg):
+            if args.commands:
+                with open(args.commands, "a", encoding="ascii") as log:
+                    log.write(cmd + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_SIZE(self, path):
+            if args.size_in_ascii and self._current_type == "a":
+                self._current_type = "i"
+                try:
+                    return super().ftp_SIZE(path)
+                finally:
+                    self._current_type = "a"
+            return super().ftp_SIZE(path)
+
+    Handler.masquerade_address = args.masquerade
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--size-in-ascii", action="store_true")
+    parser.add_argument("--break", dest="breaks", action="append", default=[])
+    parser.add_argument("--commands")
+    parser.add_argument("--masquerade", help="address announced in PASV replies")
+    parser.add_argument("--time-limit", type=float, default=300)
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, os.environ.get("FTP_TEST_PASSWORD", ""), args.root, perm="elr")
+    handler = make_handler(args)
+    handler.authorizer = authorizer
+    handler.banner = "test server ready"
+    server = FTPServer(("127.0.0.1", 0), handler)
+
+    # Stop with the test: when stdin closes, or at the time limit.
+    def watch_stdin():
+        while sys.stdin.buffer.read(4096):
+            pass
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    limit = threading.Timer(args.time_limit, lambda: os._exit(0))
+    limit.daemon = True
+    limit.start()
+
+    print(server.address[1], flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    import logging
+
+    logging.basicConfig(level=logging.WARNING)
+    main()

@@ -1,0 +1,247 @@
+// The two version files: reading, rewriting from a record, whole-file replacement.
+#include "base/guarded.h"
+#include "fixtures.h"
+#include "updates/version_file.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray software_file =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<info>\n"
+    "    <!-- installed software -->\n"
+    "    <version version_code=\"100\"/>\n"
+    "    <version_bit>64</version_bit>\n"
+    "    <release_status>false</release_status>\n"
+    "    <group>\n"
+    "        <version_name>update_1.0.0.zip</version_name>\n"
+    "        <version_date>2024-01-01</version_date>\n"
+    "    </group>\n"
+    "    <update_info>first</update_info>\n"
+    "    <update_package_address>/pkg</update_package_address>\n"
+    "    <version_number>1.0.0</version_number>\n"
+    "    <package_size>10</package_size>\n"
+    "</info>\n";
+
+const QByteArray firmware_file =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<arm>\n"
+    "  <arm_version version_code=\"3\"/>\n"
+    "  <release_status>true</release_status>\n"
+    "  <version_name>arm_server_V1.0.3_1.zip</version_name>\n"
+    "  <release_date>2024-01-01</release_date>\n"
+    "  <update_info>first</update_info>\n"
+    "  <update_package_address>/fw</update_package_address>\n"
+    "  <version_number>1.0.3</version_number>\n"
+    "  <file_size>10</file_size>\n"
+    "</arm>\n";
+
+const VersionRecord record_0105(
+    {"0105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64", "1.0.5", "5120"});
+
+QString written(const QString& name, const QByteArray& content) {
+    write_file(name, content);
+    return name;
+}
+
+} // namespace
+
+class VersionFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rewrite_keeps_layout();
+    void stores_code_by_kind_data();
+    void stores_code_by_kind();
+    void special_characters_round_trip();
+    void rewrite_that_cannot_store_leaves_file_data();
+    void rewrite_that_cannot_store_leaves_file();
+    void failed_save_leaves_old_file();
+    void reads_by_tag_data();
+    void reads_by_tag();
+    void installed_files_are_usable();
+};
+
+void VersionFileTest::rewrite_keeps_layout() {
+    rewrite_version_file(written("layout.xml", software_file), VersionFileKind::software, record_0105);
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><info>\n"
+        "    <!-- installed software -->\n"
+        "    <version version_code=\"0105\"/>\n"
+        "    <version_bit>64</version_bit>\n"
+        "    <release_status>false</release_status>\n"
+        "    <group>\n"
+        "        <version_name>update_1.0.5.zip</version_name>\n"
+        "        <version_date>2024-05-01</version_date>\n"
+        "    </group>\n"
+        "    <update_info>fixes</update_info>\n"
+        "    <update_package_address>/pkg/x64</update_package_address>\n"
+        "    <version_number>1.0.5</version_number>\n"
+        "    <package_size>5120</package_size>\n"
+        "</info>";
+    QCOMPARE(file_bytes("layout.xml"), expected);
+    // A second rewrite changes nothing more.
+    rewrite_version_file("layout.xml", VersionFileKind::software, record_0105);
+    QCOMPARE(file_bytes("layout.xml"), expected);
+}
+
+void VersionFileTest::stores_code_by_kind_data() {
+    QTest::addColumn<bool>("firmware");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("software keeps 0105") << false << "0105" << "0105";
+    QTest::newRow("firmware writes 105") << true << "0105" << "105";
+    QTest::newRow("software keeps a blank") << false << "105 " << "105 ";
+    QTest::newRow("firmware drops the blank") << true << "105 " << "105";
+}
+
+void VersionFileTest::stores_code_by_kind() {
+    QFETCH(bool, firmware);
+    QFETCH(QString, code);
+    QFETCH(QString, stored);
+    const QString path = written("code.xml", firmware ? firmware_file : software_file);
+    QStringList fields = record_0105.fields();
+    fields[0] = code;
+    rewrite_version_file(path, firmware ? VersionFileKind::firmware : VersionFileKind::software,
+                         VersionRecord(fields));
+    const VersionFile reloaded = VersionFile::load(path);
+    const QString tag = firmware ? "arm_version" : "version";
+    QCOMPARE(reloaded.document().documentElement().firstChildElement(tag).attribute("version_code"),
+             stored);
+    QCOMPARE(reloaded.version_code(), 105);
+    QCOMPARE(reloaded.text(firmware ? "release_date" : "version_date"), QStringLiteral("2024-05-01"));
+    QCOMPARE(reloaded.text(firmware ? "file_size" : "package_size"), QStringLiteral("5120"));
+}
+
+void VersionFileTest::special_characters_round_trip() {
+    const QString path = written("special.xml", software_file);
+    QStringList fields = record_0105.fields();
+    fields[3] = QStringLiteral("R&D <fix> \"quoted\" 修复");
+    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    QVERIFY(file_bytes(path).contains("R&amp;D &lt;fix&gt; &quot;quoted&quot;"));
+    QCOMPARE(VersionFile::load(path).text("update_info"), fields[3]);
+}
+
+void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fields");
+
+    const QStringList seven = record_0105.fields();
+    QByteArray empty_element = software_file;
+    empty_element.replace("<update_info>first</update_info>", "<update_info/>");
+    QByteArray empty_pair = software_file;
+    empty_pair.replace("<update_info>first</update_info>", "<update_info></update_info>");
+    QByteArray missing = software_file;
+    missing.replace("<package_size>10</package_size>", "");
+    QByteArray comment_first = software_file;
+    comment_first.replace("<update_info>first</update_info>", "<update_info><!--c-->x</update_info>");
+    QByteArray no_code_element = software_file;
+    no_code_element.replace("<version version_code=\"100\"/>", "");
+
+    QTest::newRow("element written <a/>") << empty_element << seven;
+    QTest::newRow("element written <a></a>") << empty_pair << seven;
+    QTest::newRow("element missing") << missing << seven;
+    QTest::newRow("first child is a comment") << comment_first << seven;
+    QTest::newRow("code element missing") << no_code_element << seven;
+    QTest::newRow("five fields") << software_file << QStringList(seven.mid(0, 5));
+    QTest::newRow("code not an integer") << software_file << QStringList(QStringList{"abc"} + seven.mid(1));
+}
+
+void VersionFileTest::rewrite_that_cannot_store_leaves_file() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fields);
+    const QString path = written("unchanged.xml", content);
+    QVERIFY_EXCEPTION_THROWN(
+        rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields)), Failure);
+    QCOMPARE(file_bytes(path), content);
+}
+
+void VersionFileTest::failed_save_leaves_old_file() {
+    const QString path = written("limited.xml", software_file);
+    VersionFile file = VersionFile::load(path);
+    file.set_text("update_info", QString(200 * 1024, QLatin1Char('x')));
+    // Writes past 64 KB fail (EFBIG), even for root; the signal is ignored.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    bool failed = false;
+    try {
+        file.save();
+    } catch (const Failure&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(failed);
+    QCOMPARE(file_bytes(path), software_file);
+    // No half-written file is left beside it.
+    QCOMPARE(QDir().entryList({"limited.xml*"}, QDir::Files | QDir::Hidden),
+             QStringList{"limited.xml"});
+}
+
+void VersionFileTest::reads_by_tag_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text"); // "!" for a failure
+
+    QTest::newRow("first match in document order")
+        << QByteArray("<r><g><a>inner</a></g><a>outer</a></r>") << "a" << "inner";
+    QTest::newRow("root never matches") << QByteArray("<a><b>x</b></a>") << "a" << "!";
+    QTest::newRow("text on its own line kept whole")
+        << QByteArray("<r><version_bit>\n    64\n</version_bit></r>") << "version_bit"
+        << "\n    64\n";
+    QTest::newRow("empty element has no value") << QByteArray("<r><a></a></r>") << "a" << "!";
+    QTest::newRow("missing element") << QByteArray("<r/>") << "a" << "!";
+    QTest::newRow("declared GBK")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><r><a>\xd0\xde\xb8\xb4</a></r>") << "a"
+        << QString::fromUtf8("修复");
+    QTest::newRow("not well-formed") << QByteArray("<r><a>x</r>") << "a" << "!";
+    QTest::newRow("CDATA is text") << QByteArray("<r><a><![CDATA[1<2]]></a></r>") << "a" << "1<2";
+}
+
+void VersionFileTest::reads_by_tag() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    const QString path = written("read.xml", content);
+    QString got = QStringLiteral("!");
+    try {
+        got = VersionFile::load(path).text(tag);
+    } catch (const Failure&) {
+    }
+    QCOMPARE(got, text);
+}
+
+void VersionFileTest::installed_files_are_usable() {
+    QDir::current().mkpath("version_info");
+    for (const QString name : {"current_version.xml", "arm_current_version.xml"}) {
+        const QString source = QStringLiteral(ROZO_SOURCE_DIR "/data/version_info/") + name;
+        QCOMPARE(file_bytes(QStringLiteral(ROZO_STAGE_DIR "/version_info/") + name), file_bytes(source));
+        QFile::remove("version_info/" + name);
+        QVERIFY(QFile::copy(source, "version_info/" + name));
+    }
+    const VersionFile software = VersionFile::load(software_version_path());
+    QVERIFY(software_keyword(software.text("version_bit"), software.text("release_status")));
+    QCOMPARE(current_version_name(), QStringLiteral("update_1.0.0.zip"));
+    QVERIFY(software.version_code() > 0);
+    const VersionFile firmware = VersionFile::load(firmware_version_path());
+    QVERIFY(firmware_keyword(firmware.text("release_status")));
+    QVERIFY(firmware.version_code() > 0);
+    // Both take a whole record.
+    const VersionRecord record({"101", "x.zip", "d", "i", "/p", "1.0.1", "1"});
+    rewrite_version_file(software_version_path(), VersionFileKind::software, record);
+    rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, record);
+    QCOMPARE(VersionFile::load(firmware_version_path()).version_code(), 101);
+}
+
+QTEST_APPLESS_MAIN(VersionFileTest)
+#include "version_file_test.moc"

@@ -1,0 +1,109 @@
+// Where archive entries go, which package names are plain, and the progress
+// figure: pure code.
+#include "updates/package_fetch.h"
+#include "updates/zip_names.h"
+
+#include <QtTest>
+
+class ZipNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void maps_entry_names_data();
+    void maps_entry_names();
+    void tells_plain_names_data();
+    void tells_plain_names();
+    void computes_progress_data();
+    void computes_progress();
+};
+
+void ZipNamesTest::maps_entry_names_data() {
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("directory");
+
+    for (const bool windows : {false, true}) {
+        const auto row = [windows](const char* label) {
+            return &QTest::newRow(qPrintable(QString::fromLatin1(label) +
+                                             (windows ? " (windows)" : " (posix)")));
+        };
+        *row("plain") << windows << "a/b.txt" << "a/b.txt" << false;
+        *row("parent components dropped") << windows << "../../x.txt" << "x.txt" << false;
+        *row("drive prefix dropped") << windows << "C:/dir/y.txt" << "dir/y.txt" << false;
+        *row("drive-relative") << windows << "d:dir\\y.txt" << "dir/y.txt" << false;
+        *row("backslashes separate") << windows << "a\\b\\c.txt" << "a/b/c.txt" << false;
+        *row("absolute") << windows << "/etc/passwd" << "etc/passwd" << false;
+        *row("UNC") << windows << "\\\\server\\share\\f" << "server/share/f" << false;
+        *row("dots and empties dropped") << windows << "a/./b//../c.txt" << "a/b/c.txt" << false;
+        *row("directory entry") << windows << "vantor_armfile/" << "vantor_armfile" << true;
+        *row("nothing left") << windows << "../" << "" << true;
+    }
+    QTest::newRow("colon kept on posix") << false << "ab:c/d?.txt" << "ab:c/d?.txt" << false;
+    QTest::newRow("forbidden characters on windows")
+        << true << "ab:c/d?*<>|\".txt" << "ab_c/d______.txt" << false;
+    QTest::newRow("control character on windows") << true << "a\tb" << "a_b" << false;
+    QTest::newRow("trailing dot and blank on windows") << true << "dir./f " << "dir_/f_" << false;
+    QTest::newRow("device name on windows") << true << "x/CON.txt" << "x/_CON.txt" << false;
+    QTest::newRow("device-like name is fine") << true << "CONSOLE.txt" << "CONSOLE.txt" << false;
+    QTest::newRow("trailing dots on posix kept") << false << "f..." << "f..." << false;
+}
+
+void ZipNamesTest::maps_entry_names() {
+    QFETCH(bool, windows);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(bool, directory);
+    const EntryPath mapped = entry_path(name, windows ? NameRules::windows : NameRules::posix);
+    QCOMPARE(mapped.relative(), path);
+    QCOMPARE(mapped.is_directory, directory);
+    for (const QString& component : mapped.components)
+        QVERIFY(component != "." && component != ".." && !component.isEmpty());
+}
+
+void ZipNamesTest::tells_plain_names_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("software package") << "update_1.0.5.zip" << true;
+    QTest::newRow("firmware package") << "arm_server_V1.2.3_1001.zip" << true;
+    QTest::newRow("directory part") << "sub/x.zip" << false;
+    QTest::newRow("parent") << "../x.zip" << false;
+    QTest::newRow("backslash") << "sub\\x.zip" << false;
+    QTest::newRow("drive") << "C:x.zip" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("line break") << "x.zip\r\nDELE y" << false;
+}
+
+void ZipNamesTest::tells_plain_names() {
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(is_plain_file_name(name), plain);
+}
+
+void ZipNamesTest::computes_progress_data() {
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("percent");
+
+    QTest::newRow("57 of 100 truncates to 56") << qint64(57) << qint64(100) << 56;
+    QTest::newRow("complete") << qint64(100) << qint64(100) << 100;
+    QTest::newRow("one block of many") << qint64(8192) << qint64(1048576) << 0;
+    QTest::newRow("a third") << qint64(1) << qint64(3) << 33;
+    QTest::newRow("large file") << qint64(3) * 1024 * 1024 * 1024 << qint64(4) * 1024 * 1024 * 1024
+                                << 75;
+    QTest::newRow("more than announced stays 100") << qint64(150) << qint64(100) << 100;
+    QTest::newRow("size 0 announced") << qint64(10) << qint64(0) << 100;
+}
+
+void ZipNamesTest::computes_progress() {
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, percent);
+    QCOMPARE(progress_percent(received, total), percent);
+}
+
+QTEST_APPLESS_MAIN(ZipNamesTest)
+#include "zip_names_test.moc"
