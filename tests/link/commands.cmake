@@ -1,0 +1,4 @@
+# The command catalogue and the motion waits, on the wire to the arm simulator.
+rozo_add_test(NAME link_command_catalogue SOURCES test_command_catalogue.cpp
+              LIBS rozo_link rozo_test_support LABELS integration)
+add_dependencies(link_command_catalogue armsim)

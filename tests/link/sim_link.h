@@ -1,0 +1,91 @@
+#pragma once
+
+// The shared port opened on the arm simulator's pty, for the command and wait
+// tests: what a step put on the wire is read back from the simulator's frame log.
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/serial_port.h"
+#include "link/tx_packet.h"
+#include "tests/support/armsim_process.h"
+
+#include <QDeadlineTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class SimLink {
+public:
+    // Starts the simulator; the port is opened by open().
+    explicit SimLink(const QStringList& options = {}) : sim(options) {}
+    ~SimLink() { close(); }
+
+    bool started() const { return sim.started(); }
+
+    // Opens a fresh port on the simulator, publishes it and raises the link
+    // flag; with `receive`, starts a receiver on it too.
+    void open(bool receive) {
+        close();
+        port = std::make_shared<SerialPort>();
+        port->open(sim.device());
+        port->discard_input();
+        arm_state().set_sers(port);
+        arm_state().ping_flag = true;
+        if (receive) {
+            receiver = std::make_unique<DataReceive>(arm_state());
+            receiver->start_receiving();
+        }
+    }
+
+    // Stops the receiver (if any) and closes the port.
+    void close() {
+        if (receiver) {
+            receiver->flag_change();
+            receiver->wait();
+            receiver.reset();
+        }
+        if (port)
+            port->close();
+    }
+
+    // The frames that `step` put on the wire. A marker (the version query)
+    // follows the step; everything logged before it belongs to the step. When
+    // the step closed the port, the log is read after a short pause instead.
+    QStringList sent_by(const std::function<void()>& step) {
+        const int before = sim.frames().size();
+        step();
+        QStringList frames;
+        if (port->is_open() && TxPacket(version_query_packet()) == TxResult::sent) {
+            const QDeadlineTimer deadline(5000);
+            for (;;) {
+                frames = sim.frame_hex().mid(before);
+                if (frames.contains(marker) || deadline.hasExpired())
+                    break;
+                QTest::qWait(10);
+            }
+            const int at = frames.lastIndexOf(marker);
+            if (at < 0)
+                return {QStringLiteral("marker never arrived")};
+            return frames.mid(0, at);
+        }
+        QTest::qWait(300);
+        return sim.frame_hex().mid(before);
+    }
+
+    // Waits, serving events, until `condition` holds.
+    static bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+        const QDeadlineTimer deadline(timeout_ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    const QString marker = QStringLiteral("BB BB 02 02 02 FC");
+    ArmsimProcess sim;
+    std::shared_ptr<SerialPort> port;
+    std::unique_ptr<DataReceive> receiver;
+};
