@@ -145,6 +145,13 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     if (!download.file.flush())
         fail(QStringLiteral("cannot write %1: %2").arg(local_path, download.file.errorString()));
     download.file.close();
+    // The hash covers the bytes received; the file on disk must be exactly those.
+    if (QFileInfo(local_path).size() != download.received) {
+        fail(QStringLiteral("%1 holds %2 bytes after receiving %3")
+                 .arg(local_path)
+                 .arg(QFileInfo(local_path).size())
+                 .arg(download.received));
+    }
     const QByteArray signature_file = retrieve_signature(ftp, name + QLatin1String(".minisig"));
     if (!firmware)
         ftp.close();
