@@ -70,7 +70,7 @@ NetResult FtpClient::login(const QString& user, const QString& password) {
                                   QStringLiteral("the FTP server asks for a password and none is "
                                                  "configured (ftpPassward)"));
     }
-    step = command("PASS", password, &reply, true);
+    step = command("PASS", password, &reply);
     if (!step.ok())
         return step;
     if (reply.code != 230 && reply.code != 202)
@@ -192,7 +192,7 @@ NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
     }
 }
 
-NetResult FtpClient::send_command(const QByteArray& verb, const QString& argument, bool secret) {
+NetResult FtpClient::send_command(const QByteArray& verb, const QString& argument) {
     if (!control_ || control_->state() != QAbstractSocket::ConnectedState) {
         return NetResult::failure(NetStatus::network_error,
                                   QStringLiteral("the FTP control connection is not open"));
@@ -200,11 +200,10 @@ NetResult FtpClient::send_command(const QByteArray& verb, const QString& argumen
     // A line break would smuggle a second command onto the connection.
     if (argument.contains(QLatin1Char('\r')) || argument.contains(QLatin1Char('\n')) ||
         argument.contains(QChar(0))) {
-        const QString shown = secret ? QStringLiteral("its argument") : argument;
-        return NetResult::failure(
-            NetStatus::network_error,
-            QStringLiteral("refusing to send FTP %1: %2 holds a line break")
-                .arg(QString::fromLatin1(verb), shown));
+        return NetResult::failure(NetStatus::network_error,
+                                  QStringLiteral("refusing to send FTP %1: its argument holds a "
+                                                 "line break")
+                                      .arg(QString::fromLatin1(verb)));
     }
     QByteArray line = verb;
     if (!argument.isEmpty())
@@ -237,9 +236,8 @@ NetResult FtpClient::read_reply(FtpReply* reply) {
     }
 }
 
-NetResult FtpClient::command(const QByteArray& verb, const QString& argument, FtpReply* reply,
-                             bool secret) {
-    const NetResult sent = send_command(verb, argument, secret);
+NetResult FtpClient::command(const QByteArray& verb, const QString& argument, FtpReply* reply) {
+    const NetResult sent = send_command(verb, argument);
     if (!sent.ok())
         return sent;
     return read_reply(reply);

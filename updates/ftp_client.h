@@ -44,10 +44,10 @@ public:
     void close();
 
 private:
-    NetResult send_command(const QByteArray& verb, const QString& argument, bool secret = false);
+    // Sends one command line; never puts the argument into a result message.
+    NetResult send_command(const QByteArray& verb, const QString& argument);
     NetResult read_reply(FtpReply* reply);
-    NetResult command(const QByteArray& verb, const QString& argument, FtpReply* reply,
-                      bool secret = false);
+    NetResult command(const QByteArray& verb, const QString& argument, FtpReply* reply);
     NetResult receive_data(QTcpSocket& data, const BlockSink& sink);
 
     int timeout_ms_;

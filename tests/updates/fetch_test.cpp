@@ -50,6 +50,7 @@ private slots:
     void silent_server_times_out();
     void stop_request_ends_fetch();
     void refused_login_fails();
+    void line_break_in_directory_is_refused();
     void settings_readable_by_others_fail();
     void password_appears_in_no_log(); // last: reads the log of the whole run
 
@@ -371,6 +372,13 @@ void FetchTest::refused_login_fails() {
     QVERIFY2(got.result.message.contains("login"), qPrintable(got.result.message));
     QVERIFY(!ftp_->commands().contains("CWD"));
     QVERIFY(!QFile::exists("update_1.0.5.zip"));
+}
+
+void FetchTest::line_break_in_directory_is_refused() {
+    // The directory comes from the version service: it must not smuggle in a command.
+    const FetchResult result = fetch_package("/pkg\r\nDELE update_1.0.5.zip", "update_1.0.5.zip");
+    QVERIFY(!result.ok);
+    QCOMPARE(ftp_->commands(), (QStringList{"USER", "PASS"}));
 }
 
 void FetchTest::settings_readable_by_others_fail() {

@@ -90,12 +90,20 @@ void ZipExtractTest::refuses_unreadable_archives_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("not an archive") << QByteArray("just some text, no archive at all");
+    // A stored entry whose data no longer matches its CRC.
+    QString error;
+    make_zip("damaged_source.zip", {{"f.bin", QByteArray(1000, 'd')}}, &error);
+    QByteArray damaged = file_bytes("damaged_source.zip");
+    damaged[30 + 5 + 500] = 'x';
+    QTest::newRow("damaged entry") << damaged;
 }
 
 void ZipExtractTest::refuses_unreadable_archives() {
     QFETCH(QByteArray, bytes);
     write_file("sandbox/bad.zip", bytes);
     QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/bad.zip", target_), Failure);
+    // Nothing half-written is left behind.
+    QVERIFY(QDir(target_).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(!QFile::exists("sandbox/missing.zip"));
     QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/missing.zip", target_), Failure);
 }

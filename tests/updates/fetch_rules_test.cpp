@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class ZipNamesTest : public QObject {
+class FetchRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -17,7 +17,7 @@ private slots:
     void computes_progress();
 };
 
-void ZipNamesTest::maps_entry_names_data() {
+void FetchRulesTest::maps_entry_names_data() {
     QTest::addColumn<bool>("windows");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
@@ -49,7 +49,7 @@ void ZipNamesTest::maps_entry_names_data() {
     QTest::newRow("trailing dots on posix kept") << false << "f..." << "f..." << false;
 }
 
-void ZipNamesTest::maps_entry_names() {
+void FetchRulesTest::maps_entry_names() {
     QFETCH(bool, windows);
     QFETCH(QString, name);
     QFETCH(QString, path);
@@ -61,7 +61,7 @@ void ZipNamesTest::maps_entry_names() {
         QVERIFY(component != "." && component != ".." && !component.isEmpty());
 }
 
-void ZipNamesTest::tells_plain_names_data() {
+void FetchRulesTest::tells_plain_names_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("plain");
 
@@ -77,13 +77,13 @@ void ZipNamesTest::tells_plain_names_data() {
     QTest::newRow("line break") << "x.zip\r\nDELE y" << false;
 }
 
-void ZipNamesTest::tells_plain_names() {
+void FetchRulesTest::tells_plain_names() {
     QFETCH(QString, name);
     QFETCH(bool, plain);
     QCOMPARE(is_plain_file_name(name), plain);
 }
 
-void ZipNamesTest::computes_progress_data() {
+void FetchRulesTest::computes_progress_data() {
     QTest::addColumn<qint64>("received");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<int>("percent");
@@ -98,12 +98,12 @@ void ZipNamesTest::computes_progress_data() {
     QTest::newRow("size 0 announced") << qint64(10) << qint64(0) << 100;
 }
 
-void ZipNamesTest::computes_progress() {
+void FetchRulesTest::computes_progress() {
     QFETCH(qint64, received);
     QFETCH(qint64, total);
     QFETCH(int, percent);
     QCOMPARE(progress_percent(received, total), percent);
 }
 
-QTEST_APPLESS_MAIN(ZipNamesTest)
-#include "zip_names_test.moc"
+QTEST_APPLESS_MAIN(FetchRulesTest)
+#include "fetch_rules_test.moc"
