@@ -10,15 +10,16 @@ namespace {
 NetResult wait_failure(const QTcpSocket& socket, const QString& what) {
     switch (socket.error()) {
     case QAbstractSocket::RemoteHostClosedError:
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("the FTP server closed the connection (%1)").arg(what));
+        return NetResult::failure(
+            NetStatus::network_error,
+            QStringLiteral("the FTP server closed the connection (%1)").arg(what));
     case QAbstractSocket::SocketTimeoutError:
         return NetResult::failure(NetStatus::timed_out,
                                   QStringLiteral("the FTP server timed out (%1)").arg(what));
     default:
-        return NetResult::failure(socket_error_kind(socket),
-                                  QStringLiteral("FTP connection error (%1): %2")
-                                      .arg(what, socket.errorString()));
+        return NetResult::failure(
+            socket_error_kind(socket),
+            QStringLiteral("FTP connection error (%1): %2").arg(what, socket.errorString()));
     }
 }
 
@@ -32,7 +33,9 @@ NetResult unexpected(const QByteArray& verb, const FtpReply& reply) {
 
 FtpClient::FtpClient(int timeout_ms) : timeout_ms_(timeout_ms) {}
 
-FtpClient::~FtpClient() { close(); }
+FtpClient::~FtpClient() {
+    close();
+}
 
 NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
     close();
@@ -98,9 +101,9 @@ NetResult FtpClient::size(const QString& file_name, qint64* bytes) {
     bool ok = false;
     const qint64 value = reply.lines.last().mid(4).trimmed().toLongLong(&ok);
     if (!ok || value < 0) {
-        return NetResult::failure(NetStatus::bad_reply,
-                                  QStringLiteral("the FTP server's SIZE reply holds no size: %1")
-                                      .arg(reply.text()));
+        return NetResult::failure(
+            NetStatus::bad_reply,
+            QStringLiteral("the FTP server's SIZE reply holds no size: %1").arg(reply.text()));
     }
     *bytes = value;
     return NetResult::success();
@@ -125,9 +128,9 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
         return unexpected("PASV", reply);
     const std::optional<quint16> port = parse_pasv_port(reply.text());
     if (!port) {
-        return NetResult::failure(NetStatus::bad_reply,
-                                  QStringLiteral("the FTP server's PASV reply names no port: %1")
-                                      .arg(reply.text()));
+        return NetResult::failure(
+            NetStatus::bad_reply,
+            QStringLiteral("the FTP server's PASV reply names no port: %1").arg(reply.text()));
     }
     // The address in the reply is ignored: the data comes from the control
     // connection's host, so a server cannot point the client elsewhere.
@@ -153,9 +156,9 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
             return step;
     }
     if (reply.code != 226 && reply.code != 250) {
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("the transfer of %1 broke off: %2")
-                                      .arg(file_name, reply.text()));
+        return NetResult::failure(
+            NetStatus::network_error,
+            QStringLiteral("the transfer of %1 broke off: %2").arg(file_name, reply.text()));
     }
     return NetResult::success();
 }
@@ -228,8 +231,9 @@ NetResult FtpClient::read_reply(FtpReply* reply) {
             continue;
         }
         if (control_->state() != QAbstractSocket::ConnectedState) {
-            return NetResult::failure(NetStatus::network_error,
-                                      QStringLiteral("the FTP server closed the control connection"));
+            return NetResult::failure(
+                NetStatus::network_error,
+                QStringLiteral("the FTP server closed the control connection"));
         }
         if (!control_->waitForReadyRead(timeout_ms_) && control_->bytesAvailable() == 0)
             return wait_failure(*control_, QStringLiteral("waiting for a reply"));

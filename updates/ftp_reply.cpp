@@ -15,15 +15,20 @@ bool starts_with_code(const QString& line) {
 
 } // namespace
 
-QString FtpReply::text() const { return lines.join(QLatin1String(" / ")); }
+QString FtpReply::text() const {
+    return lines.join(QLatin1String(" / "));
+}
 
-void FtpReplyParser::feed(const QByteArray& bytes) { pending_ += bytes; }
+void FtpReplyParser::feed(const QByteArray& bytes) {
+    pending_ += bytes;
+}
 
 std::optional<QString> FtpReplyParser::next_line() {
     const int end = int(pending_.indexOf('\n'));
     if (end < 0) {
         if (pending_.size() > max_line_bytes)
-            error_ = QStringLiteral("the server sent a line of more than %1 bytes").arg(max_line_bytes);
+            error_ =
+                QStringLiteral("the server sent a line of more than %1 bytes").arg(max_line_bytes);
         return std::nullopt;
     }
     QByteArray line = pending_.left(end);
@@ -52,9 +57,10 @@ std::optional<FtpReply> FtpReplyParser::take() {
                              .arg(max_reply_lines);
             continue;
         }
-        if (!starts_with_code(*line) ||
-            (line->size() > 3 && line->at(3) != QLatin1Char(' ') && line->at(3) != QLatin1Char('-'))) {
-            error_ = QStringLiteral("the server sent a line that is no reply: \"%1\"").arg(line->left(80));
+        if (!starts_with_code(*line) || (line->size() > 3 && line->at(3) != QLatin1Char(' ') &&
+                                         line->at(3) != QLatin1Char('-'))) {
+            error_ = QStringLiteral("the server sent a line that is no reply: \"%1\"")
+                         .arg(line->left(80));
             return std::nullopt;
         }
         FtpReply reply;

@@ -29,9 +29,9 @@ std::optional<QByteArray> decode_base64(const QByteArray& text) {
 
 bool verify(const QByteArray& signature, const unsigned char* message, unsigned long long size,
             const QByteArray& public_key) {
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       message, size,
-                                       reinterpret_cast<const unsigned char*>(public_key.constData())) == 0;
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(signature.constData()), message, size,
+               reinterpret_cast<const unsigned char*>(public_key.constData())) == 0;
 }
 
 } // namespace
@@ -136,13 +136,15 @@ SignatureResult check_minisign(const MinisignKey& key, const MinisignSignature& 
                            .arg(key_id_text(signature.key_id), key_id_text(key.key_id))};
     }
     const QByteArray& signed_bytes = signature.prehashed() ? prehash : message;
-    if (!verify(signature.signature, reinterpret_cast<const unsigned char*>(signed_bytes.constData()),
+    if (!verify(signature.signature,
+                reinterpret_cast<const unsigned char*>(signed_bytes.constData()),
                 static_cast<unsigned long long>(signed_bytes.size()), key.public_key)) {
         return {false, QStringLiteral("the package's signature does not hold: the package is "
                                       "damaged or not the one that was signed")};
     }
     const QByteArray global = signature.signature + signature.trusted_comment;
-    if (!verify(signature.global_signature, reinterpret_cast<const unsigned char*>(global.constData()),
+    if (!verify(signature.global_signature,
+                reinterpret_cast<const unsigned char*>(global.constData()),
                 static_cast<unsigned long long>(global.size()), key.public_key)) {
         return {false, QStringLiteral("the signature's trusted comment has been altered")};
     }

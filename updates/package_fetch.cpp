@@ -47,7 +47,8 @@ struct Download {
 // The per-block step: count, write, report.
 NetResult get_per(Download& download, const char* data, int size, const FetchOptions& options) {
     if (options.stop_requested && options.stop_requested())
-        return NetResult::failure(NetStatus::network_error, QStringLiteral("the fetch was stopped"));
+        return NetResult::failure(NetStatus::network_error,
+                                  QStringLiteral("the fetch was stopped"));
     download.received += size;
     if (download.file.write(data, size) != size) {
         return NetResult::failure(NetStatus::network_error,
@@ -70,10 +71,9 @@ QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
     QByteArray signature;
     const NetResult got = ftp.retrieve(name, [&](const char* data, int size) {
         if (signature.size() + size > max_signature_bytes) {
-            return NetResult::failure(NetStatus::bad_reply,
-                                      QStringLiteral("%1 is larger than %2 bytes")
-                                          .arg(name)
-                                          .arg(max_signature_bytes));
+            return NetResult::failure(
+                NetStatus::bad_reply,
+                QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(max_signature_bytes));
         }
         signature.append(data, size);
         return NetResult::success();
@@ -114,7 +114,8 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     if (settings.ftp_user_name.isEmpty())
         fail(QStringLiteral("no FTP account is configured (ftpUserName)"));
     QString key_error;
-    const std::optional<MinisignKey> key = parse_minisign_key(settings.package_public_key, &key_error);
+    const std::optional<MinisignKey> key =
+        parse_minisign_key(settings.package_public_key, &key_error);
     if (!key)
         fail(key_error);
 
@@ -139,9 +140,8 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     }
     check_stop(options);
     require(ftp.set_binary_type());
-    require(ftp.retrieve(name, [&](const char* data, int size) {
-        return get_per(download, data, size, options);
-    }));
+    require(ftp.retrieve(
+        name, [&](const char* data, int size) { return get_per(download, data, size, options); }));
     if (!download.file.flush())
         fail(QStringLiteral("cannot write %1: %2").arg(local_path, download.file.errorString()));
     download.file.close();
@@ -187,8 +187,9 @@ FetchResult fetch_package(const Settings& settings, const QString& package_direc
         run_fetch(settings, package_directory, package_file_name, options);
         result.ok = true;
     } catch (const std::exception& failure) {
-        result.message = QStringLiteral("fetching %1 failed: %2")
-                             .arg(printable(package_file_name), QString::fromStdString(failure.what()));
+        result.message =
+            QStringLiteral("fetching %1 failed: %2")
+                .arg(printable(package_file_name), QString::fromStdString(failure.what()));
         log_info(result.message);
     }
     return result;

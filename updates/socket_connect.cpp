@@ -47,12 +47,12 @@ NetResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddre
                                   QStringLiteral("looking up %1 timed out").arg(host));
     }
     if (lookup->info.error() != QHostInfo::NoError || lookup->info.addresses().isEmpty()) {
-        const NetStatus kind = lookup->info.error() == QHostInfo::HostNotFound ||
-                                       lookup->info.addresses().isEmpty()
-                                   ? NetStatus::host_not_found
-                                   : NetStatus::network_error;
-        return NetResult::failure(kind, QStringLiteral("cannot resolve %1: %2")
-                                            .arg(host, lookup->info.errorString()));
+        const NetStatus kind =
+            lookup->info.error() == QHostInfo::HostNotFound || lookup->info.addresses().isEmpty()
+                ? NetStatus::host_not_found
+                : NetStatus::network_error;
+        return NetResult::failure(
+            kind, QStringLiteral("cannot resolve %1: %2").arg(host, lookup->info.errorString()));
     }
     *addresses = lookup->info.addresses();
     return NetResult::success();
@@ -81,7 +81,8 @@ NetResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
     for (const QHostAddress& address : addresses) {
         socket.abort();
         socket.connectToHost(address, port);
-        const int wait_ms = deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime()));
+        const int wait_ms =
+            deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime()));
         if (socket.waitForConnected(wait_ms))
             return NetResult::success();
         last = NetResult::failure(socket_error_kind(socket),

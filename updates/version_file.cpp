@@ -24,9 +24,13 @@ TextTags tags_of(VersionFileKind kind) {
 
 } // namespace
 
-QString software_version_path() { return QStringLiteral("./version_info/current_version.xml"); }
+QString software_version_path() {
+    return QStringLiteral("./version_info/current_version.xml");
+}
 
-QString firmware_version_path() { return QStringLiteral("./version_info/arm_current_version.xml"); }
+QString firmware_version_path() {
+    return QStringLiteral("./version_info/arm_current_version.xml");
+}
 
 VersionFile::VersionFile(QString path, QDomDocument document)
     : path_(std::move(path)), document_(std::move(document)) {}
@@ -69,7 +73,8 @@ QDomElement VersionFile::code_element() const {
     if (found.isNull())
         found = element(QStringLiteral("arm_version"));
     if (found.isNull())
-        fail(QStringLiteral("the version file %1 has no version or arm_version element").arg(path_));
+        fail(
+            QStringLiteral("the version file %1 has no version or arm_version element").arg(path_));
     return found;
 }
 
@@ -115,12 +120,10 @@ void store_record(VersionFile& file, VersionFileKind kind, const VersionRecord& 
                  .arg(record.field_count()));
     }
     const TextTags tags = tags_of(kind);
-    const QString text_tags[6] = {QStringLiteral("version_name"),
-                                  QString::fromLatin1(tags.date),
-                                  QStringLiteral("update_info"),
-                                  QStringLiteral("update_package_address"),
-                                  QStringLiteral("version_number"),
-                                  QString::fromLatin1(tags.size)};
+    const QString text_tags[6] = {
+        QStringLiteral("version_name"),   QString::fromLatin1(tags.date),
+        QStringLiteral("update_info"),    QStringLiteral("update_package_address"),
+        QStringLiteral("version_number"), QString::fromLatin1(tags.size)};
     // Check everything first, so that a failure leaves the loaded tree untouched.
     for (const QString& tag : text_tags)
         file.text(tag);

@@ -77,8 +77,8 @@ bool is_valid_gbk(const QByteArray& bytes) {
 VersionReply parse_version_reply(const QByteArray& bytes) {
     VersionReply reply;
     if (bytes.isEmpty()) {
-        reply.result = NetResult::failure(NetStatus::bad_reply,
-                                          QStringLiteral("the version service sent an empty reply"));
+        reply.result = NetResult::failure(
+            NetStatus::bad_reply, QStringLiteral("the version service sent an empty reply"));
         return reply;
     }
     QTextCodec* gbk = QTextCodec::codecForName("GBK");

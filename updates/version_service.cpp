@@ -18,13 +18,16 @@ NetResult socket_failure(const QTcpSocket& socket, const QString& what) {
 
 VersionServiceConnection::VersionServiceConnection() = default;
 
-VersionServiceConnection::~VersionServiceConnection() { close(); }
+VersionServiceConnection::~VersionServiceConnection() {
+    close();
+}
 
 NetResult VersionServiceConnection::open(const QString& host, quint16 port) {
     close();
     if (host.trimmed().isEmpty()) {
-        return NetResult::failure(NetStatus::host_not_found,
-                                  QStringLiteral("no update server address is configured (hostIp)"));
+        return NetResult::failure(
+            NetStatus::host_not_found,
+            QStringLiteral("no update server address is configured (hostIp)"));
     }
     host_ = host;
     socket_ = std::make_unique<QTcpSocket>();

@@ -46,7 +46,8 @@ QString make_directories(const QString& root, const QStringList& components, con
             continue;
         }
         if (!QDir().mkdir(path))
-            fail(QStringLiteral("cannot unpack %1: cannot create the directory %2").arg(entry, path));
+            fail(QStringLiteral("cannot unpack %1: cannot create the directory %2")
+                     .arg(entry, path));
     }
     return path;
 }
@@ -62,8 +63,8 @@ void apply_mode(zip_t* archive, zip_uint64_t index, QSaveFile& file) {
     const unsigned mode = (attributes >> 16) & 0755;
     if (mode == 0)
         return;
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                     QFile::WriteUser;
+    QFile::Permissions permissions =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     if (mode & 0100)
         permissions |= QFile::ExeOwner | QFile::ExeUser;
     if (mode & 0040)

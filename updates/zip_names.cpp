@@ -2,7 +2,9 @@
 
 namespace {
 
-bool is_separator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool is_separator(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 bool has_drive_prefix(const QString& name) {
     return name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 128 &&

@@ -25,28 +25,44 @@ void FetchRulesTest::maps_entry_names_data() {
 
     for (const bool windows : {false, true}) {
         const auto row = [windows](const char* label) {
-            return &QTest::newRow(qPrintable(QString::fromLatin1(label) +
-                                             (windows ? " (windows)" : " (posix)")));
+            return &QTest::newRow(
+                qPrintable(QString::fromLatin1(label) + (windows ? " (windows)" : " (posix)")));
         };
-        *row("plain") << windows << "a/b.txt" << "a/b.txt" << false;
-        *row("parent components dropped") << windows << "../../x.txt" << "x.txt" << false;
-        *row("drive prefix dropped") << windows << "C:/dir/y.txt" << "dir/y.txt" << false;
-        *row("drive-relative") << windows << "d:dir\\y.txt" << "dir/y.txt" << false;
-        *row("backslashes separate") << windows << "a\\b\\c.txt" << "a/b/c.txt" << false;
-        *row("absolute") << windows << "/etc/passwd" << "etc/passwd" << false;
-        *row("UNC") << windows << "\\\\server\\share\\f" << "server/share/f" << false;
-        *row("dots and empties dropped") << windows << "a/./b//../c.txt" << "a/b/c.txt" << false;
-        *row("directory entry") << windows << "vantor_armfile/" << "vantor_armfile" << true;
-        *row("nothing left") << windows << "../" << "" << true;
+        *row("plain") << windows << "a/b.txt"
+                      << "a/b.txt" << false;
+        *row("parent components dropped") << windows << "../../x.txt"
+                                          << "x.txt" << false;
+        *row("drive prefix dropped") << windows << "C:/dir/y.txt"
+                                     << "dir/y.txt" << false;
+        *row("drive-relative") << windows << "d:dir\\y.txt"
+                               << "dir/y.txt" << false;
+        *row("backslashes separate") << windows << "a\\b\\c.txt"
+                                     << "a/b/c.txt" << false;
+        *row("absolute") << windows << "/etc/passwd"
+                         << "etc/passwd" << false;
+        *row("UNC") << windows << "\\\\server\\share\\f"
+                    << "server/share/f" << false;
+        *row("dots and empties dropped") << windows << "a/./b//../c.txt"
+                                         << "a/b/c.txt" << false;
+        *row("directory entry") << windows << "vantor_armfile/"
+                                << "vantor_armfile" << true;
+        *row("nothing left") << windows << "../"
+                             << "" << true;
     }
-    QTest::newRow("colon kept on posix") << false << "ab:c/d?.txt" << "ab:c/d?.txt" << false;
-    QTest::newRow("forbidden characters on windows")
-        << true << "ab:c/d?*<>|\".txt" << "ab_c/d______.txt" << false;
-    QTest::newRow("control character on windows") << true << "a\tb" << "a_b" << false;
-    QTest::newRow("trailing dot and blank on windows") << true << "dir./f " << "dir_/f_" << false;
-    QTest::newRow("device name on windows") << true << "x/CON.txt" << "x/_CON.txt" << false;
-    QTest::newRow("device-like name is fine") << true << "CONSOLE.txt" << "CONSOLE.txt" << false;
-    QTest::newRow("trailing dots on posix kept") << false << "f..." << "f..." << false;
+    QTest::newRow("colon kept on posix") << false << "ab:c/d?.txt"
+                                         << "ab:c/d?.txt" << false;
+    QTest::newRow("forbidden characters on windows") << true << "ab:c/d?*<>|\".txt"
+                                                     << "ab_c/d______.txt" << false;
+    QTest::newRow("control character on windows") << true << "a\tb"
+                                                  << "a_b" << false;
+    QTest::newRow("trailing dot and blank on windows") << true << "dir./f "
+                                                       << "dir_/f_" << false;
+    QTest::newRow("device name on windows") << true << "x/CON.txt"
+                                            << "x/_CON.txt" << false;
+    QTest::newRow("device-like name is fine") << true << "CONSOLE.txt"
+                                              << "CONSOLE.txt" << false;
+    QTest::newRow("trailing dots on posix kept") << false << "f..."
+                                                 << "f..." << false;
 }
 
 void FetchRulesTest::maps_entry_names() {

@@ -55,7 +55,8 @@ private slots:
     void password_appears_in_no_log(); // last: reads the log of the whole run
 
 private:
-    void publish(const QString& name, const QVector<ZipEntry>& entries, const QString& signing = "key");
+    void publish(const QString& name, const QVector<ZipEntry>& entries,
+                 const QString& signing = "key");
     void use_server(quint16 port, const QString& password = FtpServerFixture::password(),
                     bool private_file = true);
     Recorded fetch(const QString& name, FetchVariant variant = FetchVariant::updater,
@@ -115,7 +116,8 @@ void FetchTest::cleanupTestCase() {
     uninstall_log_files();
 }
 
-void FetchTest::publish(const QString& name, const QVector<ZipEntry>& entries, const QString& signing) {
+void FetchTest::publish(const QString& name, const QVector<ZipEntry>& entries,
+                        const QString& signing) {
     const QString path = server_dir_ + '/' + name;
     QFile::remove(path + ".minisig");
     QString error;
@@ -196,12 +198,12 @@ void FetchTest::variants_keep_their_order_data() {
 
     // SIZE before TYPE I; the signature on the same connection; no QUIT.
     QTest::newRow("updater") << int(FetchVariant::updater)
-                             << QStringList{"USER", "PASS", "CWD", "SIZE", "TYPE", "PASV", "RETR",
-                                            "PASV", "RETR"}
+                             << QStringList{"USER", "PASS", "CWD",  "SIZE", "TYPE",
+                                            "PASV", "RETR", "PASV", "RETR"}
                              << true;
     QTest::newRow("firmware") << int(FetchVariant::firmware)
-                              << QStringList{"USER", "PASS", "CWD", "SIZE", "SIZE", "TYPE", "PASV",
-                                             "RETR", "PASV", "RETR"}
+                              << QStringList{"USER", "PASS", "CWD",  "SIZE", "SIZE",
+                                             "TYPE", "PASV", "RETR", "PASV", "RETR"}
                               << false;
 }
 
@@ -209,7 +211,8 @@ void FetchTest::variants_keep_their_order() {
     QFETCH(int, variant);
     QFETCH(QStringList, commands);
     QFETCH(bool, local_file_when_named);
-    publish("arm_server_V1.0.7_3.zip", {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
+    publish("arm_server_V1.0.7_3.zip",
+            {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
     const Recorded got = fetch("arm_server_V1.0.7_3.zip", FetchVariant(variant));
     QVERIFY2(got.result.ok, qPrintable(got.result.message));
     QCOMPARE(ftp_->commands(), commands);
@@ -300,12 +303,18 @@ void FetchTest::bad_signature_unpacks_nothing_data() {
     QTest::addColumn<QString>("case_name");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("signature missing") << "missing" << "signature";
-    QTest::newRow("signature malformed") << "malformed" << "malformed";
-    QTest::newRow("signed with another key") << "other" << "signed with key";
-    QTest::newRow("package altered after signing") << "altered" << "does not hold";
-    QTest::newRow("trusted comment altered") << "comment" << "trusted comment";
-    QTest::newRow("no key configured") << "no_key" << "packagePublicKey";
+    QTest::newRow("signature missing") << "missing"
+                                       << "signature";
+    QTest::newRow("signature malformed") << "malformed"
+                                         << "malformed";
+    QTest::newRow("signed with another key") << "other"
+                                             << "signed with key";
+    QTest::newRow("package altered after signing") << "altered"
+                                                   << "does not hold";
+    QTest::newRow("trusted comment altered") << "comment"
+                                             << "trusted comment";
+    QTest::newRow("no key configured") << "no_key"
+                                       << "packagePublicKey";
 }
 
 void FetchTest::bad_signature_unpacks_nothing() {
@@ -313,9 +322,12 @@ void FetchTest::bad_signature_unpacks_nothing() {
     QFETCH(QString, logged);
     const QString path = server_dir_ + "/signed.zip";
     publish("signed.zip", {{"marker.txt", QByteArray(3000, 'm')}},
-            case_name == "missing" ? "none" : case_name == "other" ? "other" : "key");
+            case_name == "missing" ? "none"
+            : case_name == "other" ? "other"
+                                   : "key");
     if (case_name == "malformed") {
-        write_file(path + ".minisig", "untrusted comment: x\nnot base64!\ntrusted comment: y\nno\n");
+        write_file(path + ".minisig",
+                   "untrusted comment: x\nnot base64!\ntrusted comment: y\nno\n");
     } else if (case_name == "altered") {
         QByteArray bytes = file_bytes(path);
         bytes[1000] = char(bytes[1000] ^ 1);
@@ -387,7 +399,8 @@ void FetchTest::settings_readable_by_others_fail() {
     const Recorded got = fetch("update_1.0.5.zip");
     QVERIFY(!got.result.ok);
     QVERIFY(!listener.was_connected());
-    QVERIFY2(log_of_this_test().contains("restrict its permissions"), qPrintable(log_of_this_test()));
+    QVERIFY2(log_of_this_test().contains("restrict its permissions"),
+             qPrintable(log_of_this_test()));
 }
 
 void FetchTest::password_appears_in_no_log() {
@@ -396,7 +409,8 @@ void FetchTest::password_appears_in_no_log() {
     const QByteArray error_log = file_bytes(base_ + "/error.log");
     QVERIFY(test_log.contains("fetching"));
     QCOMPARE(error_log, test_log);
-    for (const QString& secret : {FtpServerFixture::password(), QStringLiteral("Wrong-pw-for-tests")}) {
+    for (const QString& secret :
+         {FtpServerFixture::password(), QStringLiteral("Wrong-pw-for-tests")}) {
         QVERIFY(!test_log.contains(secret.toUtf8()));
         QVERIFY(!error_log.contains(secret.toUtf8()));
     }

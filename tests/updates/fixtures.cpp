@@ -135,8 +135,7 @@ FtpServerFixture::~FtpServerFixture() {
 
 bool FtpServerFixture::start(QString* error) {
     QStringList arguments = {QStringLiteral(ROZO_SOURCE_DIR "/tests/updates/ftp_server.py"),
-                             QStringLiteral("--root"), root_,
-                             QStringLiteral("--user"), user(),
+                             QStringLiteral("--root"), root_, QStringLiteral("--user"), user(),
                              QStringLiteral("--commands"), command_log_,
                              // A PASV reply that names another address: the client must ignore it.
                              QStringLiteral("--masquerade"), QStringLiteral("127.0.0.2"),
@@ -170,10 +169,13 @@ bool FtpServerFixture::start(QString* error) {
 }
 
 QStringList FtpServerFixture::commands() const {
-    return QString::fromLatin1(file_bytes(command_log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLatin1(file_bytes(command_log_))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void FtpServerFixture::clear_commands() { QFile::remove(command_log_); }
+void FtpServerFixture::clear_commands() {
+    QFile::remove(command_log_);
+}
 
 // --- minisign -----------------------------------------------------------------
 
@@ -226,7 +228,8 @@ bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, Q
 bool make_zip(const QString& path, const QVector<ZipEntry>& entries, QString* error,
               const QByteArray& comment) {
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         *error = QStringLiteral("zip_open failed with %1").arg(code);
         return false;
@@ -239,9 +242,10 @@ bool make_zip(const QString& path, const QVector<ZipEntry>& entries, QString* er
             index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
             // libzip reads the buffer at zip_close; the entries outlive it.
-            zip_source_t* source =
-                zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
-            index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            zip_source_t* source = zip_source_buffer(archive, entry.content.constData(),
+                                                     zip_uint64_t(entry.content.size()), 0);
+            index = zip_file_add(archive, name.constData(), source,
+                                 ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0)
                 zip_source_free(source);
             else
@@ -257,7 +261,8 @@ bool make_zip(const QString& path, const QVector<ZipEntry>& entries, QString* er
         }
     }
     if (ok && !comment.isEmpty())
-        ok = zip_set_archive_comment(archive, comment.constData(), zip_uint16_t(comment.size())) == 0;
+        ok = zip_set_archive_comment(archive, comment.constData(), zip_uint16_t(comment.size())) ==
+             0;
     if (!ok) {
         *error = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);
@@ -302,5 +307,6 @@ QByteArray file_bytes(const QString& path) {
 bool write_file(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }

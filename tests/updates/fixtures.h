@@ -80,8 +80,8 @@ public:
     static QString password() { return QStringLiteral("S3cret-pw_for-tests"); }
 
     struct Options {
-        bool size_in_ascii = true;  // answer SIZE before TYPE I
-        QStringList breaks;         // "NAME:BYTES": first retrieval breaks off
+        bool size_in_ascii = true; // answer SIZE before TYPE I
+        QStringList breaks;        // "NAME:BYTES": first retrieval breaks off
     };
 
     FtpServerFixture(const QString& root, const QString& command_log, const Options& options);

@@ -20,14 +20,15 @@ void FtpReplyTest::cuts_replies_data() {
     QTest::addColumn<QList<int>>("line_counts");
     QTest::addColumn<bool>("failed");
 
-    QTest::newRow("one line") << QByteArrayList{"220 ready\r\n"} << QList<int>{220}
-                              << QList<int>{1} << false;
+    QTest::newRow("one line") << QByteArrayList{"220 ready\r\n"} << QList<int>{220} << QList<int>{1}
+                              << false;
     QTest::newRow("two replies in one piece") << QByteArrayList{"331 pw\r\n230 ok\r\n"}
                                               << QList<int>{331, 230} << QList<int>{1, 1} << false;
     QTest::newRow("split inside a line and the CR LF")
-        << QByteArrayList{"21", "3 1048", "576\r", "\n"} << QList<int>{213} << QList<int>{1} << false;
-    QTest::newRow("incomplete line waits") << QByteArrayList{"226 done"} << QList<int>{}
-                                           << QList<int>{} << false;
+        << QByteArrayList{"21", "3 1048", "576\r", "\n"} << QList<int>{213} << QList<int>{1}
+        << false;
+    QTest::newRow("incomplete line waits")
+        << QByteArrayList{"226 done"} << QList<int>{} << QList<int>{} << false;
     QTest::newRow("multi-line reply")
         << QByteArrayList{"220-welcome\r\n", " to the server\r\n220-still 220\r\n", "220 ready\r\n"}
         << QList<int>{220} << QList<int>{4} << false;
@@ -40,8 +41,8 @@ void FtpReplyTest::cuts_replies_data() {
                                << false;
     QTest::newRow("not a reply") << QByteArrayList{"hello\r\n"} << QList<int>{} << QList<int>{}
                                  << true;
-    QTest::newRow("code without separator") << QByteArrayList{"2201 x\r\n"} << QList<int>{}
-                                            << QList<int>{} << true;
+    QTest::newRow("code without separator")
+        << QByteArrayList{"2201 x\r\n"} << QList<int>{} << QList<int>{} << true;
 }
 
 void FtpReplyTest::cuts_replies() {

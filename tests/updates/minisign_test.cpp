@@ -58,14 +58,18 @@ void MinisignTest::checks_signatures_data() {
 
     for (const bool legacy : {false, true}) {
         const QString form = legacy ? " (legacy Ed)" : " (prehashed ED)";
-        QTest::newRow(qPrintable("intact" + form)) << legacy << "" << "";
-        QTest::newRow(qPrintable("package altered" + form)) << legacy << "package" << "does not hold";
-        QTest::newRow(qPrintable("trusted comment altered" + form))
-            << legacy << "comment" << "trusted comment";
-        QTest::newRow(qPrintable("other key" + form)) << legacy << "other_key" << "signed with key";
-        QTest::newRow(qPrintable("same key id, other key" + form))
-            << legacy << "same_id" << "does not hold";
-        QTest::newRow(qPrintable("empty package" + form)) << legacy << "empty" << "";
+        QTest::newRow(qPrintable("intact" + form)) << legacy << ""
+                                                   << "";
+        QTest::newRow(qPrintable("package altered" + form)) << legacy << "package"
+                                                            << "does not hold";
+        QTest::newRow(qPrintable("trusted comment altered" + form)) << legacy << "comment"
+                                                                    << "trusted comment";
+        QTest::newRow(qPrintable("other key" + form)) << legacy << "other_key"
+                                                      << "signed with key";
+        QTest::newRow(qPrintable("same key id, other key" + form)) << legacy << "same_id"
+                                                                   << "does not hold";
+        QTest::newRow(qPrintable("empty package" + form)) << legacy << "empty"
+                                                          << "";
     }
 }
 
@@ -102,7 +106,8 @@ void MinisignTest::refuses_malformed_signature_files_data() {
         QByteArray("ED" + QByteArray(8, 'k') + QByteArray(64, 's')).toBase64();
     const QByteArray global = QByteArray(64, 'g').toBase64();
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("three lines") << QByteArray("untrusted comment: x\n" + good_line + "\ntrusted comment: t\n");
+    QTest::newRow("three lines") << QByteArray("untrusted comment: x\n" + good_line +
+                                               "\ntrusted comment: t\n");
     QTest::newRow("no untrusted comment")
         << QByteArray("comment: x\n" + good_line + "\ntrusted comment: t\n" + global + "\n");
     QTest::newRow("signature not base64")

@@ -11,38 +11,36 @@
 
 namespace {
 
-const QByteArray software_file =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<info>\n"
-    "    <!-- installed software -->\n"
-    "    <version version_code=\"100\"/>\n"
-    "    <version_bit>64</version_bit>\n"
-    "    <release_status>false</release_status>\n"
-    "    <group>\n"
-    "        <version_name>update_1.0.0.zip</version_name>\n"
-    "        <version_date>2024-01-01</version_date>\n"
-    "    </group>\n"
-    "    <update_info>first</update_info>\n"
-    "    <update_package_address>/pkg</update_package_address>\n"
-    "    <version_number>1.0.0</version_number>\n"
-    "    <package_size>10</package_size>\n"
-    "</info>\n";
+const QByteArray software_file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<info>\n"
+                                 "    <!-- installed software -->\n"
+                                 "    <version version_code=\"100\"/>\n"
+                                 "    <version_bit>64</version_bit>\n"
+                                 "    <release_status>false</release_status>\n"
+                                 "    <group>\n"
+                                 "        <version_name>update_1.0.0.zip</version_name>\n"
+                                 "        <version_date>2024-01-01</version_date>\n"
+                                 "    </group>\n"
+                                 "    <update_info>first</update_info>\n"
+                                 "    <update_package_address>/pkg</update_package_address>\n"
+                                 "    <version_number>1.0.0</version_number>\n"
+                                 "    <package_size>10</package_size>\n"
+                                 "</info>\n";
 
-const QByteArray firmware_file =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<arm>\n"
-    "  <arm_version version_code=\"3\"/>\n"
-    "  <release_status>true</release_status>\n"
-    "  <version_name>arm_server_V1.0.3_1.zip</version_name>\n"
-    "  <release_date>2024-01-01</release_date>\n"
-    "  <update_info>first</update_info>\n"
-    "  <update_package_address>/fw</update_package_address>\n"
-    "  <version_number>1.0.3</version_number>\n"
-    "  <file_size>10</file_size>\n"
-    "</arm>\n";
+const QByteArray firmware_file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<arm>\n"
+                                 "  <arm_version version_code=\"3\"/>\n"
+                                 "  <release_status>true</release_status>\n"
+                                 "  <version_name>arm_server_V1.0.3_1.zip</version_name>\n"
+                                 "  <release_date>2024-01-01</release_date>\n"
+                                 "  <update_info>first</update_info>\n"
+                                 "  <update_package_address>/fw</update_package_address>\n"
+                                 "  <version_number>1.0.3</version_number>\n"
+                                 "  <file_size>10</file_size>\n"
+                                 "</arm>\n";
 
-const VersionRecord record_0105(
-    {"0105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64", "1.0.5", "5120"});
+const VersionRecord record_0105({"0105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64",
+                                 "1.0.5", "5120"});
 
 QString written(const QString& name, const QByteArray& content) {
     write_file(name, content);
@@ -68,22 +66,22 @@ private slots:
 };
 
 void VersionFileTest::rewrite_keeps_layout() {
-    rewrite_version_file(written("layout.xml", software_file), VersionFileKind::software, record_0105);
-    const QByteArray expected =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><info>\n"
-        "    <!-- installed software -->\n"
-        "    <version version_code=\"0105\"/>\n"
-        "    <version_bit>64</version_bit>\n"
-        "    <release_status>false</release_status>\n"
-        "    <group>\n"
-        "        <version_name>update_1.0.5.zip</version_name>\n"
-        "        <version_date>2024-05-01</version_date>\n"
-        "    </group>\n"
-        "    <update_info>fixes</update_info>\n"
-        "    <update_package_address>/pkg/x64</update_package_address>\n"
-        "    <version_number>1.0.5</version_number>\n"
-        "    <package_size>5120</package_size>\n"
-        "</info>";
+    rewrite_version_file(written("layout.xml", software_file), VersionFileKind::software,
+                         record_0105);
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?><info>\n"
+                                "    <!-- installed software -->\n"
+                                "    <version version_code=\"0105\"/>\n"
+                                "    <version_bit>64</version_bit>\n"
+                                "    <release_status>false</release_status>\n"
+                                "    <group>\n"
+                                "        <version_name>update_1.0.5.zip</version_name>\n"
+                                "        <version_date>2024-05-01</version_date>\n"
+                                "    </group>\n"
+                                "    <update_info>fixes</update_info>\n"
+                                "    <update_package_address>/pkg/x64</update_package_address>\n"
+                                "    <version_number>1.0.5</version_number>\n"
+                                "    <package_size>5120</package_size>\n"
+                                "</info>";
     QCOMPARE(file_bytes("layout.xml"), expected);
     // A second rewrite changes nothing more.
     rewrite_version_file("layout.xml", VersionFileKind::software, record_0105);
@@ -95,10 +93,14 @@ void VersionFileTest::stores_code_by_kind_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("software keeps 0105") << false << "0105" << "0105";
-    QTest::newRow("firmware writes 105") << true << "0105" << "105";
-    QTest::newRow("software keeps a blank") << false << "105 " << "105 ";
-    QTest::newRow("firmware drops the blank") << true << "105 " << "105";
+    QTest::newRow("software keeps 0105") << false << "0105"
+                                         << "0105";
+    QTest::newRow("firmware writes 105") << true << "0105"
+                                         << "105";
+    QTest::newRow("software keeps a blank") << false << "105 "
+                                            << "105 ";
+    QTest::newRow("firmware drops the blank") << true << "105 "
+                                              << "105";
 }
 
 void VersionFileTest::stores_code_by_kind() {
@@ -115,7 +117,8 @@ void VersionFileTest::stores_code_by_kind() {
     QCOMPARE(reloaded.document().documentElement().firstChildElement(tag).attribute("version_code"),
              stored);
     QCOMPARE(reloaded.version_code(), 105);
-    QCOMPARE(reloaded.text(firmware ? "release_date" : "version_date"), QStringLiteral("2024-05-01"));
+    QCOMPARE(reloaded.text(firmware ? "release_date" : "version_date"),
+             QStringLiteral("2024-05-01"));
     QCOMPARE(reloaded.text(firmware ? "file_size" : "package_size"), QStringLiteral("5120"));
 }
 
@@ -140,7 +143,8 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
     QByteArray missing = software_file;
     missing.replace("<package_size>10</package_size>", "");
     QByteArray comment_first = software_file;
-    comment_first.replace("<update_info>first</update_info>", "<update_info><!--c-->x</update_info>");
+    comment_first.replace("<update_info>first</update_info>",
+                          "<update_info><!--c-->x</update_info>");
     QByteArray no_code_element = software_file;
     no_code_element.replace("<version version_code=\"100\"/>", "");
 
@@ -150,7 +154,8 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
     QTest::newRow("first child is a comment") << comment_first << seven;
     QTest::newRow("code element missing") << no_code_element << seven;
     QTest::newRow("five fields") << software_file << QStringList(seven.mid(0, 5));
-    QTest::newRow("code not an integer") << software_file << QStringList(QStringList{"abc"} + seven.mid(1));
+    QTest::newRow("code not an integer")
+        << software_file << QStringList(QStringList{"abc"} + seven.mid(1));
 }
 
 void VersionFileTest::rewrite_that_cannot_store_leaves_file() {
@@ -194,18 +199,24 @@ void VersionFileTest::reads_by_tag_data() {
     QTest::addColumn<QString>("text"); // "!" for a failure
 
     QTest::newRow("first match in document order")
-        << QByteArray("<r><g><a>inner</a></g><a>outer</a></r>") << "a" << "inner";
-    QTest::newRow("root never matches") << QByteArray("<a><b>x</b></a>") << "a" << "!";
+        << QByteArray("<r><g><a>inner</a></g><a>outer</a></r>") << "a"
+        << "inner";
+    QTest::newRow("root never matches") << QByteArray("<a><b>x</b></a>") << "a"
+                                        << "!";
     QTest::newRow("text on its own line kept whole")
         << QByteArray("<r><version_bit>\n    64\n</version_bit></r>") << "version_bit"
         << "\n    64\n";
-    QTest::newRow("empty element has no value") << QByteArray("<r><a></a></r>") << "a" << "!";
-    QTest::newRow("missing element") << QByteArray("<r/>") << "a" << "!";
+    QTest::newRow("empty element has no value") << QByteArray("<r><a></a></r>") << "a"
+                                                << "!";
+    QTest::newRow("missing element") << QByteArray("<r/>") << "a"
+                                     << "!";
     QTest::newRow("declared GBK")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><r><a>\xd0\xde\xb8\xb4</a></r>") << "a"
-        << QString::fromUtf8("修复");
-    QTest::newRow("not well-formed") << QByteArray("<r><a>x</r>") << "a" << "!";
-    QTest::newRow("CDATA is text") << QByteArray("<r><a><![CDATA[1<2]]></a></r>") << "a" << "1<2";
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><r><a>\xd0\xde\xb8\xb4</a></r>")
+        << "a" << QString::fromUtf8("修复");
+    QTest::newRow("not well-formed") << QByteArray("<r><a>x</r>") << "a"
+                                     << "!";
+    QTest::newRow("CDATA is text") << QByteArray("<r><a><![CDATA[1<2]]></a></r>") << "a"
+                                   << "1<2";
 }
 
 void VersionFileTest::reads_by_tag() {
@@ -225,7 +236,8 @@ void VersionFileTest::installed_files_are_usable() {
     QDir::current().mkpath("version_info");
     for (const QString name : {"current_version.xml", "arm_current_version.xml"}) {
         const QString source = QStringLiteral(ROZO_SOURCE_DIR "/data/version_info/") + name;
-        QCOMPARE(file_bytes(QStringLiteral(ROZO_STAGE_DIR "/version_info/") + name), file_bytes(source));
+        QCOMPARE(file_bytes(QStringLiteral(ROZO_STAGE_DIR "/version_info/") + name),
+                 file_bytes(source));
         QFile::remove("version_info/" + name);
         QVERIFY(QFile::copy(source, "version_info/" + name));
     }

@@ -23,7 +23,8 @@ void VersionRecordTest::parses_replies_data() {
 
     QTest::newRow("seven fields, CR LF removed")
         << QByteArray("105*update_1.0.5.zip*2024-05-01*fixes*/pkg/x64*1.0.5*5120\r\n") << true
-        << QStringList{"105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64", "1.0.5", "5120"};
+        << QStringList{"105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64", "1.0.5",
+                       "5120"};
     QTest::newRow("blank before * stays in its field")
         << QByteArray(" 105 *update_1.0.5.zip") << true << QStringList{"105 ", "update_1.0.5.zip"};
     QTest::newRow("inner blanks and tabs kept")
@@ -34,22 +35,25 @@ void VersionRecordTest::parses_replies_data() {
     QTest::newRow("more than seven fields")
         << QByteArray("1*a*b*c*d*e*f*g*h") << true
         << QStringList{"1", "a", "b", "c", "d", "e", "f", "g", "h"};
-    QTest::newRow("leading zeros kept as text") << QByteArray("0105*x") << true
-                                                << QStringList{"0105", "x"};
+    QTest::newRow("leading zeros kept as text")
+        << QByteArray("0105*x") << true << QStringList{"0105", "x"};
     QTest::newRow("empty fields kept") << QByteArray("7**") << true << QStringList{"7", "", ""};
     // "修复" (fixes) in GBK.
-    QTest::newRow("GBK text decoded") << QByteArray("9*\xd0\xde\xb8\xb4") << true
-                                      << QStringList{"9", QString::fromUtf8("修复")};
+    QTest::newRow("GBK text decoded")
+        << QByteArray("9*\xd0\xde\xb8\xb4") << true << QStringList{"9", QString::fromUtf8("修复")};
     // A full-width space (GBK A1 A1) is no blank.
-    QTest::newRow("full-width space kept") << QByteArray("9*a\xa1\xa1") << true
-                                           << QStringList{"9", QString::fromUtf8("a\u3000")};
-    QTest::newRow("field 0 abc fails") << QByteArray("abc*update_1.0.5.zip") << false << QStringList();
+    QTest::newRow("full-width space kept")
+        << QByteArray("9*a\xa1\xa1") << true << QStringList{"9", QString::fromUtf8("a\u3000")};
+    QTest::newRow("field 0 abc fails")
+        << QByteArray("abc*update_1.0.5.zip") << false << QStringList();
     QTest::newRow("field 0 with a sign fails") << QByteArray("-5*x") << false << QStringList();
     QTest::newRow("empty field 0 fails") << QByteArray("*x") << false << QStringList();
     QTest::newRow("empty reply fails") << QByteArray() << false << QStringList();
     QTest::newRow("only white space fails") << QByteArray(" \r\n") << false << QStringList();
-    QTest::newRow("bytes that are not GBK fail") << QByteArray("105*\xff\xfe") << false << QStringList();
-    QTest::newRow("a GBK character cut off fails") << QByteArray("105*ab\xd0") << false << QStringList();
+    QTest::newRow("bytes that are not GBK fail")
+        << QByteArray("105*\xff\xfe") << false << QStringList();
+    QTest::newRow("a GBK character cut off fails")
+        << QByteArray("105*ab\xd0") << false << QStringList();
     QTest::newRow("a bad trail byte fails") << QByteArray("105*\x81\x7f") << false << QStringList();
 }
 
@@ -82,19 +86,45 @@ void VersionRecordTest::chooses_keywords_data() {
     QTest::addColumn<QString>("release_status");
     QTest::addColumn<QString>("keyword"); // empty: none, nothing is sent
 
-    QTest::newRow("64 test") << false << "64" << "false" << "calligraphy_new_version_test";
-    QTest::newRow("64 release") << false << "64" << "true" << "calligraphy_new_version";
-    QTest::newRow("32 test") << false << "32" << "false" << "calligraphy_new_version_32_test";
-    QTest::newRow("32 release") << false << "32" << "true" << "calligraphy_new_version_32";
-    QTest::newRow("True with capital T") << false << "64" << "True" << "";
-    QTest::newRow("TRUE") << false << "64" << "TRUE" << "";
-    QTest::newRow("64 on a line of its own") << false << "\n    64\n" << "true" << "";
-    QTest::newRow("blank after 32") << false << "32 " << "false" << "";
-    QTest::newRow("other build") << false << "16" << "true" << "";
-    QTest::newRow("firmware release") << true << "" << "true" << "arm_new_version";
-    QTest::newRow("firmware test") << true << "" << "false" << "arm_new_version_test";
-    QTest::newRow("firmware True") << true << "" << "True" << "";
-    QTest::newRow("firmware empty") << true << "" << "" << "";
+    QTest::newRow("64 test") << false << "64"
+                             << "false"
+                             << "calligraphy_new_version_test";
+    QTest::newRow("64 release") << false << "64"
+                                << "true"
+                                << "calligraphy_new_version";
+    QTest::newRow("32 test") << false << "32"
+                             << "false"
+                             << "calligraphy_new_version_32_test";
+    QTest::newRow("32 release") << false << "32"
+                                << "true"
+                                << "calligraphy_new_version_32";
+    QTest::newRow("True with capital T") << false << "64"
+                                         << "True"
+                                         << "";
+    QTest::newRow("TRUE") << false << "64"
+                          << "TRUE"
+                          << "";
+    QTest::newRow("64 on a line of its own") << false << "\n    64\n"
+                                             << "true"
+                                             << "";
+    QTest::newRow("blank after 32") << false << "32 "
+                                    << "false"
+                                    << "";
+    QTest::newRow("other build") << false << "16"
+                                 << "true"
+                                 << "";
+    QTest::newRow("firmware release") << true << ""
+                                      << "true"
+                                      << "arm_new_version";
+    QTest::newRow("firmware test") << true << ""
+                                   << "false"
+                                   << "arm_new_version_test";
+    QTest::newRow("firmware True") << true << ""
+                                   << "True"
+                                   << "";
+    QTest::newRow("firmware empty") << true << ""
+                                    << ""
+                                    << "";
 }
 
 void VersionRecordTest::chooses_keywords() {

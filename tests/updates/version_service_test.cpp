@@ -42,8 +42,8 @@ void VersionServiceTest::answers_keyword_requests() {
     service.set_reply("arm_new_version_test", "7*arm_server_V1.0.7_3.zip*d*i*/fw*1.0.7*99");
     service.start_listening();
 
-    const VersionReply software = query_version(localhost, QStringLiteral("calligraphy_new_version"),
-                                                service.port());
+    const VersionReply software =
+        query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
     QVERIFY2(software.result.ok(), qPrintable(software.result.message));
     QCOMPARE(software.record.field_count(), 7);
     QCOMPARE(software.record.version_code(), 105);
@@ -55,8 +55,7 @@ void VersionServiceTest::answers_keyword_requests() {
     QCOMPARE(firmware.record.field(1), QStringLiteral("arm_server_V1.0.7_3.zip"));
     // Each one-shot query has its own connection.
     QCOMPARE(service.connections(), 2);
-    QCOMPARE(service.requests(),
-             (QStringList{"calligraphy_new_version", "arm_new_version_test"}));
+    QCOMPARE(service.requests(), (QStringList{"calligraphy_new_version", "arm_new_version_test"}));
 }
 
 void VersionServiceTest::one_connection_carries_the_chain() {
@@ -68,7 +67,9 @@ void VersionServiceTest::one_connection_carries_the_chain() {
 
     VersionServiceConnection connection;
     QVERIFY(connection.open(localhost, service.port()).ok());
-    QCOMPARE(connection.request(QStringLiteral("calligraphy_new_version_test")).record.version_code(), 103);
+    QCOMPARE(
+        connection.request(QStringLiteral("calligraphy_new_version_test")).record.version_code(),
+        103);
     // A long pause between two requests does not end the connection.
     QTest::qWait(200);
     QCOMPARE(connection.request(chain_keyword(2)).record.version_code(), 101);
@@ -98,8 +99,8 @@ void VersionServiceTest::failures_have_their_kind() {
     QString host = localhost;
     quint16 port = 0;
     if (setup == "close" || setup == "not_gbk") {
-        service = std::make_unique<ServiceFixture>(setup == "close" ? ServiceFixture::Mode::close_at_once
-                                                                   : ServiceFixture::Mode::not_gbk);
+        service = std::make_unique<ServiceFixture>(
+            setup == "close" ? ServiceFixture::Mode::close_at_once : ServiceFixture::Mode::not_gbk);
         service->start_listening();
         port = service->port();
     } else if (setup == "refused") {
@@ -157,9 +158,8 @@ void VersionServiceTest::no_keyword_sends_nothing_and_times_out() {
     QElapsedTimer clock;
     clock.start();
     // The version file says True (capital T): no keyword is chosen.
-    const VersionReply reply =
-        query_version(localhost, software_keyword(QStringLiteral("64"), QStringLiteral("True")),
-                      service.port());
+    const VersionReply reply = query_version(
+        localhost, software_keyword(QStringLiteral("64"), QStringLiteral("True")), service.port());
     verify_gave_up_at_timeout(reply.result, clock.elapsed());
     QCOMPARE(service.connections(), 1);
     QVERIFY(service.requests().isEmpty());

@@ -8,7 +8,9 @@ namespace {
 
 const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
-QDomDocument parse(const QByteArray& bytes) { return parse_document(bytes); }
+QDomDocument parse(const QByteArray& bytes) {
+    return parse_document(bytes);
+}
 
 } // namespace
 

@@ -61,7 +61,8 @@ void ZipExtractTest::replaces_existing_files() {
 
 void ZipExtractTest::keeps_execute_bits() {
     QString error;
-    QVERIFY(make_zip("sandbox/m.zip", {{"Rozovoreziz", "#!", 0755}, {"notes.txt", "n", 0644}}, &error));
+    QVERIFY(
+        make_zip("sandbox/m.zip", {{"Rozovoreziz", "#!", 0755}, {"notes.txt", "n", 0644}}, &error));
     extract_archive("sandbox/m.zip", target_);
     QVERIFY(QFileInfo(target_ + "/Rozovoreziz").isExecutable());
     QVERIFY(!QFileInfo(target_ + "/notes.txt").isExecutable());
