@@ -103,7 +103,7 @@ void SilentListener::fill_queue() {
         clients_.push_back(client);
         ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
         pollfd waiting{client, POLLOUT, 0};
-        if (::poll(&waiting, 1, 300) == 0)
+        if (::poll(&waiting, 1, 500) == 0)
             return;
     }
 }
