@@ -2,3 +2,6 @@
 rozo_add_test(NAME link_command_catalogue SOURCES test_command_catalogue.cpp
               LIBS rozo_link rozo_test_support LABELS integration)
 add_dependencies(link_command_catalogue armsim)
+rozo_add_test(NAME link_motion_waits SOURCES test_motion_waits.cpp
+              LIBS rozo_link rozo_test_support LABELS integration)
+add_dependencies(link_motion_waits armsim)

@@ -1,0 +1,354 @@
+// The motion waits against the arm simulator: arrival of absolute and relative
+// point movements, the 10 s bound and a late arrival, the return to zero, the
+// sliding-table queries, and every wait ending on cancellation, a lost link or
+// the caller's bound with its flags lowered.
+#include "base/logging.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+#include "link/motion_waits.h"
+#include "sim_link.h"
+#include "tests/support/message_recorder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <future>
+
+using Wait = std::function<bool(const MotionStops&)>;
+using Step = std::function<void()>;
+Q_DECLARE_METATYPE(Wait)
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+std::array<double, 3> reported_position() {
+    const QStringList xyz = arm_state().lnkstone_position();
+    return {xyz[0].toDouble(), xyz[1].toDouble(), xyz[2].toDouble()};
+}
+
+bool reported_near(double x, double y, double z) {
+    const auto p = reported_position();
+    return std::abs(p[0] - x) <= 2 && std::abs(p[1] - y) <= 2 && std::abs(p[2] - z) <= 2;
+}
+
+// Every flag that a wait raises, or that its watch leaves behind, is down.
+void verify_flags_lowered() {
+    ArmState& s = arm_state();
+    QVERIFY(!s.movezero_flag);
+    QVERIFY(!s.zero_position_flag);
+    QVERIFY(!s.sliding_table_flag);
+    QVERIFY(!s.sliding_zero_state);
+    QVERIFY(!s.check_position);
+    QVERIFY(!s.point_satrt_flag);
+    QVERIFY(!s.point_end_flag);
+    QVERIFY(!s.point_move());
+    QCOMPARE(s.compare.load(), 0);
+}
+
+// A point movement the test sends without waiting (to keep the arm busy).
+void send_move(double x, double y, double z) {
+    TxPacket(*point_movement_packet(3, x, y, z, 0, 0, 0));
+}
+
+// Runs a wait on a worker thread, as the writing job does, while this thread
+// keeps serving the receiver's messages. `during` runs here meanwhile.
+bool on_worker(const std::function<bool()>& wait, qint64* elapsed_ms,
+               const std::function<void()>& during = {}) {
+    QElapsedTimer clock;
+    clock.start();
+    std::future<bool> result = std::async(std::launch::async, wait);
+    if (during)
+        during();
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    if (elapsed_ms)
+        *elapsed_ms = clock.elapsed();
+    return result.get();
+}
+
+} // namespace
+
+class TestMotionWaits : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void point_movements_arrive_data();
+    void point_movements_arrive();
+    void no_arrival_gives_up_and_a_late_one_is_not_taken_data();
+    void no_arrival_gives_up_and_a_late_one_is_not_taken();
+    void sliding_table_waits_query_until_the_report_data();
+    void sliding_table_waits_query_until_the_report();
+    void every_wait_ends_on_its_stop_data();
+    void every_wait_ends_on_its_stop();
+    void zero_wait_ends_at_the_callers_bound();
+    void zero_wait_on_the_gui_thread_serves_messages();
+
+private:
+    // Starts the simulator with `options`, opens the link and waits for a report.
+    void connect_sim(const QStringList& options);
+    MotionStops stops() const;
+
+    std::unique_ptr<SimLink> link;
+    std::unique_ptr<MessageRecorder> messages;
+};
+
+void TestMotionWaits::initTestCase() {
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+}
+
+void TestMotionWaits::init() {
+    arm_state().reset();
+    messages = std::make_unique<MessageRecorder>();
+}
+
+void TestMotionWaits::cleanup() {
+    link.reset();
+    messages.reset();
+    arm_state().reset();
+}
+
+void TestMotionWaits::connect_sim(const QStringList& options) {
+    link = std::make_unique<SimLink>(options);
+    QVERIFY(link->started());
+    link->open(true);
+    // The first status report replaces the initial ink-stone texts.
+    QVERIFY(SimLink::wait_until([] { return reported_near(0, -247, 144); }, 3000));
+}
+
+MotionStops TestMotionWaits::stops() const {
+    MotionStops stops;
+    stops.link_lost = &link->receiver->stop_request();
+    return stops;
+}
+
+void TestMotionWaits::point_movements_arrive_data() {
+    QTest::addColumn<Step>("setup");
+    QTest::addColumn<Wait>("wait");
+    QTest::addColumn<QVector<double>>("end");
+    QTest::addColumn<int>("min_ms");
+    QTest::addColumn<int>("max_ms");
+    // At 50 units a second: about 54 units take about 1.1 s.
+    QTest::newRow("absolute") << Step() << Wait([](const MotionStops& s) {
+        return linear_movement(40, -220, 120, s);
+    }) << QVector<double>{40, -220, 120} << 700 << 3000;
+    QTest::newRow("absolute to taught texts") << Step() << Wait([](const MotionStops& s) {
+        return linear_movement(QStringLiteral("40.00"), QStringLiteral("-220.00"),
+                               QStringLiteral("120.00"), s);
+    }) << QVector<double>{40, -220, 120} << 700 << 3000;
+    // Measured from the position captured after sending, not from zero.
+    QTest::newRow("relative from the captured start")
+        << Step([] { QVERIFY(linear_movement(10, -200, 80)); })
+        << Wait([](const MotionStops& s) { return relative_movement(0, -25, 11, s); })
+        << QVector<double>{10, -225, 91} << 300 << 3000;
+    QTest::newRow("relative 0, 0, 0 arrives on the capture report")
+        << Step() << Wait([](const MotionStops& s) { return relative_movement(0, 0, 0, s); })
+        << QVector<double>{0, -247, 144} << 0 << 1000;
+    QTest::newRow("zero while at zero") << Step() << Wait([](const MotionStops& s) {
+        return move_zero_and_wait(s);
+    }) << QVector<double>{0, -247, 144} << 0 << 600;
+    QTest::newRow("zero from away")
+        << Step([] { QVERIFY(linear_movement(40, -220, 120)); })
+        << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
+        << QVector<double>{0, -247, 144} << 700 << 3000;
+}
+
+void TestMotionWaits::point_movements_arrive() {
+    QFETCH(Step, setup);
+    QFETCH(Wait, wait);
+    QFETCH(QVector<double>, end);
+    QFETCH(int, min_ms);
+    QFETCH(int, max_ms);
+    connect_sim({"--speed", "50"});
+    if (setup)
+        setup();
+    const MotionStops s = stops();
+    qint64 elapsed = 0;
+    QVERIFY(on_worker([&] { return wait(s); }, &elapsed));
+    QVERIFY2(elapsed >= min_ms && elapsed <= max_ms, qPrintable(QString::number(elapsed)));
+    QVERIFY(reported_near(end[0], end[1], end[2]));
+    verify_flags_lowered();
+}
+
+void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken_data() {
+    QTest::addColumn<bool>("after_late_arrival");
+    QTest::newRow("next movement while the arm still travels") << false;
+    QTest::newRow("next movement after the late arrival") << true;
+}
+
+void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
+    QFETCH(bool, after_late_arrival);
+    // 130 units at 10 a second: the first target is reached after about 13 s.
+    connect_sim({"--speed", "10"});
+    const MotionStops s = stops();
+    qint64 elapsed = 0;
+    QVERIFY(!on_worker([&] { return linear_movement(0, -117, 144, s); }, &elapsed));
+    QVERIFY2(elapsed >= 9500 && elapsed <= 12000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!reported_near(0, -117, 144));
+    if (after_late_arrival) {
+        QVERIFY(SimLink::wait_until([] { return reported_near(0, -117, 144); }, 6000));
+        QTest::qWait(300); // the receiver has handled reports at the first target
+    }
+    // The job goes on: the next movement, 10 further, ends only where it leads.
+    QVERIFY(on_worker([&] { return linear_movement(0, -107, 144, s); }, &elapsed));
+    QVERIFY(reported_near(0, -107, 144));
+    verify_flags_lowered();
+}
+
+void TestMotionWaits::sliding_table_waits_query_until_the_report_data() {
+    QTest::addColumn<Step>("command");
+    QTest::addColumn<Wait>("wait");
+    QTest::addColumn<QString>("command_frame");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("zero") << Step([] { sliding_table_move_to_zero(); })
+                          << Wait([](const MotionStops& s) { return wait_sliding_table_zero(s); })
+                          << "BB BB 05 BE 03 88 04 01 B2" << "BB BB 04 BE 02 88 05 B3";
+    QTest::newRow("in position")
+        << Step([] { set_sliding_table_position(450.0); })
+        << Wait([](const MotionStops& s) { return wait_sliding_table_in_position(s); })
+        << "BB BB 08 BE 03 88 06 00 01 C2 00 EE" << "BB BB 04 BE 02 88 07 B1";
+}
+
+void TestMotionWaits::sliding_table_waits_query_until_the_report() {
+    QFETCH(Step, command);
+    QFETCH(Wait, wait);
+    QFETCH(QString, command_frame);
+    QFETCH(QString, query);
+    // The table answers 0 for about a second, then 1.
+    connect_sim({"--table-time", "1.0"});
+    const MotionStops s = stops();
+    bool raised_meanwhile = false;
+    qint64 elapsed = 0;
+    const bool arrived = on_worker(
+        [&] {
+            command();
+            return wait(s);
+        },
+        &elapsed,
+        [&] {
+            QTest::qWait(400);
+            raised_meanwhile = arm_state().sliding_table_flag;
+        });
+    QVERIFY(arrived);
+    QVERIFY(raised_meanwhile);
+    QVERIFY2(elapsed >= 800 && elapsed <= 3000, qPrintable(QString::number(elapsed)));
+    verify_flags_lowered();
+
+    const QList<LoggedFrame> frames = link->sim.frames();
+    double command_at = -1;
+    QList<double> queries;
+    for (const LoggedFrame& f : frames) {
+        if (f.hex == command_frame)
+            command_at = f.seconds;
+        else if (f.hex == query)
+            queries << f.seconds;
+    }
+    QVERIFY(command_at >= 0);
+    QVERIFY2(queries.size() >= 7, qPrintable(QString::number(queries.size())));
+    QVERIFY(queries.first() - command_at < 0.1); // the first query goes out at once
+    for (int i = 1; i < queries.size(); ++i) {
+        const double gap = queries[i] - queries[i - 1];
+        QVERIFY2(gap >= 0.07 && gap <= 0.3, qPrintable(QString::number(gap)));
+    }
+    // None after the reply of 1 has ended the wait.
+    QTest::qWait(300);
+    int later = 0;
+    for (const LoggedFrame& f : link->sim.frames())
+        later += f.hex == query;
+    QCOMPARE(later, queries.size());
+}
+
+void TestMotionWaits::every_wait_ends_on_its_stop_data() {
+    QTest::addColumn<Step>("setup");
+    QTest::addColumn<Wait>("wait");
+    QTest::addColumn<int>("period_ms");
+    QTest::addColumn<bool>("link_lost");
+    struct Kind {
+        const char* name;
+        Step setup;
+        Wait wait;
+        int period;
+    };
+    const Kind kinds[] = {
+        // 200 units at 20 a second: no arrival within the test.
+        {"point movement", Step(),
+         [](const MotionStops& s) { return linear_movement(0, -47, 144, s); }, 200},
+        // The arm is kept busy with a long movement first, so zero is never reached.
+        {"return to zero",
+         [] {
+             QVERIFY(linear_movement(0, -247, 124));
+             send_move(0, -247, -56);
+         },
+         [](const MotionStops& s) { return move_zero_and_wait(s); }, 100},
+        {"sliding table zero", [] { sliding_table_move_to_zero(); },
+         [](const MotionStops& s) { return wait_sliding_table_zero(s); }, 100},
+        {"sliding table in position", [] { set_sliding_table_position(450.0); },
+         [](const MotionStops& s) { return wait_sliding_table_in_position(s); }, 100},
+    };
+    for (const Kind& k : kinds) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, cancelled").arg(k.name)))
+            << k.setup << k.wait << k.period << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, link lost").arg(k.name)))
+            << k.setup << k.wait << k.period << true;
+    }
+}
+
+void TestMotionWaits::every_wait_ends_on_its_stop() {
+    QFETCH(Step, setup);
+    QFETCH(Wait, wait);
+    QFETCH(int, period_ms);
+    QFETCH(bool, link_lost);
+    connect_sim({"--speed", "20", "--table-time", "60"});
+    if (setup)
+        setup();
+    std::atomic<bool> cancelled{false};
+    MotionStops s = stops();
+    s.cancelled = &cancelled;
+    QElapsedTimer since_stop;
+    qint64 total = 0;
+    const bool arrived = on_worker([&] { return wait(s); }, &total, [&] {
+        QTest::qWait(600);
+        since_stop.start();
+        if (link_lost)
+            link->receiver->flag_change();
+        else
+            cancelled = true;
+    });
+    const qint64 after_stop = since_stop.elapsed();
+    QVERIFY(!arrived);
+    QVERIFY2(after_stop <= period_ms + 300, qPrintable(QString::number(after_stop)));
+    verify_flags_lowered();
+}
+
+void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
+    connect_sim({"--speed", "20"});
+    QVERIFY(linear_movement(0, -247, 124));
+    send_move(0, -247, -56);
+    MotionStops s = stops();
+    s.deadline = QDeadlineTimer(1000);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!move_zero_and_wait(s)); // on this (the GUI) thread, as the start sequence
+    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() <= 2000,
+             qPrintable(QString::number(clock.elapsed())));
+    verify_flags_lowered();
+}
+
+void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
+    // The receiver blocks on "路径越界" until this thread has shown it; only then
+    // can it report the zero position that the wait needs.
+    link = std::make_unique<SimLink>(QStringList{"--out-of-bounds"});
+    QVERIFY(link->started());
+    link->open(true);
+    MotionStops s = stops();
+    s.deadline = QDeadlineTimer(5000);
+    QVERIFY(move_zero_and_wait(s));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("路径越界")});
+    verify_flags_lowered();
+}
+
+QTEST_GUILESS_MAIN(TestMotionWaits)
+#include "test_motion_waits.moc"
