@@ -20,6 +20,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
 
     connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
     connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);
+    connect(pushButton_13, &QPushButton::clicked, this, &MainWindow::set_down_height);
+    connect(pushButton_18, &QPushButton::clicked, this, &MainWindow::set_pen_height);
+    connect(pushButton_20, &QPushButton::clicked, this, &MainWindow::set_lnkstone_position);
+    connect(pushButton_21, &QPushButton::clicked, this, &MainWindow::calibration);
+    keep_job_settings_current();
 
     datareceivethread = new DataReceive(state, this);
     // The stop request is raised at once; the receiver reads it on its next pass.
@@ -38,6 +43,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
 }
 
 MainWindow::~MainWindow() {
+    // No worker may outlive the window that owns it.
+    stop_calibration();
     // The receiver must not outlive the window that owns it.
     datareceivethread->flag_change();
     datareceivethread->wait();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/job_settings.h"
 #include "ui/untitled.h"
 
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Calibration;
 class DataReceive;
 class SerialPort;
 
@@ -24,6 +26,10 @@ public:
 
     // The receiver of the window's lifetime.
     DataReceive* receiver() const { return datareceivethread; }
+    // The copies of the down-height and spacing fields that a writing job reads.
+    std::shared_ptr<const JobSettings> job_settings() const { return settings_copy; }
+    // The calibration worker started last, if any.
+    Calibration* calibration_worker() const { return calibration_th; }
 
 public slots:
     void refresh();
@@ -31,6 +37,10 @@ public slots:
     void ping(int state);
     void get_version();
     void error_action();
+    void set_down_height();
+    void set_pen_height();
+    void set_lnkstone_position();
+    void calibration();
 
 signals:
     void stop_thread();
@@ -43,11 +53,17 @@ private:
     void close_connection();
     // Stops the receiver and waits, still serving messages, until its loop has ended.
     void stop_receiver();
+    // Fills the job's copies of the setting fields and keeps them current.
+    void keep_job_settings_current();
+    // Cancels a calibration run still going and waits until it has ended.
+    void stop_calibration();
 
     bool btn = true;
     bool start_btn = false;
     std::shared_ptr<SerialPort> sers;
     DataReceive* datareceivethread = nullptr;
+    Calibration* calibration_th = nullptr;
+    std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
     QTimer timer;
     QTimer timer2;
 };

@@ -1,0 +1,51 @@
+// The calibrate button: the operator's two confirmations on the GUI thread,
+// phase 1 or the cancel's phase 3, and the start of the calibration worker.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+#include "link/data_receive.h"
+#include "link/serial_port.h"
+#include "ui/calibration.h"
+
+void MainWindow::calibration() {
+    run_guarded([&] {
+        // A run still waiting (its result box may be open: it does not block this
+        // window) is never replaced; the operator closes its box first.
+        if (calibration_th && calibration_th->isRunning()) {
+            log_info(QStringLiteral("calibration asked for while a run is still going; refused"));
+            show_hint(QStringLiteral("正在校准中"));
+            return;
+        }
+        ArmState& state = arm_state();
+        const std::shared_ptr<SerialPort> port = state.sers();
+        if (!port || !port->is_open()) {
+            show_hint(QStringLiteral("请先连接机械臂"));
+            return;
+        }
+        if (state.task_flag) {
+            show_hint(QStringLiteral("正在执行任务中"));
+            return;
+        }
+        if (!ask_question(QStringLiteral("校准机械臂将失去刚度")))
+            return;
+        // Before phase 1, so that an answer to the entry is not taken for a result.
+        state.calibration_ctr = 1;
+        send_calibration_phase(1);
+        if (present_message(MessageKind::calibration, QString()) != 1) {
+            send_calibration_phase(3);
+            return;
+        }
+        delete calibration_th; // the run before has ended
+        calibration_th = new Calibration(this);
+        calibration_th->set_link_lost(&datareceivethread->stop_request());
+        calibration_th->start();
+    });
+}
+
+void MainWindow::stop_calibration() {
+    if (calibration_th)
+        calibration_th->stop_and_wait();
+}

@@ -1,0 +1,80 @@
+// The teach and setting controls of the main window: the down height and the
+// ink-stone position taught from the arm's latest report, the pen-lift height
+// sent to the arm, and the copies of the fields that the writing job reads.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int pen_lift_min = 0, pen_lift_max = 30;
+
+// The pen-lift field read as a whole decimal number: blanks around it and a
+// leading sign are allowed. Digits too many for any range read as out of range.
+struct WholeNumber {
+    bool whole = false;
+    long long value = 0;
+};
+
+WholeNumber read_whole_number(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return {};
+    bool fits = false;
+    const long long value = trimmed.toLongLong(&fits);
+    if (!fits)
+        return {true, trimmed.startsWith(QLatin1Char('-')) ? -1LL : pen_lift_max + 1LL};
+    return {true, value};
+}
+
+} // namespace
+
+void MainWindow::set_down_height() {
+    run_guarded([&] { lineEdit->setText(arm_state().down_height()); });
+}
+
+void MainWindow::set_pen_height() {
+    run_guarded([&] {
+        if (!arm_state().ping_flag) {
+            show_hint(QStringLiteral("请连接机械臂"));
+            return;
+        }
+        const WholeNumber height = read_whole_number(lineEdit_3->text());
+        if (!height.whole) {
+            show_hint(QStringLiteral("参数为整数"));
+            return;
+        }
+        if (height.value < pen_lift_min || height.value > pen_lift_max) {
+            show_hint(QStringLiteral("抬笔高度为0-30"));
+            return;
+        }
+        send_pen_lift_height(static_cast<int>(height.value));
+    });
+}
+
+void MainWindow::set_lnkstone_position() {
+    run_guarded([&] {
+        ArmState& state = arm_state();
+        // One snapshot: x, y and z of one and the same status report.
+        const QStringList position = state.lnkstone_position();
+        state.set_lnkstone_position2(position);
+        lineEdit_4->setText(position.join(QLatin1Char(' ')));
+    });
+}
+
+void MainWindow::keep_job_settings_current() {
+    settings_copy->set_down_height(lineEdit->text());
+    settings_copy->set_spacing(lineEdit_2->text());
+    const std::shared_ptr<JobSettings> copy = settings_copy;
+    connect(lineEdit, &QLineEdit::textChanged, this,
+            [copy](const QString& text) { copy->set_down_height(text); });
+    connect(lineEdit_2, &QLineEdit::textChanged, this,
+            [copy](const QString& text) { copy->set_spacing(text); });
+}
