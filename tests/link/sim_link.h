@@ -15,6 +15,32 @@
 #include <functional>
 #include <memory>
 
+// The frames that `step` put on the wire through the shared port. A marker (the
+// version query) follows the step; everything logged before it belongs to the
+// step. When the step closed the port, the log is read after a short pause.
+inline QStringList frames_sent_by(const ArmsimProcess& sim, const std::function<void()>& step) {
+    const QString marker = QStringLiteral("BB BB 02 02 02 FC");
+    const int before = sim.frames().size();
+    step();
+    const std::shared_ptr<SerialPort> port = arm_state().sers();
+    if (port && port->is_open() && TxPacket(version_query_packet()) == TxResult::sent) {
+        const QDeadlineTimer deadline(5000);
+        QStringList frames;
+        for (;;) {
+            frames = sim.frame_hex().mid(before);
+            if (frames.contains(marker) || deadline.hasExpired())
+                break;
+            QTest::qWait(10);
+        }
+        const int at = frames.lastIndexOf(marker);
+        if (at < 0)
+            return {QStringLiteral("marker never arrived")};
+        return frames.mid(0, at);
+    }
+    QTest::qWait(300);
+    return sim.frame_hex().mid(before);
+}
+
 class SimLink {
 public:
     // Starts the simulator; the port is opened by open().
@@ -49,29 +75,8 @@ public:
             port->close();
     }
 
-    // The frames that `step` put on the wire. A marker (the version query)
-    // follows the step; everything logged before it belongs to the step. When
-    // the step closed the port, the log is read after a short pause instead.
-    QStringList sent_by(const std::function<void()>& step) {
-        const int before = sim.frames().size();
-        step();
-        QStringList frames;
-        if (port->is_open() && TxPacket(version_query_packet()) == TxResult::sent) {
-            const QDeadlineTimer deadline(5000);
-            for (;;) {
-                frames = sim.frame_hex().mid(before);
-                if (frames.contains(marker) || deadline.hasExpired())
-                    break;
-                QTest::qWait(10);
-            }
-            const int at = frames.lastIndexOf(marker);
-            if (at < 0)
-                return {QStringLiteral("marker never arrived")};
-            return frames.mid(0, at);
-        }
-        QTest::qWait(300);
-        return sim.frame_hex().mid(before);
-    }
+    // The frames that `step` put on the wire through the shared port.
+    QStringList sent_by(const std::function<void()>& step) { return frames_sent_by(sim, step); }
 
     // Waits, serving events, until `condition` holds.
     static bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
@@ -84,7 +89,6 @@ public:
         return true;
     }
 
-    const QString marker = QStringLiteral("BB BB 02 02 02 FC");
     ArmsimProcess sim;
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;

@@ -1,0 +1,7 @@
+# The teach and setting controls and the calibration workflow, against the arm simulator.
+rozo_add_test(NAME ui_teach_controls SOURCES test_teach_controls.cpp
+              LIBS rozo_ui rozo_test_support LABELS integration)
+add_dependencies(ui_teach_controls armsim)
+rozo_add_test(NAME ui_calibration SOURCES test_calibration.cpp
+              LIBS rozo_ui rozo_test_support LABELS integration)
+add_dependencies(ui_calibration armsim)
