@@ -10,6 +10,7 @@
 #include "link/link_commands.h"
 #include "link/serial_port.h"
 #include "link/tx_packet.h"
+#include "ui/serial_ports.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +21,7 @@ using namespace std::chrono_literals;
 void MainWindow::refresh() {
     timer2.stop();
     run_guarded([&] {
-        const QStringList ports = list_ports();
+        const QStringList ports = sorted_port_names(list_ports());
         if (ports.isEmpty()) {
             show_hint(QStringLiteral("没有可用串口"));
             return;

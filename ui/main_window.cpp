@@ -45,7 +45,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
 MainWindow::~MainWindow() {
     // No worker may outlive the window that owns it.
     stop_calibration();
-    // The receiver must not outlive the window that owns it.
-    datareceivethread->flag_change();
-    datareceivethread->wait();
+    // The receiver must not outlive the window that owns it; a message it
+    // raised just now is still served meanwhile.
+    stop_receiver();
 }

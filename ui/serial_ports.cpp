@@ -18,5 +18,5 @@ QStringList available_serial_ports() {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names << info.portName();
     names << load_settings().extra_ports;
-    return sorted_port_names(names);
+    return names;
 }

@@ -6,5 +6,5 @@
 QStringList sorted_port_names(QStringList names);
 
 // The serial ports present: the detected device names plus the configured
-// extra device paths, sorted.
+// extra device paths.
 QStringList available_serial_ports();

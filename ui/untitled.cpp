@@ -165,6 +165,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
 
     statusbar = new QStatusBar(MainWindow);
     statusbar->setObjectName(QStringLiteral("statusbar"));
+    statusbar->setSizeGripEnabled(false); // the window has a fixed size
     MainWindow->setStatusBar(statusbar);
 
     retranslateUi(MainWindow);

@@ -1,0 +1,171 @@
+// The cross-cutting helpers: the log record, the catch-all, settings,
+// operator messages from a worker, and the polling wait.
+#include "base/guarded.h"
+#include "base/logging.h"
+#include "base/operator_messages.h"
+#include "base/polling_wait.h"
+#include "base/settings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+QString read_all(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void write_settings(const QString& text, QFile::Permissions permissions) {
+    QFile file("settings.ini");
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+    file.close();
+    file.setPermissions(permissions);
+}
+} // namespace
+
+class TestBase : public QObject {
+    Q_OBJECT
+private slots:
+    void log_record_format();
+    void catch_all_logs_and_ends_the_step();
+    void settings_are_read();
+    void password_readable_by_others_is_not_used();
+    void missing_settings_give_no_values();
+    void worker_message_waits_for_the_gui_thread();
+    void polling_wait_ends_data();
+    void polling_wait_ends();
+};
+
+void TestBase::log_record_format() {
+    QFile::remove("test.log");
+    QFile::remove("error.log");
+    install_log_files({"test.log", "error.log"});
+    const int line = __LINE__ + 1;
+    log_info(QStringLiteral("串口 opened"));
+    uninstall_log_files();
+    const QString record = read_all("test.log");
+    const QRegularExpression format(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3}\\]\\[\\d+\\]"
+                       "\\[test_base\\.cpp\\]\\[line: %1\\]\\[INFO\\] ## 串口 opened\\n$")
+            .arg(line));
+    QVERIFY2(format.match(record).hasMatch(), qPrintable(record));
+    QCOMPARE(read_all("error.log"), record);
+}
+
+void TestBase::catch_all_logs_and_ends_the_step() {
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+    bool after_failure = false;
+    const int line = __LINE__ + 1;
+    const bool ran = run_guarded([&] { fail("no such glyph"); after_failure = true; });
+    QVERIFY(run_guarded([] {}));
+    uninstall_log_files();
+    QVERIFY(!ran);
+    QVERIFY(!after_failure);
+    const QString log = read_all("test.log");
+    QVERIFY2(log.contains(QStringLiteral("[line: %1][INFO] ## no such glyph").arg(line)),
+             qPrintable(log));
+}
+
+void TestBase::settings_are_read() {
+    write_settings("[update]\nhostIp=10.0.0.5\nhostPort=2121\nftpUserName=arm\nftpPassward=s3cret\n"
+                   "packagePublicKey=RWQkey\n[serial]\nextraPorts=/tmp/a, /tmp/b\n",
+                   QFile::ReadOwner | QFile::WriteOwner);
+    const Settings settings = load_settings();
+    QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
+    QCOMPARE(settings.host_port, 2121);
+    QCOMPARE(settings.ftp_user_name, QStringLiteral("arm"));
+    QCOMPARE(settings.ftp_password, QStringLiteral("s3cret"));
+    QVERIFY(settings.password_issue.isEmpty());
+    QCOMPARE(settings.package_public_key, QStringLiteral("RWQkey"));
+    QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
+}
+
+void TestBase::password_readable_by_others_is_not_used() {
+    write_settings("[update]\nftpPassward=s3cret\n",
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const Settings settings = load_settings();
+    QVERIFY(settings.ftp_password.isEmpty());
+    QVERIFY(settings.password_issue.contains("chmod 600"));
+    QVERIFY(!settings.password_issue.contains("s3cret"));
+}
+
+void TestBase::missing_settings_give_no_values() {
+    QFile::remove("settings.ini");
+    const Settings settings = load_settings();
+    QVERIFY(settings.host_ip.isEmpty());
+    QCOMPARE(settings.host_port, 21);
+    QVERIFY(settings.extra_ports.isEmpty());
+}
+
+void TestBase::worker_message_waits_for_the_gui_thread() {
+    QThread* gui = QThread::currentThread();
+    bool shown_on_gui = false;
+    set_message_presenter([&](MessageKind, const QString&) {
+        shown_on_gui = QThread::currentThread() == gui;
+        pause_for(200ms); // the operator reads the message
+        return 1;
+    });
+    bool worker_went_on = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worker_resumed_at = 0;
+    QThread* worker = QThread::create([&] {
+        show_hint(QStringLiteral("路径越界"));
+        worker_resumed_at = clock.elapsed();
+        worker_went_on = true;
+    });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker_went_on, 5000);
+    worker->wait();
+    delete worker;
+    set_message_presenter({});
+    QVERIFY(shown_on_gui);
+    QVERIFY(worker_resumed_at >= 190);
+}
+
+void TestBase::polling_wait_ends_data() {
+    QTest::addColumn<int>("ending");
+    QTest::newRow("condition met") << int(WaitEnd::done);
+    QTest::newRow("cancelled") << int(WaitEnd::cancelled);
+    QTest::newRow("link lost") << int(WaitEnd::link_lost);
+    QTest::newRow("deadline") << int(WaitEnd::timed_out);
+}
+
+void TestBase::polling_wait_ends() {
+    QFETCH(int, ending);
+    std::atomic<bool> cancelled{false}, lost{false};
+    int checks = 0, betweens = 0;
+    WaitStops stops{&cancelled, &lost, QDeadlineTimer(ending == int(WaitEnd::timed_out) ? 150 : 5000)};
+    const auto done = [&] {
+        ++checks;
+        if (checks == 3) {
+            if (ending == int(WaitEnd::cancelled))
+                cancelled = true;
+            if (ending == int(WaitEnd::link_lost))
+                lost = true;
+        }
+        return ending == int(WaitEnd::done) && checks == 3;
+    };
+    const WaitEnd end = poll_until(done, 10ms, stops, [&] { ++betweens; });
+    QCOMPARE(int(end), ending);
+    if (ending != int(WaitEnd::timed_out)) {
+        QCOMPARE(checks, 3);
+        QCOMPARE(betweens, 2); // the step between checks runs after each unsuccessful one
+    }
+    // A check limit counts checks, with a pause after each.
+    checks = 0;
+    WaitStops limited;
+    limited.max_checks = 4;
+    QCOMPARE(poll_until([&] { return ++checks > 100; }, 1ms, limited), WaitEnd::timed_out);
+    QCOMPARE(checks, 4);
+}
+
+QTEST_GUILESS_MAIN(TestBase)
+#include "test_base.moc"

@@ -1,0 +1,293 @@
+// The main window's connection controls against the arm simulator, the port
+// listing, quitting, the title and the dialogs.
+#include "base/polling_wait.h"
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "tests/support/armsim_process.h"
+#include "tests/support/message_recorder.h"
+#include "ui/main_window.h"
+#include "ui/popout.h"
+#include "ui/version_title.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString connect_frame = "BB BB 03 00 01 01 FE";
+const QString version_frame = "BB BB 02 02 02 FC";
+const QString finish_frame = "BB BB 03 41 03 05 B7";
+const QString disconnect_frame = "BB BB 03 00 01 02 FD";
+
+void write_version_file(const QString& version_name) {
+    QDir().mkpath("version_info");
+    QFile file("version_info/current_version.xml");
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><info>\n"
+                              "  <version version_code=\"0103\"/>\n"
+                              "  <version_name>%1</version_name>\n</info>\n")
+                   .arg(version_name)
+                   .toUtf8());
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void initial_fields_and_form();
+    void connect_and_disconnect_on_the_wire();
+    void lost_link_returns_to_not_connected();
+    void port_cannot_be_opened_data();
+    void port_cannot_be_opened();
+    void ports_listed_in_character_order();
+    void no_port_keeps_the_entries_and_shows_one_message();
+    void refresh_press_replaces_the_startup_listing();
+    void close_confirmation_data();
+    void close_confirmation();
+    void title_from_the_version_name_data();
+    void title_from_the_version_name();
+    void escape_gives_zero();
+    void couplet_buttons_are_exclusive();
+
+private:
+    // Builds a window whose port box lists only `ports`.
+    void make_window(const QStringList& ports);
+    void connect_to(const QString& device);
+
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<MainWindow> window;
+    int listings = 0;
+};
+
+void TestMainWindow::init() {
+    arm_state().reset();
+    messages = std::make_unique<MessageRecorder>();
+    listings = 0;
+}
+
+void TestMainWindow::cleanup() {
+    window.reset();
+    messages.reset();
+    arm_state().reset();
+}
+
+void TestMainWindow::make_window(const QStringList& ports) {
+    window = std::make_unique<MainWindow>();
+    window->list_ports = [this, ports] {
+        ++listings;
+        return ports;
+    };
+}
+
+void TestMainWindow::connect_to(const QString& device) {
+    window->comboBox->clear();
+    window->comboBox->addItem(device);
+    window->pushButton_16->click();
+}
+
+void TestMainWindow::initial_fields_and_form() {
+    make_window({});
+    QCOMPARE(window->lineEdit->text(), QStringLiteral("85.30"));
+    QCOMPARE(window->lineEdit_2->text(), QStringLiteral("150"));
+    QCOMPARE(window->lineEdit_3->text(), QStringLiteral("20"));
+    QCOMPARE(window->lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
+    QCOMPARE(window->size(), QSize(1022, 692));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->pushButton_17->toolTip(), QStringLiteral("完成上联后再次点击开始写下联"));
+    QCOMPARE(window->couplet_button(9)->text(), QStringLiteral("滚滚长江东逝水\n浪花淘尽英雄"));
+    QCOMPARE(window->action->text(), QStringLiteral("软件更新"));
+    QCOMPARE(window->action_2->text(), QStringLiteral("固件更新"));
+}
+
+void TestMainWindow::connect_and_disconnect_on_the_wire() {
+    ArmsimProcess sim;
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    connect_to(sim.device());
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
+    QVERIFY(!window->comboBox->isEnabled());
+    QVERIFY(arm_state().ping_flag);
+    QVERIFY(sim.wait_for_frame(version_frame, 3000));
+    QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
+    QTRY_COMPARE_WITH_TIMEOUT(arm_state().vcode.load(), 300, 3000);
+
+    window->pushButton_16->click();
+    QVERIFY(sim.wait_for_frame(disconnect_frame, 3000));
+    QCOMPARE(sim.frame_hex(),
+             (QStringList{connect_frame, version_frame, finish_frame, disconnect_frame}));
+    // The receiver left its loop before the port closed: no lost-link message.
+    QVERIFY(window->receiver()->isFinished());
+    QVERIFY(!arm_state().sers()->is_open());
+    QVERIFY(!arm_state().ping_flag);
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->comboBox->isEnabled());
+    pause_for(2500ms);
+    QVERIFY(messages->texts().isEmpty());
+
+    // Connecting again works with the same receiver object.
+    connect_to(sim.device());
+    QVERIFY(arm_state().ping_flag);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.frame_hex().count(connect_frame) == 2, 3000);
+    pause_for(500ms);
+    QCOMPARE(messages->texts(), QStringList());
+}
+
+void TestMainWindow::lost_link_returns_to_not_connected() {
+    ArmsimProcess sim({"--hangup-after", "1"});
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    connect_to(sim.device());
+    QVERIFY(messages->wait_for(1, 5000));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
+    QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
+    QVERIFY(window->comboBox->isEnabled());
+    QVERIFY(arm_state().ping_flag); // a lost link leaves the flag as it was
+}
+
+void TestMainWindow::port_cannot_be_opened_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("no such port") << "/dev/no-such-port";
+    QTest::newRow("empty port list") << "";
+}
+
+void TestMainWindow::port_cannot_be_opened() {
+    QFETCH(QString, port);
+    make_window({});
+    window->comboBox->clear();
+    if (!port.isEmpty())
+        window->comboBox->addItem(port);
+    window->pushButton_16->click();
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("打开串口失败")});
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->comboBox->isEnabled());
+    QVERIFY(!window->receiver()->isRunning());
+}
+
+void TestMainWindow::ports_listed_in_character_order() {
+    make_window({"COM3", "COM10", "COM2"});
+    window->pushButton_15->click();
+    QStringList listed;
+    for (int i = 0; i < window->comboBox->count(); ++i)
+        listed << window->comboBox->itemText(i);
+    QCOMPARE(listed, (QStringList{"COM10", "COM2", "COM3"}));
+    QCOMPARE(window->comboBox->currentText(), QStringLiteral("COM10"));
+}
+
+void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
+    make_window({});
+    window->comboBox->addItems({"COM7", "COM8"});
+    // The message stays open past the start-up listing's time.
+    messages->while_open = [](const QString&) { pause_for(2500ms); };
+    pause_for(2000ms);
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("没有可用串口")});
+    QCOMPARE(window->comboBox->count(), 2);
+    QCOMPARE(listings, 1);
+}
+
+void TestMainWindow::refresh_press_replaces_the_startup_listing() {
+    make_window({"COM1"});
+    pause_for(300ms);
+    window->pushButton_15->click();
+    pause_for(2000ms);
+    QCOMPARE(listings, 1);
+}
+
+void TestMainWindow::close_confirmation_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("cancel while connected") << true << 0;
+    QTest::newRow("quit while connected") << true << 1;
+    QTest::newRow("quit with no port open") << false << 1;
+}
+
+void TestMainWindow::close_confirmation() {
+    QFETCH(bool, connected);
+    QFETCH(int, answer);
+    ArmsimProcess sim;
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    window->show();
+    if (connected) {
+        connect_to(sim.device());
+        QVERIFY(sim.wait_for_frame(version_frame, 3000));
+    }
+    const int frames_before = sim.frame_hex().size();
+    messages->queue_answers({answer});
+    const bool closed = window->close();
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("确定退出软件吗?")});
+    QCOMPARE(closed, answer == 1);
+    if (answer == 0) {
+        QVERIFY(window->isVisible());
+        QVERIFY(arm_state().sers()->is_open());
+        QVERIFY(window->receiver()->isRunning());
+        pause_for(300ms);
+        QCOMPARE(sim.frame_hex().size(), frames_before);
+    } else if (connected) {
+        QVERIFY(sim.wait_for_frame(disconnect_frame, 3000));
+        QCOMPARE(sim.frame_hex().last(), disconnect_frame); // no finish signal on quitting
+        QVERIFY(!arm_state().sers()->is_open());
+        QVERIFY(window->receiver()->isFinished());
+    } else {
+        pause_for(300ms);
+        QVERIFY(sim.frame_hex().isEmpty());
+    }
+}
+
+void TestMainWindow::title_from_the_version_name_data() {
+    QTest::addColumn<QString>("version_name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "update_1.0.3.zip" << "Rozovoreziz 1.0.3";
+    QTest::newRow("greedy capture") << "update_2.1.0.zip.update_x.zip" << "Rozovoreziz 2.1.0.zip.update_x";
+    QTest::newRow("no match") << "firmware.bin" << "Rozovoreziz";
+}
+
+void TestMainWindow::title_from_the_version_name() {
+    QFETCH(QString, version_name);
+    QFETCH(QString, title);
+    QCOMPARE(title_for_version_name(version_name), title);
+    write_version_file(version_name);
+    make_window({});
+    QCOMPARE(window->windowTitle(), title);
+}
+
+void TestMainWindow::escape_gives_zero() {
+    const auto press_escape = [] {
+        QTimer::singleShot(200, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                QTest::keyClick(modal, Qt::Key_Escape);
+        });
+    };
+    press_escape();
+    QCOMPARE(CloseWindow(QStringLiteral("确定退出软件吗?")).exec(), 0);
+    press_escape();
+    QCOMPARE(Calibrat().exec(), 0);
+}
+
+void TestMainWindow::couplet_buttons_are_exclusive() {
+    make_window({});
+    window->show();
+    window->couplet_button(2)->click();
+    window->couplet_button(4)->click();
+    window->couplet_button(4)->click();
+    int held = 0;
+    for (int i = 0; i < 10; ++i)
+        held += window->couplet_button(i)->isChecked() ? 1 : 0;
+    QCOMPARE(held, 1);
+    QVERIFY(window->couplet_button(4)->isChecked());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
