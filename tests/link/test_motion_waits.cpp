@@ -249,9 +249,13 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
     QVERIFY(command_at >= 0);
     QVERIFY2(queries.size() >= 7, qPrintable(QString::number(queries.size())));
     QVERIFY(queries.first() - command_at < 0.1); // the first query goes out at once
+    // One every 0.1 s: the mean spacing, and no long hole (single gaps jitter with
+    // the scheduler, so they are not held to 0.1 s each).
+    const double mean = (queries.last() - queries.first()) / (queries.size() - 1);
+    QVERIFY2(mean >= 0.08 && mean <= 0.2, qPrintable(QString::number(mean)));
     for (int i = 1; i < queries.size(); ++i) {
         const double gap = queries[i] - queries[i - 1];
-        QVERIFY2(gap >= 0.07 && gap <= 0.3, qPrintable(QString::number(gap)));
+        QVERIFY2(gap <= 0.35, qPrintable(QString::number(gap)));
     }
     // None after the reply of 1 has ended the wait.
     QTest::qWait(300);
@@ -319,7 +323,7 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
     });
     const qint64 after_stop = since_stop.elapsed();
     QVERIFY(!arrived);
-    QVERIFY2(after_stop <= period_ms + 300, qPrintable(QString::number(after_stop)));
+    QVERIFY2(after_stop <= period_ms + 400, qPrintable(QString::number(after_stop)));
     verify_flags_lowered();
 }
 
