@@ -1,9 +1,8 @@
 #include "ui/version_title.h"
 
 #include "base/guarded.h"
+#include "updates/version_file.h"
 
-#include <QDomDocument>
-#include <QFile>
 #include <QRegularExpression>
 
 QString title_for_version_name(const QString& version_name) {
@@ -17,14 +16,8 @@ QString title_for_version_name(const QString& version_name) {
 }
 
 QString version_title() {
-    QFile file(QStringLiteral("./version_info/current_version.xml"));
-    QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
-        log_info(QStringLiteral("cannot read ./version_info/current_version.xml"));
-        return QStringLiteral("Rozovoreziz");
-    }
-    const QDomElement element =
-        document.documentElement().elementsByTagName(QStringLiteral("version_name")).item(0).toElement();
-    const QDomNode first = element.firstChild();
-    return title_for_version_name(first.isText() ? first.nodeValue() : QString());
+    QString version_name;
+    // Without a readable version file the title carries no version.
+    run_guarded([&] { version_name = current_version_name(); });
+    return title_for_version_name(version_name);
 }
