@@ -75,17 +75,21 @@ void send_guarded(const std::function<std::optional<std::vector<int>>()>& build)
 
 } // namespace
 
-std::vector<int> enclosure_query_packet() { return {2, fn_devices, ctrl_read}; }
+std::vector<int> enclosure_query_packet() {
+    return {2, fn_devices, ctrl_read};
+}
 
-std::vector<int> pen_lift_packet(int height) { return {3, fn_pen_lift, ctrl_write, height}; }
+std::vector<int> pen_lift_packet(int height) {
+    return {3, fn_pen_lift, ctrl_write, height};
+}
 
-std::vector<int> move_zero_packet() { return {2, fn_move_zero, ctrl_motion}; }
+std::vector<int> move_zero_packet() {
+    return {2, fn_move_zero, ctrl_motion};
+}
 
 std::optional<std::vector<int>> point_movement_packet(int type, const NumberValue& x1,
-                                                      const NumberValue& y1,
-                                                      const NumberValue& z1,
-                                                      const NumberValue& x2,
-                                                      const NumberValue& y2,
+                                                      const NumberValue& y1, const NumberValue& z1,
+                                                      const NumberValue& x2, const NumberValue& y2,
                                                       const NumberValue& z2) {
     std::vector<int> body{fn_point_movement, ctrl_motion, type};
     for (const NumberValue* value : {&x1, &y1, &z1, &x2, &y2, &z2}) {
@@ -95,7 +99,8 @@ std::optional<std::vector<int>> point_movement_packet(int type, const NumberValu
     return with_length(std::move(body));
 }
 
-std::optional<std::vector<int>> path_start_packet(int sn, const std::vector<NumberValue>& parm_list) {
+std::optional<std::vector<int>> path_start_packet(int sn,
+                                                  const std::vector<NumberValue>& parm_list) {
     if (sn < 0 || sn > 0xFFFF) {
         log_info(QStringLiteral("path number %1 does not fit two bytes; not sent").arg(sn));
         return std::nullopt;
@@ -137,7 +142,9 @@ std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue
     return with_length(std::move(body));
 }
 
-std::vector<int> path_end_packet() { return {3, fn_path, ctrl_motion, path_sub_end}; }
+std::vector<int> path_end_packet() {
+    return {3, fn_path, ctrl_motion, path_sub_end};
+}
 
 std::vector<int> sliding_table_enable_packet(int enable) {
     return {5, fn_peripheral, ctrl_write, sliding_table_id, item_enable, enable};
@@ -166,11 +173,17 @@ std::vector<int> sliding_table_check_position_packet() {
     return {4, fn_peripheral, ctrl_read, sliding_table_id, item_in_position};
 }
 
-std::vector<int> calibration_packet(int phase) { return {3, fn_calibration, ctrl_write, phase}; }
+std::vector<int> calibration_packet(int phase) {
+    return {3, fn_calibration, ctrl_write, phase};
+}
 
-void get_enclosure() { send_guarded([] { return enclosure_query_packet(); }); }
+void get_enclosure() {
+    send_guarded([] { return enclosure_query_packet(); });
+}
 
-void move_zero() { send_guarded([] { return move_zero_packet(); }); }
+void move_zero() {
+    send_guarded([] { return move_zero_packet(); });
+}
 
 void single_path_start(int sn, const std::vector<NumberValue>& parm_list) {
     send_guarded([&]() -> std::optional<std::vector<int>> {
@@ -218,7 +231,9 @@ void set_sliding_table_position(const NumberValue& position) {
     });
 }
 
-void set_sliding_table_speed() { send_guarded([] { return sliding_table_speed_packet(); }); }
+void set_sliding_table_speed() {
+    send_guarded([] { return sliding_table_speed_packet(); });
+}
 
 void sliding_table_move_to_zero() {
     send_guarded([] { return sliding_table_move_to_zero_packet(); });
@@ -232,7 +247,9 @@ void sliding_table_check_position() {
     send_guarded([] { return sliding_table_check_position_packet(); });
 }
 
-void send_pen_lift_height(int height) { send_guarded([&] { return pen_lift_packet(height); }); }
+void send_pen_lift_height(int height) {
+    send_guarded([&] { return pen_lift_packet(height); });
+}
 
 void send_calibration_phase(int phase) {
     send_guarded([&] { return calibration_packet(phase); });

@@ -28,14 +28,13 @@ std::vector<int> move_zero_packet();
 // Point movement of the given type (3 absolute, 4 relative) to x1, y1, z1 with the
 // second point x2, y2, z2; nothing when a value cannot be encoded.
 std::optional<std::vector<int>> point_movement_packet(int type, const NumberValue& x1,
-                                                      const NumberValue& y1,
-                                                      const NumberValue& z1,
-                                                      const NumberValue& x2,
-                                                      const NumberValue& y2,
+                                                      const NumberValue& y1, const NumberValue& z1,
+                                                      const NumberValue& x2, const NumberValue& y2,
                                                       const NumberValue& z2);
 // Path start of path number `sn` at x, y, z; nothing when a value cannot be encoded,
 // the number is outside 0-65535 or the list does not hold three values.
-std::optional<std::vector<int>> path_start_packet(int sn, const std::vector<NumberValue>& parm_list);
+std::optional<std::vector<int>> path_start_packet(int sn,
+                                                  const std::vector<NumberValue>& parm_list);
 // Path points from a flat list of x, y, z, attribute per point; nothing when the list
 // holds no whole points or a value cannot be encoded.
 std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue>& middle_list);

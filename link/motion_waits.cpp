@@ -73,9 +73,9 @@ bool wait_sliding_table(std::atomic<bool>& reported, const std::function<void()>
 
 } // namespace
 
-bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1,
-                    const NumberValue& z1, const NumberValue& x2, const NumberValue& y2,
-                    const NumberValue& z2, const MotionStops& stops) {
+bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
+                    const NumberValue& x2, const NumberValue& y2, const NumberValue& z2,
+                    const MotionStops& stops) {
     bool arrived = false;
     run_guarded([&] {
         const std::optional<std::vector<int>> packet =

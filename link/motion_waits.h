@@ -15,8 +15,8 @@
 
 // What ends a motion wait besides the arm's report.
 struct MotionStops {
-    const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation request
-    const std::atomic<bool>* link_lost = nullptr; // the receiver's stop request
+    const std::atomic<bool>* cancelled = nullptr;     // the calling job's cancellation request
+    const std::atomic<bool>* link_lost = nullptr;     // the receiver's stop request
     QDeadlineTimer deadline{QDeadlineTimer::Forever}; // the caller's bound, if any
 };
 
@@ -28,9 +28,9 @@ constexpr std::chrono::milliseconds sliding_table_period{100};
 
 // Sends a point movement of type `point` (3 absolute, 4 relative) and waits at most
 // 50 checks 0.2 s apart for its arrival. True when the arrival was reported.
-bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1,
-                    const NumberValue& z1, const NumberValue& x2, const NumberValue& y2,
-                    const NumberValue& z2, const MotionStops& stops = {});
+bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
+                    const NumberValue& x2, const NumberValue& y2, const NumberValue& z2,
+                    const MotionStops& stops = {});
 
 // Moves to the absolute position x1, y1, z1 and waits; nothing while the link is down.
 bool linear_movement(const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,

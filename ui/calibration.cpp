@@ -7,7 +7,9 @@
 
 Calibration::Calibration(QObject* parent) : QThread(parent) {}
 
-Calibration::~Calibration() { stop_and_wait(); }
+Calibration::~Calibration() {
+    stop_and_wait();
+}
 
 void Calibration::request_cancel() {
     cancel_flag = true;

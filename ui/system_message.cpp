@@ -47,8 +47,8 @@ QByteArray gbk(const QString& text) {
 void show_message_window(const std::shared_ptr<SystemMessage>& message) {
     if (message->is_closed()) // cancelled before the GUI thread came to it
         return;
-    auto* box = new QMessageBox(QMessageBox::NoIcon, message->caption(), message->text(),
-                                QMessageBox::Ok);
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, message->caption(), message->text(), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     QObject::connect(box, &QDialog::finished, [message] { message->close(); });
@@ -142,9 +142,8 @@ bool SystemMessageBox::show_through(const SystemMessageShower& shower, const QSt
         app, [shower, message] { run_guarded([&] { shower(message); }); }, Qt::QueuedConnection);
     WaitStops stops;
     stops.cancelled = &closing;
-    const bool by_operator =
-        poll_until([&] { return message->is_closed(); }, close_check_period, stops) ==
-        WaitEnd::done;
+    const bool by_operator = poll_until([&] { return message->is_closed(); }, close_check_period,
+                                        stops) == WaitEnd::done;
     message->close(); // after a cancellation the window goes as well
     {
         QMutexLocker lock(&mutex);

@@ -121,21 +121,29 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
          "00 00 8F"});
     row("point movement with a value that cannot be encoded",
         [] { linear_movement(QStringLiteral("85."), 0, 0, no_wait); }, {});
-    row("path start 1", [] { single_path_start(1, {12.5, -180.25, 82.0}); },
+    row("path start 1",
+        [] {
+            single_path_start(1, {12.5, -180.25, 82.0});
+        },
         {"BB BB 12 46 04 01 01 00 01 00 00 0C 32 01 00 B4 19 00 00 52 00 55"});
-    row("path start 256", [] { single_path_start(256, {12.5, -180.25, 82.0}); },
+    row("path start 256",
+        [] {
+            single_path_start(256, {12.5, -180.25, 82.0});
+        },
         {"BB BB 12 46 04 01 01 01 00 00 00 0C 32 01 00 B4 19 00 00 52 00 55"});
     row("path points, two", [] { single_path_middle_point(two_points()); }, {points_2});
     row("path points, 18 make 242 bytes", [] { single_path_middle_point(points(18)); },
         {frame_of_18_points()});
-    row("path points, 7 values send nothing",
-        [] { single_path_middle_point({12.5, -180.25, 82.0, 5, 13.0, -181.5, 82.0}); }, {}, {},
-        true, "whole points");
+    row(
+        "path points, 7 values send nothing",
+        [] {
+            single_path_middle_point({12.5, -180.25, 82.0, 5, 13.0, -181.5, 82.0});
+        },
+        {}, {}, true, "whole points");
     row("path end", [] { single_path_end(); }, {"BB BB 03 46 04 03 B3"});
     row("sliding table enable off", [] { sliding_table_enable(0); },
         {"BB BB 05 BE 03 88 03 00 B4"});
-    row("sliding table enable on", [] { sliding_table_enable(1); },
-        {"BB BB 05 BE 03 88 03 01 B3"});
+    row("sliding table enable on", [] { sliding_table_enable(1); }, {"BB BB 05 BE 03 88 03 01 B3"});
     row("sliding table position 450.0", [] { set_sliding_table_position(450.0); },
         {"BB BB 08 BE 03 88 06 00 01 C2 00 EE"});
     row("sliding table position 1200.0", [] { set_sliding_table_position(1200.0); },
@@ -146,10 +154,12 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
         {"滑动台范围在0-1200"});
     row("sliding table position -0.01", [] { set_sliding_table_position(-0.01); }, {},
         {"滑动台范围在0-1200"});
-    row("sliding table position NaN",
+    row(
+        "sliding table position NaN",
         [] { set_sliding_table_position(std::numeric_limits<double>::quiet_NaN()); }, {},
         {"参数有误"}, false);
-    row("sliding table position of letters",
+    row(
+        "sliding table position of letters",
         [] { set_sliding_table_position(QStringLiteral("abc")); }, {}, {"参数有误"}, false);
     row("sliding table speed", [] { set_sliding_table_speed(); }, {"BB BB 05 BE 03 88 02 1E 97"});
     row("sliding table move to zero", [] { sliding_table_move_to_zero(); },
@@ -205,7 +215,8 @@ void TestCommandCatalogue::link_down_data() {
     row("linear movement", [] { QVERIFY(!linear_movement(-7.39, -237.91, 91.22)); }, {});
     row("relative movement", [] { QVERIFY(!relative_movement(0, -25, 11)); }, {});
     // The port closed, nothing sent.
-    row("path end", [] { single_path_end(); }, {}, false);
+    row(
+        "path end", [] { single_path_end(); }, {}, false);
 }
 
 void TestCommandCatalogue::link_down() {

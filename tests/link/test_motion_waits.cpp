@@ -134,11 +134,13 @@ void TestMotionWaits::point_movements_arrive_data() {
     // At 50 units a second: about 54 units take about 1.1 s.
     QTest::newRow("absolute") << Step() << Wait([](const MotionStops& s) {
         return linear_movement(40, -220, 120, s);
-    }) << QVector<double>{40, -220, 120} << 700 << 3000;
+    }) << QVector<double>{40, -220, 120}
+                              << 700 << 3000;
     QTest::newRow("absolute to taught texts") << Step() << Wait([](const MotionStops& s) {
         return linear_movement(QStringLiteral("40.00"), QStringLiteral("-220.00"),
                                QStringLiteral("120.00"), s);
-    }) << QVector<double>{40, -220, 120} << 700 << 3000;
+    }) << QVector<double>{40, -220, 120} << 700
+                                              << 3000;
     // Measured from the position captured after sending, not from zero.
     QTest::newRow("relative from the captured start")
         << Step([] { QVERIFY(linear_movement(10, -200, 80)); })
@@ -147,9 +149,9 @@ void TestMotionWaits::point_movements_arrive_data() {
     QTest::newRow("relative 0, 0, 0 arrives on the capture report")
         << Step() << Wait([](const MotionStops& s) { return relative_movement(0, 0, 0, s); })
         << QVector<double>{0, -247, 144} << 0 << 1000;
-    QTest::newRow("zero while at zero") << Step() << Wait([](const MotionStops& s) {
-        return move_zero_and_wait(s);
-    }) << QVector<double>{0, -247, 144} << 0 << 600;
+    QTest::newRow("zero while at zero")
+        << Step() << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
+        << QVector<double>{0, -247, 144} << 0 << 600;
     QTest::newRow("zero from away")
         << Step([] { QVERIFY(linear_movement(40, -220, 120)); })
         << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
@@ -205,11 +207,13 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report_data() {
     QTest::addColumn<QString>("query");
     QTest::newRow("zero") << Step([] { sliding_table_move_to_zero(); })
                           << Wait([](const MotionStops& s) { return wait_sliding_table_zero(s); })
-                          << "BB BB 05 BE 03 88 04 01 B2" << "BB BB 04 BE 02 88 05 B3";
-    QTest::newRow("in position")
-        << Step([] { set_sliding_table_position(450.0); })
-        << Wait([](const MotionStops& s) { return wait_sliding_table_in_position(s); })
-        << "BB BB 08 BE 03 88 06 00 01 C2 00 EE" << "BB BB 04 BE 02 88 07 B1";
+                          << "BB BB 05 BE 03 88 04 01 B2"
+                          << "BB BB 04 BE 02 88 05 B3";
+    QTest::newRow("in position") << Step([] {
+        set_sliding_table_position(450.0);
+    }) << Wait([](const MotionStops& s) { return wait_sliding_table_in_position(s); })
+                                 << "BB BB 08 BE 03 88 06 00 01 C2 00 EE"
+                                 << "BB BB 04 BE 02 88 07 B1";
 }
 
 void TestMotionWaits::sliding_table_waits_query_until_the_report() {
@@ -313,14 +317,15 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
     s.cancelled = &cancelled;
     QElapsedTimer since_stop;
     qint64 total = 0;
-    const bool arrived = on_worker([&] { return wait(s); }, &total, [&] {
-        QTest::qWait(600);
-        since_stop.start();
-        if (link_lost)
-            link->receiver->flag_change();
-        else
-            cancelled = true;
-    });
+    const bool arrived = on_worker([&] { return wait(s); }, &total,
+                                   [&] {
+                                       QTest::qWait(600);
+                                       since_stop.start();
+                                       if (link_lost)
+                                           link->receiver->flag_change();
+                                       else
+                                           cancelled = true;
+                                   });
     const qint64 after_stop = since_stop.elapsed();
     QVERIFY(!arrived);
     QVERIFY2(after_stop <= period_ms + 400, qPrintable(QString::number(after_stop)));

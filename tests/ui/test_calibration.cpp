@@ -251,7 +251,7 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
     int state_in_calibrat = -100;
     messages->while_open = [&](const QString& text) {
         if (!text.isEmpty())
-            return; // the first question
+            return;        // the first question
         QTest::qWait(500); // the answer to phase 1 has been received meanwhile
         state_in_calibrat = arm_state().calibration_state;
     };

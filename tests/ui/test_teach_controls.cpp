@@ -79,8 +79,7 @@ void TestTeachControls::pen_lift_height_data() {
     const QStringList whole{QStringLiteral("参数为整数")};
     QTest::newRow("30") << "30" << true << QStringList{"BB BB 03 43 03 1E 9C"} << none;
     QTest::newRow("0") << "0" << true << QStringList{"BB BB 03 43 03 00 BA"} << none;
-    QTest::newRow("7 with blanks") << " 7 " << true << QStringList{"BB BB 03 43 03 07 B3"}
-                                   << none;
+    QTest::newRow("7 with blanks") << " 7 " << true << QStringList{"BB BB 03 43 03 07 B3"} << none;
     QTest::newRow("+7") << "+7" << true << QStringList{"BB BB 03 43 03 07 B3"} << none;
     QTest::newRow("31") << "31" << true << none << range;
     QTest::newRow("-1") << "-1" << true << none << range;
@@ -88,10 +87,10 @@ void TestTeachControls::pen_lift_height_data() {
     QTest::newRow("2.5") << "2.5" << true << none << whole;
     QTest::newRow("letters") << "abc" << true << none << whole;
     QTest::newRow("empty") << "" << true << none << whole;
-    QTest::newRow("link down, 20") << "20" << false << none
-                                   << QStringList{QStringLiteral("请连接机械臂")};
-    QTest::newRow("link down, letters") << "abc" << false << none
-                                        << QStringList{QStringLiteral("请连接机械臂")};
+    QTest::newRow("link down, 20")
+        << "20" << false << none << QStringList{QStringLiteral("请连接机械臂")};
+    QTest::newRow("link down, letters")
+        << "abc" << false << none << QStringList{QStringLiteral("请连接机械臂")};
 }
 
 void TestTeachControls::pen_lift_height() {
@@ -160,8 +159,9 @@ void TestTeachControls::job_reads_copies_of_the_fields() {
     QVERIFY(std::abs(taught.toDouble() - 100) <= 0.02);
 
     // Read from another thread, as the writing job does.
-    auto read = std::async(std::launch::async,
-                           [copies] { return QStringList{copies->down_height(), copies->spacing()}; });
+    auto read = std::async(std::launch::async, [copies] {
+        return QStringList{copies->down_height(), copies->spacing()};
+    });
     QCOMPARE(read.get(), (QStringList{taught, "120"}));
 }
 
