@@ -118,6 +118,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         quit = ask_question(QStringLiteral("确定退出软件吗?"));
         if (!quit)
             return;
+        // A calibration run ends first, so its closing phase still reaches the arm.
+        stop_calibration();
         const auto port = arm_state().sers();
         if (port && port->is_open()) {
             ping(2);
