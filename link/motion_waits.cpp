@@ -34,15 +34,6 @@ WaitStops wait_stops(const MotionStops& stops) {
     return wait;
 }
 
-// The target as the receiver reads it back: the value's decimal text.
-QString target_text(const NumberValue& value) {
-    if (const int* i = std::get_if<int>(&value))
-        return QString::number(*i);
-    if (const double* d = std::get_if<double>(&value))
-        return shortest_decimal(*d);
-    return std::get<QString>(value).trimmed();
-}
-
 // Leaves the point-movement watch idle: the target first, so the receiver stops
 // comparing, then the capture request and the arrival state.
 void end_point_watch(ArmState& state) {
@@ -90,7 +81,7 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
         TxPacket(*packet);
         // The target goes out before the capture request, so the receiver never
         // captures a start position without it.
-        state.set_point_move(PointTarget{point, target_text(x1), target_text(y1), target_text(z1)});
+        state.set_point_move(PointTarget{point, number_text(x1), number_text(y1), number_text(z1)});
         state.point_satrt_flag = true;
         WaitStops wait = wait_stops(stops);
         wait.max_checks = point_movement_checks;

@@ -17,15 +17,6 @@ bool all_digits(const QString& text) {
     return true;
 }
 
-// The decimal text of the value as the encoder splits it.
-std::optional<QString> decimal_text(const NumberValue& value) {
-    if (const int* i = std::get_if<int>(&value))
-        return QString::number(*i);
-    if (const double* d = std::get_if<double>(&value))
-        return shortest_decimal(*d);
-    return std::get<QString>(value).trimmed();
-}
-
 std::optional<double> numeric_value(const NumberValue& value) {
     if (const int* i = std::get_if<int>(&value))
         return *i;
@@ -40,6 +31,14 @@ std::optional<double> numeric_value(const NumberValue& value) {
 
 } // namespace
 
+QString number_text(const NumberValue& value) {
+    if (const int* i = std::get_if<int>(&value))
+        return QString::number(*i);
+    if (const double* d = std::get_if<double>(&value))
+        return shortest_decimal(*d);
+    return std::get<QString>(value).trimmed();
+}
+
 QString shortest_decimal(double value) {
     char buffer[400];
     const auto result =
@@ -51,17 +50,16 @@ QString shortest_decimal(double value) {
 
 std::optional<NumberField> deal_params3(const NumberValue& value) {
     const std::optional<double> number = numeric_value(value);
-    const std::optional<QString> text = decimal_text(value);
+    const QString text = number_text(value);
     auto refuse = [&](const QString& why) -> std::optional<NumberField> {
-        const QString shown = text ? *text : QString();
-        log_info(QStringLiteral("cannot encode number field '%1': %2").arg(shown, why));
+        log_info(QStringLiteral("cannot encode number field '%1': %2").arg(text, why));
         return std::nullopt;
     };
     if (!number || !std::isfinite(*number))
         return refuse(QStringLiteral("not a number"));
     if (*number == 0)
         return NumberField{0, 0, 0, 0};
-    QString digits = *text;
+    QString digits = text;
     while (digits.startsWith(QLatin1Char('-')))
         digits.remove(0, 1);
     while (digits.endsWith(QLatin1Char('-')))

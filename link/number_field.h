@@ -15,6 +15,9 @@ using NumberField = std::array<quint8, 4>;
 // Shortest decimal text that reads back as the same double, never in exponent form.
 QString shortest_decimal(double value);
 
+// The decimal text of a value as the encoder splits it (a text trimmed, as given).
+QString number_text(const NumberValue& value);
+
 // Encodes sign, 16-bit integer part and hundredths (truncated, from the value's
 // shortest decimal text). Logs and returns nothing when the value cannot be encoded.
 std::optional<NumberField> deal_params3(const NumberValue& value);
