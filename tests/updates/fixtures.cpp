@@ -142,8 +142,8 @@ bool FtpServerFixture::start(QString* error) {
                              QStringLiteral("--time-limit"), QStringLiteral("600")};
     if (options_.size_in_ascii)
         arguments << QStringLiteral("--size-in-ascii");
-    for (const QString& spec : options_.breaks)
-        arguments << QStringLiteral("--break") << spec;
+    for (const QString& break_rule : options_.breaks)
+        arguments << QStringLiteral("--break") << break_rule;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FTP_TEST_PASSWORD"), password());
     process_.setProcessEnvironment(environment);

@@ -56,8 +56,8 @@ class BreakingFile:
 
 def make_handler(args):
     breaks = {}
-    for spec in args.breaks:
-        name, _, limit = spec.rpartition(":")
+    for break_rule in args.breaks:
+        name, _, limit = break_rule.rpartition(":")
         breaks[name] = int(limit)
 
     class Filesystem(AbstractedFS):
