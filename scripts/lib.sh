@@ -43,7 +43,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() {
+build_jobs() {
     local n
     n=$(nproc 2>/dev/null || echo 2)
     [ "$n" -gt 8 ] && n=8
@@ -55,5 +55,5 @@ configure_and_build() {
     local dir=$1
     shift
     cmake -S "$ROOT" -B "$dir" -DROZO_WERROR=ON -DROZO_SKIP_DIRS= "$@" >/dev/null
-    cmake --build "$dir" -j"$(jobs)"
+    cmake --build "$dir" -j"$(build_jobs)"
 }
