@@ -8,6 +8,7 @@
 #include "link/serial_port.h"
 #include "link/tx_packet.h"
 #include "tests/support/armsim_process.h"
+#include "tests/support/waiting.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>
@@ -77,17 +78,6 @@ public:
 
     // The frames that `step` put on the wire through the shared port.
     QStringList sent_by(const std::function<void()>& step) { return frames_sent_by(sim, step); }
-
-    // Waits, serving events, until `condition` holds.
-    static bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
-        const QDeadlineTimer deadline(timeout_ms);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
 
     ArmsimProcess sim;
     std::shared_ptr<SerialPort> port;

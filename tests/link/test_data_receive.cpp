@@ -9,6 +9,7 @@
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
+#include "tests/support/waiting.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,7 +39,6 @@ private slots:
 private:
     // Opens the port at `device`, publishes it and starts the receiver.
     void start(const QString& device);
-    bool wait_until(const std::function<bool()>& condition, int timeout_ms);
 
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
@@ -75,17 +75,6 @@ void TestDataReceive::start(const QString& device) {
     port->discard_input();
     arm_state().set_sers(port);
     receiver->start_receiving();
-}
-
-bool TestDataReceive::wait_until(const std::function<bool()>& condition, int timeout_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 void TestDataReceive::silence_loses_the_link() {

@@ -116,7 +116,7 @@ void TestMotionWaits::connect_sim(const QStringList& options) {
     QVERIFY(link->started());
     link->open(true);
     // The first status report replaces the initial ink-stone texts.
-    QVERIFY(SimLink::wait_until([] { return reported_near(0, -247, 144); }, 3000));
+    QVERIFY(wait_until([] { return reported_near(0, -247, 144); }, 3000));
 }
 
 MotionStops TestMotionWaits::stops() const {
@@ -191,7 +191,7 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     QVERIFY2(elapsed >= 9500 && elapsed <= 12000, qPrintable(QString::number(elapsed)));
     QVERIFY(!reported_near(0, -117, 144));
     if (after_late_arrival) {
-        QVERIFY(SimLink::wait_until([] { return reported_near(0, -117, 144); }, 6000));
+        QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
         QTest::qWait(300); // the receiver has handled reports at the first target
     }
     // The job goes on: the next movement, 10 further, ends only where it leads.

@@ -136,7 +136,7 @@ Calibration* TestCalibration::wait_for_worker_end(int timeout_ms) {
     Calibration* worker = window->calibration_worker();
     if (!worker)
         return nullptr;
-    SimLink::wait_until([&] { return worker->isFinished(); }, timeout_ms);
+    wait_until([&] { return worker->isFinished(); }, timeout_ms);
     return worker;
 }
 
@@ -205,7 +205,7 @@ void TestCalibration::result_shown_then_phase_3() {
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
     QVERIFY(window->calibration_worker());
-    QVERIFY(SimLink::wait_until([&] { return !boxes->boxes().empty(); }, 3000));
+    QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     const std::shared_ptr<SystemMessage> box = boxes->boxes().front();
     QCOMPARE(box->text(), text);
     QCOMPARE(box->caption(), QStringLiteral("提醒"));
@@ -259,7 +259,7 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
     window->pushButton_21->click();
     QVERIFY(sim->wait_for_frame(phase_1, 1000));
     QCOMPARE(state_in_calibrat, 0);
-    QVERIFY(SimLink::wait_until([&] { return !boxes->boxes().empty(); }, 3000));
+    QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     QCOMPARE(boxes->boxes().front()->text(), QStringLiteral("校准成功，请上刚度"));
 }
 
@@ -267,7 +267,7 @@ void TestCalibration::window_ends_a_run_still_waiting() {
     connect_window({"--calibration", "success", "--calibration-delay", "0.2"});
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
-    QVERIFY(SimLink::wait_until([&] { return !boxes->boxes().empty(); }, 3000));
+    QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     const std::shared_ptr<SystemMessage> box = boxes->boxes().front();
     QElapsedTimer clock;
     clock.start();
@@ -284,7 +284,7 @@ void TestCalibration::own_message_window_blocks_only_the_worker() {
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
     QMessageBox* box = nullptr;
-    QVERIFY(SimLink::wait_until(
+    QVERIFY(wait_until(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* candidate = qobject_cast<QMessageBox*>(w);

@@ -66,7 +66,7 @@ void TestTeachControls::connect_window() {
     window->pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     // Wait for the first report, which replaces the initial ink-stone texts.
-    QVERIFY(SimLink::wait_until([] { return arm_state().down_height() != "85.30"; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().down_height() != "85.30"; }, 3000));
 }
 
 void TestTeachControls::pen_lift_height_data() {
