@@ -58,12 +58,6 @@ std::optional<double> position_number(const NumberValue& value) {
     return number;
 }
 
-void close_shared_port() {
-    if (const auto port = arm_state().sers()) {
-        QMutexLocker lock(&serial_write_lock());
-        port->close();
-    }
-}
 
 // Sends a packet under the catch-all; the result is not looked at.
 void send_guarded(const std::function<std::optional<std::vector<int>>()>& build) {

@@ -33,6 +33,7 @@ void DataReceive::flag_change() { stop_flag = true; }
 void DataReceive::lose_link(const QString& message) {
     stop_flag = true;
     show_hint(message);
+    // The port of the state this receiver serves, which need not be the process's.
     if (const auto port = state.sers()) {
         QMutexLocker lock(&serial_write_lock());
         port->close();

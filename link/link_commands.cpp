@@ -11,10 +11,7 @@ bool link_up_or_close() {
     ArmState& state = arm_state();
     if (state.ping_flag)
         return true;
-    if (const auto port = state.sers()) {
-        QMutexLocker lock(&serial_write_lock());
-        port->close();
-    }
+    close_shared_port();
     return false;
 }
 

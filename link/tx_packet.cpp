@@ -24,6 +24,13 @@ QMutex& serial_write_lock() {
     return lock;
 }
 
+void close_shared_port() {
+    if (const auto port = arm_state().sers()) {
+        QMutexLocker lock(&serial_write_lock());
+        port->close();
+    }
+}
+
 TxResult TxPacket(const std::vector<int>& packet) {
     const std::shared_ptr<SerialPort> port = arm_state().sers();
     if (!port)
@@ -35,8 +42,7 @@ TxResult TxPacket(const std::vector<int>& packet) {
         // Shown without the write lock held: other senders go on meanwhile.
         show_hint(QStringLiteral("参数范围在0-255"));
         log_info(QStringLiteral("packet value outside 0-255; the port is closed"));
-        QMutexLocker lock(&serial_write_lock());
-        port->close();
+        close_shared_port();
         return TxResult::send_failed;
     }
     QMutexLocker lock(&serial_write_lock());

@@ -19,6 +19,10 @@ QString tx_result_text(TxResult result);
 // The one lock under which every frame is written and a failed port closed.
 QMutex& serial_write_lock();
 
+// Closes the shared port, if one was ever opened, under the write lock so no
+// sender writes into it meanwhile.
+void close_shared_port();
+
 // Frames a packet (length, function id, control, parameters) and writes it
 // whole to the shared port.
 TxResult TxPacket(const std::vector<int>& packet);

@@ -75,10 +75,7 @@ void MainWindow::close_connection() {
     state.task_flag = false;
     ping(2);
     stop_receiver();
-    if (sers) {
-        QMutexLocker lock(&serial_write_lock());
-        sers->close();
-    }
+    close_shared_port();
     datareceivethread->clear_buffer();
     comboBox->setEnabled(true);
     pushButton_16->setText(QStringLiteral("连接"));
@@ -124,8 +121,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (port && port->is_open()) {
             ping(2);
             stop_receiver();
-            QMutexLocker lock(&serial_write_lock());
-            port->close();
+            close_shared_port();
         }
     });
     if (quit)
