@@ -43,11 +43,12 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ROZO_JOBS overrides the parallelism (several builds sharing one machine).
 build_jobs() {
     local n
     n=$(nproc 2>/dev/null || echo 2)
     [ "$n" -gt 8 ] && n=8
-    echo "$n"
+    echo "${ROZO_JOBS:-$n}"
 }
 
 # configure_and_build DIR [cmake options...]
