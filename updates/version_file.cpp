@@ -32,10 +32,10 @@ QString firmware_version_path() {
     return QStringLiteral("./version_info/arm_current_version.xml");
 }
 
-VersionFile::VersionFile(QString path, QDomDocument document)
-    : path_(std::move(path)), document_(std::move(document)) {}
+VersionFile::VersionFile(QString path, VersionFileKind kind, QDomDocument document)
+    : path_(std::move(path)), kind_(kind), document_(std::move(document)) {}
 
-VersionFile VersionFile::load(const QString& path) {
+VersionFile VersionFile::load(const QString& path, VersionFileKind kind) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open the version file %1: %2").arg(path, file.errorString()));
@@ -50,7 +50,7 @@ VersionFile VersionFile::load(const QString& path) {
     }
     if (document.documentElement().isNull())
         fail(QStringLiteral("the version file %1 has no root element").arg(path));
-    return VersionFile(path, document);
+    return VersionFile(path, kind, document);
 }
 
 QDomElement VersionFile::element(const QString& tag) const {
@@ -69,12 +69,21 @@ QString VersionFile::text(const QString& tag) const {
 }
 
 QDomElement VersionFile::code_element() const {
-    QDomElement found = element(QStringLiteral("version"));
+    // Only this kind's element: a firmware file never lends a software code, nor the reverse.
+    const QString tag = QString::fromLatin1(tags_of(kind_).code);
+    const QDomElement found = element(tag);
     if (found.isNull())
-        found = element(QStringLiteral("arm_version"));
+        fail(QStringLiteral("the version file %1 has no element %2").arg(path_, tag));
+    return found;
+}
+
+QDomElement VersionFile::settable_element(const QString& tag) const {
+    const QDomElement found = element(tag);
     if (found.isNull())
-        fail(
-            QStringLiteral("the version file %1 has no version or arm_version element").arg(path_));
+        fail(QStringLiteral("the version file %1 has no element %2").arg(path_, tag));
+    const QDomNode first = found.firstChild();
+    if (!first.isNull() && !first.isText())
+        fail(QStringLiteral("the element %1 in %2 holds no text").arg(tag, path_));
     return found;
 }
 
@@ -96,8 +105,12 @@ void VersionFile::set_version_code(const QString& text) {
 }
 
 void VersionFile::set_text(const QString& tag, const QString& value) {
-    text(tag); // the same checks as reading: the element exists and holds text
-    element(tag).firstChild().toText().setData(value);
+    QDomElement found = settable_element(tag);
+    // An empty value is saved as <tag></tag>, which loads with no child: give it one again.
+    if (found.firstChild().isNull())
+        found.appendChild(document_.createTextNode(value));
+    else
+        found.firstChild().toText().setData(value);
 }
 
 void VersionFile::save() const {
@@ -114,11 +127,12 @@ void VersionFile::save() const {
     }
 }
 
-void store_record(VersionFile& file, VersionFileKind kind, const VersionRecord& record) {
+void store_record(VersionFile& file, const VersionRecord& record) {
     if (record.field_count() < 7) {
         fail(QStringLiteral("a version record needs 7 fields to be stored; the reply has %1")
                  .arg(record.field_count()));
     }
+    const VersionFileKind kind = file.kind();
     const TextTags tags = tags_of(kind);
     const QString text_tags[6] = {
         QStringLiteral("version_name"),   QString::fromLatin1(tags.date),
@@ -126,11 +140,9 @@ void store_record(VersionFile& file, VersionFileKind kind, const VersionRecord& 
         QStringLiteral("version_number"), QString::fromLatin1(tags.size)};
     // Check everything first, so that a failure leaves the loaded tree untouched.
     for (const QString& tag : text_tags)
-        file.text(tag);
+        file.settable_element(tag);
     const qint64 code = record.version_code();
-    const QString code_tag = QString::fromLatin1(tags.code);
-    if (file.document().documentElement().elementsByTagName(code_tag).isEmpty())
-        fail(QStringLiteral("the version file %1 has no element %2").arg(file.path(), code_tag));
+    file.code_element();
     file.set_version_code(kind == VersionFileKind::software ? record.field(0)
                                                             : QString::number(code));
     for (int i = 0; i < 6; ++i)
@@ -138,11 +150,12 @@ void store_record(VersionFile& file, VersionFileKind kind, const VersionRecord& 
 }
 
 void rewrite_version_file(const QString& path, VersionFileKind kind, const VersionRecord& record) {
-    VersionFile file = VersionFile::load(path);
-    store_record(file, kind, record);
+    VersionFile file = VersionFile::load(path, kind);
+    store_record(file, record);
     file.save();
 }
 
 QString current_version_name() {
-    return VersionFile::load(software_version_path()).text(QStringLiteral("version_name"));
+    return VersionFile::load(software_version_path(), VersionFileKind::software)
+        .text(QStringLiteral("version_name"));
 }

@@ -42,6 +42,10 @@ const QByteArray firmware_file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 const VersionRecord record_0105({"0105", "update_1.0.5.zip", "2024-05-01", "fixes", "/pkg/x64",
                                  "1.0.5", "5120"});
 
+VersionFileKind kind_of(bool firmware) {
+    return firmware ? VersionFileKind::firmware : VersionFileKind::software;
+}
+
 QString written(const QString& name, const QByteArray& content) {
     write_file(name, content);
     return name;
@@ -57,6 +61,10 @@ private slots:
     void stores_code_by_kind_data();
     void stores_code_by_kind();
     void special_characters_round_trip();
+    void each_kind_keeps_to_its_code_element_data();
+    void each_kind_keeps_to_its_code_element();
+    void empty_field_stays_rewritable_data();
+    void empty_field_stays_rewritable();
     void rewrite_that_cannot_store_leaves_file_data();
     void rewrite_that_cannot_store_leaves_file();
     void failed_save_leaves_old_file();
@@ -110,9 +118,8 @@ void VersionFileTest::stores_code_by_kind() {
     const QString path = written("code.xml", firmware ? firmware_file : software_file);
     QStringList fields = record_0105.fields();
     fields[0] = code;
-    rewrite_version_file(path, firmware ? VersionFileKind::firmware : VersionFileKind::software,
-                         VersionRecord(fields));
-    const VersionFile reloaded = VersionFile::load(path);
+    rewrite_version_file(path, kind_of(firmware), VersionRecord(fields));
+    const VersionFile reloaded = VersionFile::load(path, kind_of(firmware));
     const QString tag = firmware ? "arm_version" : "version";
     QCOMPARE(reloaded.document().documentElement().firstChildElement(tag).attribute("version_code"),
              stored);
@@ -128,7 +135,79 @@ void VersionFileTest::special_characters_round_trip() {
     fields[3] = QStringLiteral("R&D <fix> \"quoted\" 修复");
     rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
     QVERIFY(file_bytes(path).contains("R&amp;D &lt;fix&gt; &quot;quoted&quot;"));
-    QCOMPARE(VersionFile::load(path).text("update_info"), fields[3]);
+    QCOMPARE(VersionFile::load(path, VersionFileKind::software).text("update_info"), fields[3]);
+}
+
+void VersionFileTest::each_kind_keeps_to_its_code_element_data() {
+    QTest::addColumn<bool>("firmware");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("usable"); // the code reads and a rewrite stores
+
+    QByteArray software_with_arm = software_file;
+    software_with_arm.replace("<version version_code=\"100\"/>",
+                              "<arm_version version_code=\"7\"/>");
+    QByteArray firmware_with_version = firmware_file;
+    firmware_with_version.replace("<arm_version", "<version version_code=\"900\"/><arm_version");
+    QByteArray firmware_without_arm = firmware_file;
+    firmware_without_arm.replace("<arm_version", "<version");
+
+    QTest::newRow("software file holding only arm_version") << false << software_with_arm << false;
+    QTest::newRow("firmware file with a version element first")
+        << true << firmware_with_version << true;
+    QTest::newRow("firmware file holding only version") << true << firmware_without_arm << false;
+}
+
+void VersionFileTest::each_kind_keeps_to_its_code_element() {
+    QFETCH(bool, firmware);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, usable);
+    const QString path = written("kind.xml", content);
+    const VersionFileKind kind = kind_of(firmware);
+    const QString own_tag = firmware ? "arm_version" : "version";
+    const QString other_tag = firmware ? "version" : "arm_version";
+    if (!usable) {
+        QVERIFY_EXCEPTION_THROWN(VersionFile::load(path, kind).version_code(), Failure);
+        QVERIFY_EXCEPTION_THROWN(rewrite_version_file(path, kind, record_0105), Failure);
+        QCOMPARE(file_bytes(path), content);
+        return;
+    }
+    QCOMPARE(VersionFile::load(path, kind).version_code(), 3);
+    rewrite_version_file(path, kind, record_0105);
+    const QDomElement root = VersionFile::load(path, kind).document().documentElement();
+    QCOMPARE(root.firstChildElement(own_tag).attribute("version_code"), QStringLiteral("105"));
+    // The other kind's element is left as it was.
+    QCOMPARE(root.firstChildElement(other_tag).attribute("version_code"), QStringLiteral("900"));
+}
+
+void VersionFileTest::empty_field_stays_rewritable_data() {
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray empty_element = software_file;
+    empty_element.replace("<update_info>first</update_info>", "<update_info/>");
+    QByteArray empty_pair = software_file;
+    empty_pair.replace("<update_info>first</update_info>", "<update_info></update_info>");
+
+    QTest::newRow("element with text") << software_file;
+    QTest::newRow("element written <a/>") << empty_element;
+    QTest::newRow("element written <a></a>") << empty_pair;
+}
+
+void VersionFileTest::empty_field_stays_rewritable() {
+    QFETCH(QByteArray, content);
+    const QString path = written("empty.xml", content);
+    // The service sends an empty update information, then a later version fills it.
+    QStringList fields = record_0105.fields();
+    fields[3] = QString();
+    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    QVERIFY(file_bytes(path).contains("<update_info></update_info>"));
+    fields[0] = "0106";
+    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    fields[0] = "0107";
+    fields[3] = "filled";
+    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    const VersionFile reloaded = VersionFile::load(path, VersionFileKind::software);
+    QCOMPARE(reloaded.version_code(), 107);
+    QCOMPARE(reloaded.text("update_info"), QStringLiteral("filled"));
 }
 
 void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
@@ -136,10 +215,6 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
     QTest::addColumn<QStringList>("fields");
 
     const QStringList seven = record_0105.fields();
-    QByteArray empty_element = software_file;
-    empty_element.replace("<update_info>first</update_info>", "<update_info/>");
-    QByteArray empty_pair = software_file;
-    empty_pair.replace("<update_info>first</update_info>", "<update_info></update_info>");
     QByteArray missing = software_file;
     missing.replace("<package_size>10</package_size>", "");
     QByteArray comment_first = software_file;
@@ -147,12 +222,13 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
                           "<update_info><!--c-->x</update_info>");
     QByteArray no_code_element = software_file;
     no_code_element.replace("<version version_code=\"100\"/>", "");
+    QByteArray firmware_code_element = software_file;
+    firmware_code_element.replace("<version version_code=", "<arm_version version_code=");
 
-    QTest::newRow("element written <a/>") << empty_element << seven;
-    QTest::newRow("element written <a></a>") << empty_pair << seven;
     QTest::newRow("element missing") << missing << seven;
     QTest::newRow("first child is a comment") << comment_first << seven;
     QTest::newRow("code element missing") << no_code_element << seven;
+    QTest::newRow("only the firmware's code element") << firmware_code_element << seven;
     QTest::newRow("five fields") << software_file << QStringList(seven.mid(0, 5));
     QTest::newRow("code not an integer")
         << software_file << QStringList(QStringList{"abc"} + seven.mid(1));
@@ -169,7 +245,7 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file() {
 
 void VersionFileTest::failed_save_leaves_old_file() {
     const QString path = written("limited.xml", software_file);
-    VersionFile file = VersionFile::load(path);
+    VersionFile file = VersionFile::load(path, VersionFileKind::software);
     file.set_text("update_info", QString(200 * 1024, QLatin1Char('x')));
     // Writes past 64 KB fail (EFBIG), even for root; the signal is ignored.
     rlimit saved{};
@@ -226,7 +302,7 @@ void VersionFileTest::reads_by_tag() {
     const QString path = written("read.xml", content);
     QString got = QStringLiteral("!");
     try {
-        got = VersionFile::load(path).text(tag);
+        got = VersionFile::load(path, VersionFileKind::software).text(tag);
     } catch (const Failure&) {
     }
     QCOMPARE(got, text);
@@ -241,18 +317,21 @@ void VersionFileTest::installed_files_are_usable() {
         QFile::remove("version_info/" + name);
         QVERIFY(QFile::copy(source, "version_info/" + name));
     }
-    const VersionFile software = VersionFile::load(software_version_path());
+    const VersionFile software =
+        VersionFile::load(software_version_path(), VersionFileKind::software);
     QVERIFY(software_keyword(software.text("version_bit"), software.text("release_status")));
     QCOMPARE(current_version_name(), QStringLiteral("update_1.0.0.zip"));
     QVERIFY(software.version_code() > 0);
-    const VersionFile firmware = VersionFile::load(firmware_version_path());
+    const VersionFile firmware =
+        VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
     QVERIFY(firmware_keyword(firmware.text("release_status")));
     QVERIFY(firmware.version_code() > 0);
     // Both take a whole record.
     const VersionRecord record({"101", "x.zip", "d", "i", "/p", "1.0.1", "1"});
     rewrite_version_file(software_version_path(), VersionFileKind::software, record);
     rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, record);
-    QCOMPARE(VersionFile::load(firmware_version_path()).version_code(), 101);
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+             101);
 }
 
 QTEST_APPLESS_MAIN(VersionFileTest)
