@@ -5,14 +5,15 @@
 
 namespace {
 
-// Like .netrc: a password that others can read is not used.
-bool readable_by_others(const QString& path) {
+// Like .netrc: a password that others can read is not used, and nothing that
+// others could have changed is trusted.
+bool permits_others(const QString& path, QFile::Permissions bits) {
 #ifdef Q_OS_WIN
     Q_UNUSED(path);
+    Q_UNUSED(bits);
     return false;
 #else
-    const QFile::Permissions perms = QFileInfo(path).permissions();
-    return perms & (QFile::ReadGroup | QFile::ReadOther);
+    return QFileInfo(path).permissions() & bits;
 #endif
 }
 
@@ -29,8 +30,14 @@ Settings load_settings(const QString& path) {
     const int port = ini.value(QStringLiteral("update/hostPort"), 21).toInt(&port_ok);
     settings.host_port = port_ok && port > 0 && port < 65536 ? port : 21;
     settings.ftp_user_name = ini.value(QStringLiteral("update/ftpUserName")).toString();
+    const bool writable_by_others = permits_others(path, QFile::WriteGroup | QFile::WriteOther);
     const QString password = ini.value(QStringLiteral("update/ftpPassward")).toString();
-    if (!password.isEmpty() && readable_by_others(path)) {
+    if (!password.isEmpty() && writable_by_others) {
+        settings.password_issue =
+            QStringLiteral("%1 holds the FTP password and can be changed by group or others; "
+                           "restrict its permissions (chmod 600) to use it")
+                .arg(path);
+    } else if (!password.isEmpty() && permits_others(path, QFile::ReadGroup | QFile::ReadOther)) {
         settings.password_issue =
             QStringLiteral("%1 holds the FTP password and can be read by group or others; "
                            "restrict its permissions (chmod 600) to use it")
@@ -38,8 +45,17 @@ Settings load_settings(const QString& path) {
     } else {
         settings.ftp_password = password;
     }
-    settings.package_public_key =
-        ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();
+    const QString key = ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();
+    if (!key.isEmpty() && writable_by_others) {
+        // Whoever can change the key can sign packages that we would install.
+        settings.public_key_issue =
+            QStringLiteral("%1 can be changed by group or others, so its package public key "
+                           "(packagePublicKey) is not trusted; restrict its permissions "
+                           "(chmod 600)")
+                .arg(path);
+    } else {
+        settings.package_public_key = key;
+    }
     // QSettings splits a comma-separated value into a list itself.
     const QVariant ports = ini.value(QStringLiteral("serial/extraPorts"));
     const QStringList raw = ports.type() == QVariant::StringList

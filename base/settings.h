@@ -8,11 +8,14 @@ struct Settings {
     QString host_ip;
     int host_port = 21;
     QString ftp_user_name;
-    QString ftp_password;   // empty when missing or not trusted
-    QString password_issue; // why the password was not taken, if it was not
-    QString package_public_key;
+    QString ftp_password;       // empty when missing or not trusted
+    QString password_issue;     // why the password was not taken, if it was not
+    QString package_public_key; // empty when missing or not trusted
+    QString public_key_issue;   // why the key was not taken, if it was not
     QStringList extra_ports;
 };
 
-// Reads the settings file; a missing file or key gives no value.
+// Reads the settings file; a missing file or key gives no value. On POSIX
+// systems the password is not taken from a file that group or others can read,
+// and neither the password nor the package key from one they can write.
 Settings load_settings(const QString& path = QStringLiteral("settings.ini"));

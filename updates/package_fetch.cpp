@@ -2,14 +2,15 @@
 
 #include "base/guarded.h"
 #include "base/network_timeout.h"
+#include "updates/file_replace.h"
 #include "updates/ftp_client.h"
-#include "updates/minisign.h"
+#include "updates/package_check.h"
+#include "updates/staged_update.h"
 #include "updates/zip_extract.h"
 #include "updates/zip_names.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <QFileInfo>
 
 #include <algorithm>
@@ -44,6 +45,28 @@ struct Download {
     qint64 total = 0;
 };
 
+// The files a fetch leaves behind on disk, removed unless the fetch succeeds:
+// no half-received or unchecked package ever stays to be unpacked later.
+class Leftovers {
+public:
+    Leftovers() = default;
+    Leftovers(const Leftovers&) = delete;
+    Leftovers& operator=(const Leftovers&) = delete;
+    ~Leftovers() {
+        for (const QString& path : paths_)
+            QFile::remove(path);
+    }
+    void add(const QString& path) { paths_ << path; }
+    void replace(const QString& old_path, const QString& new_path) {
+        paths_.removeAll(old_path);
+        paths_ << new_path;
+    }
+    void release() { paths_.clear(); }
+
+private:
+    QStringList paths_;
+};
+
 // The per-block step: count, write, report.
 NetResult get_per(Download& download, const char* data, int size, const FetchOptions& options) {
     if (options.stop_requested && options.stop_requested())
@@ -61,10 +84,14 @@ NetResult get_per(Download& download, const char* data, int size, const FetchOpt
     return NetResult::success();
 }
 
-void create_local_file(Download& download, const QString& path) {
+// The package arrives under a name of its own, created afresh: a file or a
+// link planted under that name is never written through.
+void create_download_file(Download& download, Leftovers& leftovers, const QString& path) {
+    QFile::remove(path); // left by an earlier run that was cut short; a link goes, not its target
     download.file.setFileName(path);
-    if (!download.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!download.file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(QStringLiteral("cannot create %1: %2").arg(path, download.file.errorString()));
+    leftovers.add(path);
 }
 
 QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
@@ -83,22 +110,6 @@ QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
     return signature;
 }
 
-void check_signature(const MinisignKey& key, const QByteArray& signature_file,
-                     const QByteArray& prehash, const QString& package_path) {
-    const QString package = QFileInfo(package_path).fileName();
-    QString error;
-    const std::optional<MinisignSignature> signature =
-        parse_minisign_signature(signature_file, &error);
-    if (!signature)
-        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(package, error));
-    // The prehashed form was hashed while the file arrived; the legacy form needs the file.
-    const SignatureResult checked = signature->prehashed()
-                                        ? check_minisign(key, *signature, prehash, QByteArray())
-                                        : check_minisign_file(key, *signature, package_path);
-    if (!checked.ok)
-        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(package, checked.message));
-}
-
 void run_fetch(const Settings& settings, const QString& directory, const QString& name,
                const FetchOptions& options) {
     if (!is_plain_file_name(name))
@@ -107,20 +118,23 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     // Only archives are fetched, so a bad name cannot empty another file here.
     if (!name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         fail(QStringLiteral("the package file name \"%1\" does not end in .zip").arg(name));
+    if (is_staged_package_name(name))
+        fail(QStringLiteral("the package file name \"%1\" is kept for a staged update and is "
+                            "never fetched")
+                 .arg(name));
     if (!settings.password_issue.isEmpty())
         fail(settings.password_issue);
     if (settings.host_ip.isEmpty())
         fail(QStringLiteral("no update server address is configured (hostIp)"));
     if (settings.ftp_user_name.isEmpty())
         fail(QStringLiteral("no FTP account is configured (ftpUserName)"));
-    QString key_error;
-    const std::optional<MinisignKey> key =
-        parse_minisign_key(settings.package_public_key, &key_error);
-    if (!key)
-        fail(key_error);
+    const MinisignKey key = configured_package_key(settings);
 
     const bool firmware = options.variant == FetchVariant::firmware;
     const QString local_path = QDir::current().filePath(name);
+    const QString download_path = local_path + QLatin1String(".part");
+    // Declared before the download, so that the file is closed before it is removed.
+    Leftovers leftovers;
     Download download;
     FtpClient ftp(network_timeout_ms());
     require(ftp.connect_to_host(settings.host_ip, quint16(settings.host_port)));
@@ -130,10 +144,10 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         if (options.on_file_name)
             options.on_file_name(name);
         require(ftp.size(name, &download.total));
-        create_local_file(download, local_path);
+        create_download_file(download, leftovers, download_path);
         require(ftp.size(name, &download.total));
     } else {
-        create_local_file(download, local_path);
+        create_download_file(download, leftovers, download_path);
         require(ftp.size(name, &download.total));
         if (options.on_file_name)
             options.on_file_name(name);
@@ -143,13 +157,13 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     require(ftp.retrieve(
         name, [&](const char* data, int size) { return get_per(download, data, size, options); }));
     if (!download.file.flush())
-        fail(QStringLiteral("cannot write %1: %2").arg(local_path, download.file.errorString()));
+        fail(QStringLiteral("cannot write %1: %2").arg(download_path, download.file.errorString()));
     download.file.close();
     // The hash covers the bytes received; the file on disk must be exactly those.
-    if (QFileInfo(local_path).size() != download.received) {
+    if (QFileInfo(download_path).size() != download.received) {
         fail(QStringLiteral("%1 holds %2 bytes after receiving %3")
-                 .arg(local_path)
-                 .arg(QFileInfo(local_path).size())
+                 .arg(download_path)
+                 .arg(QFileInfo(download_path).size())
                  .arg(download.received));
     }
     const QByteArray signature_file = retrieve_signature(ftp, name + QLatin1String(".minisig"));
@@ -157,13 +171,23 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         ftp.close();
 
     check_stop(options);
-    check_signature(*key, signature_file, download.hasher.finish(), local_path);
+    try {
+        check_package(key, signature_file, download_path, name, download.hasher.finish());
+    } catch (const Failure& failure) {
+        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name, failure.text()));
+    }
+    // Only a package whose signature holds ever lies under its own name.
+    QString error;
+    if (!replace_file(download_path, local_path, &error))
+        fail(QStringLiteral("cannot move %1 to %2: %3").arg(download_path, local_path, error));
+    leftovers.replace(download_path, local_path);
     check_stop(options);
     extract_archive(local_path, QDir::currentPath());
     if (firmware)
         ftp.close();
     if (!QFile::remove(local_path))
         fail(QStringLiteral("cannot delete the package %1 after unpacking it").arg(local_path));
+    leftovers.release();
 }
 
 } // namespace

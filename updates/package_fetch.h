@@ -30,19 +30,19 @@ struct FetchResult {
     QString message;
 };
 
-// Largest signature file taken from the server.
-constexpr int max_signature_bytes = 16 * 1024;
-
 // The per-block progress: received / total in double precision, times 100,
 // truncated (57 of 100 gives 56), kept within 0..100.
 int progress_percent(qint64 received, qint64 total);
 
 // Brings one package from the FTP server into the working directory: log in,
 // change to `package_directory`, SIZE, TYPE I, PASV, RETR in blocks of at
-// most 8192 bytes, then `<package_file_name>.minisig`; checks the signature
-// against the configured key, unpacks the archive into the working directory
-// and deletes the package. Settings come from load_settings(). A failure is
-// logged with its reason and ends the fetch; the password is never logged.
+// most 8192 bytes into `<package_file_name>.part` (created afresh), then
+// `<package_file_name>.minisig`; checks the signature against the configured
+// key, and that it was made for this name; only then renames the package to
+// its own name, unpacks the archive into the working directory and deletes the
+// package. "update.zip" is never fetched. Settings come from load_settings().
+// A failure is logged with its reason, ends the fetch and leaves no package
+// file behind; the password is never logged.
 FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,
                           const FetchOptions& options = {});
 

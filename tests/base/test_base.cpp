@@ -35,7 +35,8 @@ private slots:
     void log_record_format();
     void catch_all_logs_and_ends_the_step();
     void settings_are_read();
-    void password_readable_by_others_is_not_used();
+    void settings_open_to_others_are_not_trusted_data();
+    void settings_open_to_others_are_not_trusted();
     void missing_settings_give_no_values();
     void worker_message_waits_for_the_gui_thread();
     void polling_wait_ends_data();
@@ -63,7 +64,10 @@ void TestBase::catch_all_logs_and_ends_the_step() {
     install_log_files({"test.log"});
     bool after_failure = false;
     const int line = __LINE__ + 1;
-    const bool ran = run_guarded([&] { fail("no such glyph"); after_failure = true; });
+    const bool ran = run_guarded([&] {
+        fail("no such glyph");
+        after_failure = true;
+    });
     QVERIFY(run_guarded([] {}));
     uninstall_log_files();
     QVERIFY(!ran);
@@ -87,13 +91,31 @@ void TestBase::settings_are_read() {
     QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
 }
 
-void TestBase::password_readable_by_others_is_not_used() {
-    write_settings("[update]\nftpPassward=s3cret\n",
-                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+void TestBase::settings_open_to_others_are_not_trusted_data() {
+    QTest::addColumn<int>("others");       // permission bits beyond the owner's
+    QTest::addColumn<bool>("password_ok"); // the password is taken
+    QTest::addColumn<bool>("key_ok");      // the package key is taken
+
+    QTest::newRow("owner only") << 0 << true << true;
+    QTest::newRow("readable by group") << int(QFile::ReadGroup) << false << true;
+    QTest::newRow("readable by others") << int(QFile::ReadOther) << false << true;
+    QTest::newRow("writable by group") << int(QFile::WriteGroup) << false << false;
+    QTest::newRow("writable by others") << int(QFile::WriteOther) << false << false;
+}
+
+void TestBase::settings_open_to_others_are_not_trusted() {
+    QFETCH(int, others);
+    QFETCH(bool, password_ok);
+    QFETCH(bool, key_ok);
+    write_settings("[update]\nhostIp=10.0.0.5\nftpPassward=s3cret\npackagePublicKey=RWQkey\n",
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::Permissions(others));
     const Settings settings = load_settings();
-    QVERIFY(settings.ftp_password.isEmpty());
-    QVERIFY(settings.password_issue.contains("chmod 600"));
+    QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
+    QCOMPARE(settings.ftp_password, password_ok ? QStringLiteral("s3cret") : QString());
+    QCOMPARE(settings.password_issue.contains("chmod 600"), !password_ok);
     QVERIFY(!settings.password_issue.contains("s3cret"));
+    QCOMPARE(settings.package_public_key, key_ok ? QStringLiteral("RWQkey") : QString());
+    QCOMPARE(settings.public_key_issue.contains("packagePublicKey"), !key_ok);
 }
 
 void TestBase::missing_settings_give_no_values() {
@@ -142,7 +164,8 @@ void TestBase::polling_wait_ends() {
     QFETCH(int, ending);
     std::atomic<bool> cancelled{false}, lost{false};
     int checks = 0, betweens = 0;
-    WaitStops stops{&cancelled, &lost, QDeadlineTimer(ending == int(WaitEnd::timed_out) ? 150 : 5000)};
+    WaitStops stops{&cancelled, &lost,
+                    QDeadlineTimer(ending == int(WaitEnd::timed_out) ? 150 : 5000)};
     const auto done = [&] {
         ++checks;
         if (checks == 3) {

@@ -16,6 +16,13 @@ namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
 
+// The files of the working directory besides settings.ini: what a fetch left.
+QStringList package_files() {
+    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral("settings.ini"));
+    return files;
+}
+
 // What one fetch reported.
 struct Recorded {
     FetchResult result;
@@ -43,7 +50,8 @@ private slots:
     void size_refused_before_binary_type_fails_every_fetch();
     void empty_package_fails_at_unpacking();
     void entries_stay_inside_working_directory();
-    void broken_transfer_leaves_partial_file();
+    void links_planted_under_package_names_are_not_followed();
+    void broken_transfer_leaves_nothing();
     void bad_signature_unpacks_nothing_data();
     void bad_signature_unpacks_nothing();
     void legacy_signature_is_accepted();
@@ -140,7 +148,7 @@ Recorded FetchTest::fetch(const QString& name, FetchVariant variant, std::functi
     options.on_progress = [&](int value) { recorded.progress << value; };
     options.on_file_name = [&](const QString& reported) {
         recorded.names << reported;
-        recorded.local_file_when_named = QFile::exists(reported);
+        recorded.local_file_when_named = !package_files().isEmpty();
     };
     options.stop_requested = stop;
     recorded.result = fetch_package(package_directory, name, options);
@@ -230,6 +238,8 @@ void FetchTest::names_with_directory_fail_before_connecting_data() {
     QTest::newRow("empty") << "";
     QTest::newRow("dot dot") << "..";
     QTest::newRow("not an archive name") << "settings.ini";
+    QTest::newRow("the staged package's name") << "update.zip";
+    QTest::newRow("the staged package's name in capitals") << "Update.ZIP";
 }
 
 void FetchTest::names_with_directory_fail_before_connecting() {
@@ -265,8 +275,7 @@ void FetchTest::empty_package_fails_at_unpacking() {
     QVERIFY(!got.result.ok);
     QVERIFY(got.progress.isEmpty());
     QVERIFY2(got.result.message.contains("ZIP archive"), qPrintable(got.result.message));
-    // The received file stays, as after every failure.
-    QVERIFY(QFile::exists("empty.zip"));
+    QCOMPARE(package_files(), QStringList());
 }
 
 void FetchTest::entries_stay_inside_working_directory() {
@@ -282,18 +291,30 @@ void FetchTest::entries_stay_inside_working_directory() {
     QVERIFY(!QFile::exists("../x.txt"));
 }
 
-void FetchTest::broken_transfer_leaves_partial_file() {
+void FetchTest::links_planted_under_package_names_are_not_followed() {
+    // Links under the download's and the package's names, pointing outside.
+    const QString victim = QDir::current().absoluteFilePath("../victim-of-links.txt");
+    QVERIFY(write_file(victim, "keep me"));
+    publish("update_1.0.5.zip", {{"marker.txt", "m"}});
+    QVERIFY(QFile::link(victim, "update_1.0.5.zip"));
+    QVERIFY(QFile::link(victim, "update_1.0.5.zip.part"));
+    const Recorded got = fetch("update_1.0.5.zip");
+    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QCOMPARE(file_bytes("marker.txt"), QByteArray("m"));
+    QCOMPARE(file_bytes(victim), QByteArray("keep me"));
+    QCOMPARE(package_files(), QStringList{"marker.txt"});
+}
+
+void FetchTest::broken_transfer_leaves_nothing() {
     const QByteArray content = random_bytes(1 << 20, 5);
     publish("broken.zip", {{"big.bin", content}});
-    const qint64 size = QFileInfo(server_dir_ + "/broken.zip").size();
     // The server breaks the first retrieval off after 256 KiB.
     const Recorded first = fetch("broken.zip");
     QVERIFY(!first.result.ok);
     QVERIFY2(first.result.message.contains("broke off"), qPrintable(first.result.message));
-    const qint64 partial = QFileInfo("broken.zip").size();
-    QVERIFY2(partial > 0 && partial < size, qPrintable(QString::number(partial)));
-    QVERIFY(!QFile::exists("big.bin"));
-    // The next fetch starts the file from empty: the whole package checks and unpacks.
+    QVERIFY(first.progress.size() > 1);
+    QCOMPARE(package_files(), QStringList());
+    // The next fetch gets the whole package, which checks and unpacks.
     const Recorded second = fetch("broken.zip");
     QVERIFY2(second.result.ok, qPrintable(second.result.message));
     QCOMPARE(file_bytes("big.bin"), content);
@@ -315,17 +336,44 @@ void FetchTest::bad_signature_unpacks_nothing_data() {
                                              << "trusted comment";
     QTest::newRow("no key configured") << "no_key"
                                        << "packagePublicKey";
+    QTest::newRow("old package replayed under a new name") << "replayed"
+                                                           << "not for \"signed.zip\"";
+    QTest::newRow("firmware package served as software") << "firmware"
+                                                         << "not for \"signed.zip\"";
+    QTest::newRow("trusted comment names no file") << "custom_comment"
+                                                   << "names no signed file";
+    QTest::newRow("settings writable by others") << "writable_settings"
+                                                 << "can be changed by group or others";
 }
 
 void FetchTest::bad_signature_unpacks_nothing() {
     QFETCH(QString, case_name);
     QFETCH(QString, logged);
     const QString path = server_dir_ + "/signed.zip";
-    publish("signed.zip", {{"marker.txt", QByteArray(3000, 'm')}},
+    const QVector<ZipEntry> entries = {{"marker.txt", QByteArray(3000, 'm')}};
+    publish("signed.zip", entries,
             case_name == "missing" ? "none"
             : case_name == "other" ? "other"
                                    : "key");
-    if (case_name == "malformed") {
+    if (case_name == "replayed" || case_name == "firmware") {
+        // A package the key really signed, under its own name, served as this one.
+        const QString signed_as =
+            server_dir_ +
+            (case_name == "replayed" ? "/update_1.0.3.zip" : "/arm_server_V1.0.7_3.zip");
+        publish(QFileInfo(signed_as).fileName(), entries);
+        QFile::remove(path);
+        QFile::remove(path + ".minisig");
+        QVERIFY(QFile::copy(signed_as, path));
+        QVERIFY(QFile::copy(signed_as + ".minisig", path + ".minisig"));
+    } else if (case_name == "custom_comment") {
+        QString error;
+        QVERIFY2(minisign_sign(keys_, path, false, &error, "release 1.0.6"), qPrintable(error));
+    } else if (case_name == "writable_settings") {
+        write_settings("settings.ini", "127.0.0.1", ftp_->port(), FtpServerFixture::user(),
+                       QString(), keys_.public_key_line);
+        QFile::setPermissions("settings.ini",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
+    } else if (case_name == "malformed") {
         write_file(path + ".minisig",
                    "untrusted comment: x\nnot base64!\ntrusted comment: y\nno\n");
     } else if (case_name == "altered") {
@@ -344,6 +392,8 @@ void FetchTest::bad_signature_unpacks_nothing() {
     QVERIFY(!got.result.ok);
     QVERIFY(!QFile::exists("marker.txt"));
     QVERIFY2(log_of_this_test().contains(logged), qPrintable(log_of_this_test()));
+    // No unchecked package is left under any name, to be unpacked later.
+    QCOMPARE(package_files(), QStringList());
 }
 
 void FetchTest::legacy_signature_is_accepted() {

@@ -215,11 +215,14 @@ bool make_minisign_keys(const QString& directory, MinisignKeys* keys, QString* e
     return true;
 }
 
-bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, QString* error) {
+bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, QString* error,
+                   const QString& trusted_comment) {
     QStringList arguments = {QStringLiteral("-S"), QStringLiteral("-s"), keys.secret_key_path,
                              QStringLiteral("-m"), file};
     if (legacy)
         arguments << QStringLiteral("-l");
+    if (!trusted_comment.isEmpty())
+        arguments << QStringLiteral("-t") << trusted_comment;
     return run_minisign(arguments, error);
 }
 

@@ -111,8 +111,10 @@ struct MinisignKeys {
 
 // Makes a key pair in `directory`.
 bool make_minisign_keys(const QString& directory, MinisignKeys* keys, QString* error);
-// Signs `file` into `file`.minisig with the real minisign tool.
-bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, QString* error);
+// Signs `file` into `file`.minisig with the real minisign tool, with its
+// default trusted comment unless `trusted_comment` is given.
+bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, QString* error,
+                   const QString& trusted_comment = QString());
 
 // One archive entry: its name exactly as stored and its content; a name
 // ending in "/" makes a directory entry. `unix_mode` 0 keeps the default.

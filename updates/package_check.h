@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/settings.h"
+#include "updates/minisign.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Largest signature file taken from the server or the disk.
+constexpr int max_signature_bytes = 16 * 1024;
+
+// The configured package key; fails (throws Failure) with the reason when
+// there is none that can be trusted.
+MinisignKey configured_package_key(const Settings& settings);
+
+// Checks the package file at `path` against the bytes of its .minisig: the key
+// id, the signature over the file, the trusted comment, and that the comment
+// names `package_name` as the signed file. `prehash` is the file's BLAKE2b-512
+// when it was computed as the file arrived (empty: read from the file). Fails
+// (throws Failure) with the reason.
+void check_package(const MinisignKey& key, const QByteArray& signature_file, const QString& path,
+                   const QString& package_name, const QByteArray& prehash = QByteArray());

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/settings.h"
+
+#include <QString>
+
+// The package a software update may leave in the installation directory for
+// the controller's next start, and its signature beside it.
+QString staged_package_name();   // "update.zip"
+QString staged_signature_name(); // "update.zip.minisig"
+
+// Whether a package name would land on the staged package (any letter case,
+// since some platforms ignore it).
+bool is_staged_package_name(const QString& name);
+
+// What became of a staged package.
+enum class StagedOutcome {
+    none,          // no update.zip in the directory
+    applied,       // checked, unpacked, and both files deleted
+    left_in_place, // not applied; the reason was logged and the next start tries again
+};
+
+struct StagedResult {
+    StagedOutcome outcome = StagedOutcome::none;
+    QString message; // what was logged, when it was not applied
+};
+
+// Applies the staged update.zip of `directory`: only a regular file whose
+// update.zip.minisig verifies against the configured package key, signed for
+// the name "update.zip", is unpacked (by the extraction rules of every
+// package, all entries or none), and then both files are deleted. Anything
+// else leaves update.zip in place and logs why.
+StagedResult apply_staged_update(const Settings& settings, const QString& directory);
+
+// The same with load_settings() and the working directory.
+StagedResult apply_staged_update();
