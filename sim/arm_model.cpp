@@ -1,5 +1,6 @@
 #include "arm_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -45,7 +46,8 @@ Vec3 read_point(const Bytes& f, std::size_t i) {
 } // namespace
 
 ArmModel::ArmModel(const SimConfig& config)
-    : config_(config), motion_(config.speed), table_(config.table_time) {}
+    : config_(config), motion_(config.speed, config.reach), table_(config.table_time),
+      sheet_(config.paper_z) {}
 
 void ArmModel::reply(std::uint8_t function_id, std::uint8_t control, const Bytes& params) {
     replies_.push_back(build_frame(function_id, control, params));
@@ -57,6 +59,10 @@ void ArmModel::note(std::string text) {
 
 std::vector<Bytes> ArmModel::take_replies() {
     return std::exchange(replies_, {});
+}
+
+bool ArmModel::take_character_finished() {
+    return std::exchange(character_finished_, false);
 }
 
 std::vector<std::string> ArmModel::take_notes() {
@@ -125,7 +131,10 @@ void ArmModel::handle_path(const Bytes& f) {
     const std::uint8_t sub = f[5];
     if (sub == 1 && f.size() >= 22) {
         // byte 6 path type, bytes 7-8 path number, then the start point
-        motion_.path_start(read_counter(f, 7), read_point(f, 9));
+        const std::uint16_t number = read_counter(f, 7);
+        if (number == 1)
+            sheet_.begin_character(table_.position());
+        motion_.path_start(number, read_point(f, 9));
     } else if (sub == 2 && f.size() >= 8) {
         const std::size_t count = f[6];
         if (f.size() < 8 + 13 * count)
@@ -142,18 +151,20 @@ void ArmModel::handle_path(const Bytes& f) {
 
 void ArmModel::handle_control_signal(std::uint8_t signal) {
     switch (signal) {
-    case 1: // run
+    case 1: // run: the arm is ready anyway; a pause lasts until resume
+        break;
+    case 2: // pause: hold where it stands
+        motion_.pause();
+        break;
     case 3: // resume
         motion_.resume();
         break;
-    case 2:
-        motion_.pause();
-        break;
-    case 4:
+    case 4: // stop: drop everything queued, also a pause and an out-of-reach halt
         motion_.stop();
+        reported_out_of_reach_ = false;
         break;
-    case 5: // finish: the character is done
-        motion_.reset_count();
+    case 5: // finish: the character is done; its count holds until the next path 1
+        character_finished_ = true;
         break;
     default:
         note("unknown control signal " + std::to_string(signal));
@@ -214,8 +225,29 @@ void ArmModel::handle_firmware(const Bytes& f) {
     }
 }
 
+// Splits a move's time into moving and drawing, and inks the paper.
+void ArmModel::account(const Move& move) {
+    const double dx = move.to.x - move.from.x;
+    const double dy = move.to.y - move.from.y;
+    const double dz = move.to.z - move.from.z;
+    const double seconds = std::sqrt(dx * dx + dy * dy + dz * dz) / motion_.speed();
+    const BelowPaper part = below_paper(move, config_.paper_z);
+    const double on_paper = part.empty() ? 0 : part.t1 - part.t0;
+    times_.drawing += seconds * on_paper;
+    times_.moving += seconds * (1 - on_paper);
+    sheet_.ink(move, table_.position());
+}
+
 void ArmModel::tick(double dt) {
     motion_.tick(dt);
+    for (const Move& move : motion_.take_moves())
+        account(move);
+    if (motion_.out_of_reach() && !reported_out_of_reach_) {
+        reported_out_of_reach_ = true;
+        note("halted: a point lies outside the reach box");
+    }
+    if (dt > 0)
+        times_.table += std::min(dt, table_.remaining());
     table_.tick(dt);
     if (calibration_due_ >= 0) {
         calibration_due_ -= dt;
@@ -246,7 +278,7 @@ Bytes ArmModel::status_report() const {
     append_number(params, p.z);
     append_counter(params, motion_.completed_paths());
     params.insert(params.end(), 3, 0);
-    params.push_back(config_.out_of_bounds ? out_of_bounds_info : 0);
+    params.push_back(out_of_bounds() ? out_of_bounds_info : 0);
     return build_frame(fn_status, ctrl_status, params);
 }
 

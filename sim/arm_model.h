@@ -1,7 +1,9 @@
 #pragma once
 
 #include "arm_motion.h"
+#include "arm_times.h"
 #include "frame_codec.h"
+#include "ink_sheet.h"
 #include "sim_config.h"
 #include "sliding_table.h"
 
@@ -34,7 +36,13 @@ public:
     // One line per notable event since the last call, for the program's log.
     std::vector<std::string> take_notes();
 
+    // True once after each finished character (control signal 5).
+    bool take_character_finished();
+
     const ArmMotion& motion() const { return motion_; }
+    const InkSheet& sheet() const { return sheet_; }
+    const ArmTimes& times() const { return times_; }
+    bool out_of_bounds() const { return config_.out_of_bounds || motion_.out_of_reach(); }
     const SlidingTable& table() const { return table_; }
     int pen_lift_height() const { return pen_lift_height_; }
     int calibration_phase() const { return calibration_phase_; }
@@ -50,10 +58,15 @@ private:
     void handle_firmware(const Bytes& f);
     void reply(std::uint8_t function_id, std::uint8_t control, const Bytes& params);
     void note(std::string text);
+    void account(const Move& move);
 
     SimConfig config_;
     ArmMotion motion_;
     SlidingTable table_;
+    InkSheet sheet_;
+    ArmTimes times_;
+    bool character_finished_ = false;
+    bool reported_out_of_reach_ = false;
     std::vector<Bytes> replies_;
     std::vector<std::string> notes_;
     int pen_lift_height_ = 0;

@@ -1,10 +1,17 @@
 #include "arm_motion.h"
 
 #include <cmath>
+#include <utility>
 
 namespace armsim {
 
+void ArmMotion::check_reach(Vec3 p) {
+    if (!reach_.contains(p.x, p.y, p.z))
+        out_of_reach_ = true;
+}
+
 void ArmMotion::move_absolute(Vec3 target) {
+    check_reach(target);
     Job job;
     job.kind = Kind::absolute;
     job.target = target;
@@ -19,8 +26,13 @@ void ArmMotion::move_relative(Vec3 offset) {
 }
 
 void ArmMotion::path_start(std::uint16_t number, Vec3 start) {
-    if (number == 1)
-        reset_count();
+    if (Job* previous = open_path())
+        previous->closed = true;
+    if (number == 1) {
+        completed_ = 0;
+        ++generation_; // paths of the character before no longer count
+    }
+    check_reach(start);
     Job job;
     job.kind = Kind::path;
     job.waypoints.push_back(start);
@@ -36,8 +48,12 @@ ArmMotion::Job* ArmMotion::open_path() {
 }
 
 void ArmMotion::path_points(const std::vector<Vec3>& points) {
-    if (Job* job = open_path())
-        job->waypoints.insert(job->waypoints.end(), points.begin(), points.end());
+    Job* job = open_path();
+    if (job == nullptr)
+        return;
+    for (const Vec3& p : points)
+        check_reach(p);
+    job->waypoints.insert(job->waypoints.end(), points.begin(), points.end());
 }
 
 void ArmMotion::path_end() {
@@ -48,35 +64,43 @@ void ArmMotion::path_end() {
 void ArmMotion::stop() {
     jobs_.clear();
     paused_ = false;
+    out_of_reach_ = false;
 }
 
-void ArmMotion::reset_count() {
-    completed_ = 0;
-    ++generation_; // paths of the finished character no longer count
+std::vector<Move> ArmMotion::take_moves() {
+    return std::exchange(moves_, {});
 }
 
 bool ArmMotion::step_toward(Vec3 target, double& budget) {
-    const double dx = target.x - position_.x;
-    const double dy = target.y - position_.y;
-    const double dz = target.z - position_.z;
+    const Vec3 from = position_;
+    const double dx = target.x - from.x;
+    const double dy = target.y - from.y;
+    const double dz = target.z - from.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    bool arrived = true;
     if (distance <= budget) {
         position_ = target;
         budget -= distance;
-        return true;
+    } else {
+        const double f = budget / distance;
+        position_ = Vec3{from.x + dx * f, from.y + dy * f, from.z + dz * f};
+        budget = 0;
+        arrived = false;
     }
-    const double f = budget / distance;
-    position_ = Vec3{position_.x + dx * f, position_.y + dy * f, position_.z + dz * f};
-    budget = 0;
-    return false;
+    if (distance > 0)
+        moves_.push_back(Move{from, position_});
+    return arrived;
 }
 
 bool ArmMotion::advance(Job& job, double& budget) {
     if (job.kind == Kind::relative && !job.started) {
         job.target = Vec3{position_.x + job.target.x, position_.y + job.target.y,
                           position_.z + job.target.z};
+        check_reach(job.target);
     }
     job.started = true;
+    if (out_of_reach_)
+        return false;
     if (job.kind != Kind::path)
         return step_toward(job.target, budget);
 
@@ -96,7 +120,7 @@ void ArmMotion::tick(double dt) {
     if (paused_ || dt <= 0)
         return;
     double budget = speed_ * dt;
-    while (!jobs_.empty()) {
+    while (!jobs_.empty() && !out_of_reach_) {
         if (!advance(jobs_.front(), budget))
             break;
         jobs_.pop_front();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim_config.h"
+
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -14,33 +16,47 @@ struct Vec3 {
 
 constexpr Vec3 zero_position{0, -247, 144};
 
+// One straight piece of the brush's travel, as tick() carried it out.
+struct Move {
+    Vec3 from;
+    Vec3 to;
+};
+
 // The arm's motion: a queue of point movements, returns to zero and paths, carried
-// out in order at a fixed speed, and the count of completed paths.
+// out in order, point by point, at a fixed speed, and the count of completed paths.
+// A point outside the reach box is never moved to: the arm halts where it stands and
+// raises its out-of-reach flag until the queue is dropped.
 class ArmMotion {
 public:
-    explicit ArmMotion(double speed) : speed_(speed) {}
+    ArmMotion(double speed, const ReachBox& reach) : speed_(speed), reach_(reach) {}
 
     void move_absolute(Vec3 target);
     void move_relative(Vec3 offset); // from the position where the move begins
     void move_to_zero() { move_absolute(zero_position); }
 
     // Paths arrive in pieces: a start, points packets, an end. A path whose number is 1
-    // begins a new character, so the completed count starts again from 0.
+    // begins a new character, so the completed count starts again from 0. A start that
+    // arrives while the previous path still waits for its end closes that path.
     void path_start(std::uint16_t number, Vec3 start);
     void path_points(const std::vector<Vec3>& points);
     void path_end();
 
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
-    void stop();        // drops every pending motion and ends a pause
-    void reset_count(); // the character is finished; later counts start from 0
+    // Drops every pending motion, the current one included; ends a pause and a halt.
+    void stop();
 
-    // Advances the motion by dt seconds (nothing while paused).
+    // Advances the motion by dt seconds (nothing while paused or halted).
     void tick(double dt);
 
+    // The pieces travelled since the last call, in order.
+    std::vector<Move> take_moves();
+
     Vec3 position() const { return position_; }
+    double speed() const { return speed_; }
     std::uint16_t completed_paths() const { return completed_; }
     bool paused() const { return paused_; }
+    bool out_of_reach() const { return out_of_reach_; }
     bool idle() const { return jobs_.empty(); }
 
 private:
@@ -55,14 +71,18 @@ private:
     };
 
     Job* open_path();
+    void check_reach(Vec3 p);
     // Moves toward the job's next point within budget; true when the job is finished.
     bool advance(Job& job, double& budget);
     bool step_toward(Vec3 target, double& budget);
 
     double speed_;
+    ReachBox reach_;
     Vec3 position_ = zero_position;
     std::deque<Job> jobs_;
+    std::vector<Move> moves_;
     bool paused_ = false;
+    bool out_of_reach_ = false;
     std::uint16_t completed_ = 0;
     unsigned generation_ = 0;
 };

@@ -7,6 +7,19 @@ namespace armsim {
 
 enum class CalibrationMode { success, fail, none };
 
+// The box of points the arm can reach, in its own frame. The default holds the writing
+// area (x -60..60, y -425..-305), the ink stone, the zero position and the moves
+// between them with room to spare.
+struct ReachBox {
+    double min_x = -300, max_x = 300;
+    double min_y = -500, max_y = 0;
+    double min_z = 0, max_z = 300;
+
+    bool contains(double x, double y, double z) const {
+        return x >= min_x && x <= max_x && y >= min_y && y <= max_y && z >= min_z && z <= max_z;
+    }
+};
+
 // How the simulated arm behaves; the command line fills it.
 struct SimConfig {
     double speed = 200;      // point, zero and path motion, units per second
@@ -18,7 +31,9 @@ struct SimConfig {
     std::uint16_t version_code = 300;
     std::array<std::uint8_t, 3> device_ids{136, 0, 0};
     std::uint8_t devices_status = 0;
-    bool out_of_bounds = false;
+    bool out_of_bounds = false; // report out of bounds in every status report
+    ReachBox reach;
+    double paper_z = 85.3;       // height of the paper surface; the brush inks below it
     unsigned drop_ack_chunk = 0; // firmware chunk left unacknowledged; 0 for none
 };
 

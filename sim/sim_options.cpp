@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -43,6 +44,26 @@ bool parse_ids(const std::string& text, std::array<std::uint8_t, 3>& ids) {
         ids[n++] = static_cast<std::uint8_t>(value);
     }
     return n == ids.size() && text.back() != ',';
+}
+
+// Six numbers: the least and the greatest x, then y, then z.
+bool parse_reach(const std::string& text, ReachBox& box) {
+    ReachBox read;
+    double* const out[] = {&read.min_x, &read.max_x, &read.min_y,
+                           &read.max_y, &read.min_z, &read.max_z};
+    std::stringstream in(text);
+    std::string part;
+    std::size_t n = 0;
+    while (std::getline(in, part, ',')) {
+        if (n >= 6 || !to_double(part, *out[n]))
+            return false;
+        ++n;
+    }
+    if (n != 6 || text.back() == ',' || read.min_x > read.max_x || read.min_y > read.max_y ||
+        read.min_z > read.max_z)
+        return false;
+    box = read;
+    return true;
 }
 
 bool parse_calibration(const std::string& text, SimConfig& arm) {
@@ -88,7 +109,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             "--link",        "--frame-log",         "--rate",         "--version-code",
             "--device-ids",  "--devices-status",    "--speed",        "--table-time",
             "--calibration", "--calibration-delay", "--silent-after", "--hangup-after",
-            "--drop-ack",    "--phase1-reply"};
+            "--drop-ack",    "--phase1-reply",      "--reach",        "--paper-z",
+            "--sheet",       "--sheet-scale",       "--report"};
         bool known = false;
         for (const char* n : with_value)
             known = known || name == n;
@@ -134,6 +156,18 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (name == "--phase1-reply") {
             ok = to_uint(value, 255, number);
             o.arm.phase1_reply = static_cast<int>(number);
+        } else if (name == "--reach") {
+            ok = parse_reach(value, o.arm.reach);
+        } else if (name == "--paper-z") {
+            ok = to_double(value, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
+        } else if (name == "--sheet") {
+            o.sheet_path = value;
+            ok = !value.empty();
+        } else if (name == "--sheet-scale") {
+            ok = to_double(value, o.sheet_scale) && o.sheet_scale > 0 && o.sheet_scale <= 20;
+        } else if (name == "--report") {
+            o.report_path = value;
+            ok = !value.empty();
         } else if (name == "--drop-ack") {
             ok = to_uint(value, 65535, number) && number > 0;
             o.arm.drop_ack_chunk = static_cast<unsigned>(number);
@@ -154,7 +188,7 @@ std::string usage_text() {
            "  --version-code N         firmware version code in the version reply (300)\n"
            "  --device-ids A,B,C       attached device ids (136,0,0)\n"
            "  --devices-status N       status byte of the devices reply (0)\n"
-           "  --speed V                point and zero motion, units per second (200)\n"
+           "  --speed V                point, zero and path motion, units per second (200)\n"
            "  --table-time S           sliding-table travel time per command, seconds (0.5)\n"
            "  --calibration MODE       success | fail:CODE | none (success)\n"
            "  --calibration-delay S    seconds from phase 2 to the reply (0.5)\n"
@@ -163,6 +197,12 @@ std::string usage_text() {
            "  --hangup-after S         close the device after S seconds and exit\n"
            "  --garbage                garbage bytes (never 0xBB) before status reports\n"
            "  --out-of-bounds          RealInfo 0x25 in every status report\n"
+           "  --reach X0,X1,Y0,Y1,Z0,Z1  reach box; a point outside it halts the arm and is\n"
+           "                           reported out of bounds (-300,300,-500,0,0,300)\n"
+           "  --paper-z Z              height of the paper surface (85.3)\n"
+           "  --sheet FILE             PNG of the ink on the paper, after every character\n"
+           "  --sheet-scale N          pixels per unit on the sheet (2)\n"
+           "  --report FILE            the arm's own time: moving, drawing, table, total\n"
            "  --drop-ack N             leave firmware data chunk N unacknowledged\n"
            "  --frame-log FILE         append one line per received frame\n"
            "  --help                   this text\n";

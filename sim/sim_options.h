@@ -16,6 +16,9 @@ struct SimOptions {
     double hangup_after = -1;   // seconds until the port is closed and the program ends
     bool garbage = false;       // garbage bytes before status reports
     std::string frame_log_path; // received frames, one line each; empty for none
+    std::string sheet_path;     // PNG of the ink sheet; empty for none
+    double sheet_scale = 2;     // pixels per unit on the sheet
+    std::string report_path;    // the arm's own time; empty for none
     bool help = false;
 };
 

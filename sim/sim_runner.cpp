@@ -1,5 +1,7 @@
 #include "sim_runner.h"
 
+#include "sheet_png.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,29 @@ void SimRunner::print_notes() {
         std::fprintf(stderr, "armsim %.3f %s\n", elapsed(Clock::now()), note.c_str());
 }
 
+void SimRunner::write_outputs() {
+    if (!options_.sheet_path.empty()) {
+        const std::string error = write_sheet_png(
+            render_sheet(model_.sheet(), options_.sheet_scale), options_.sheet_path);
+        if (!error.empty())
+            std::fprintf(stderr, "armsim: sheet %s\n", error.c_str());
+    }
+    if (!options_.report_path.empty()) {
+        const std::string error =
+            write_text_file(report_text(model_.times()), options_.report_path);
+        if (!error.empty())
+            std::fprintf(stderr, "armsim: report %s\n", error.c_str());
+    }
+}
+
+int SimRunner::finish(int status) {
+    write_outputs();
+    const ArmTimes& t = model_.times();
+    std::fprintf(stderr, "armsim: moving %.3f s, drawing %.3f s, table %.3f s, total %.3f s\n",
+                 t.moving, t.drawing, t.table, t.total());
+    return status;
+}
+
 bool SimRunner::read_port() {
     std::uint8_t buffer[1024];
     for (;;) {
@@ -85,17 +110,17 @@ int SimRunner::run(int stop_fd) {
         const int ready = ::poll(fds, 2, poll_timeout_ms(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             std::fprintf(stderr, "armsim: poll: %s\n", std::strerror(errno));
-            return 1;
+            return finish(1);
         }
         if (ready > 0 && (fds[1].revents & POLLIN) != 0)
-            return 0;
+            return finish(0);
 
         const Clock::time_point now = Clock::now();
         const double t = elapsed(now);
         if (options_.hangup_after >= 0 && t >= options_.hangup_after) {
             std::fprintf(stderr, "armsim: hanging up after %.3f s\n", t);
             port_.close();
-            return 0;
+            return finish(0);
         }
         if (!silent_ && options_.silent_after >= 0 && t >= options_.silent_after) {
             silent_ = true;
@@ -107,11 +132,13 @@ int SimRunner::run(int stop_fd) {
         last_tick_ = now;
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !read_port()) {
             std::fprintf(stderr, "armsim: read: %s\n", std::strerror(errno));
-            return 1;
+            return finish(1);
         }
         for (const Bytes& frame : model_.take_replies())
             send(frame);
         print_notes();
+        if (model_.take_character_finished())
+            write_outputs();
 
         if (now >= next_report_) {
             if (options_.garbage)

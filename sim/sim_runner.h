@@ -29,6 +29,9 @@ private:
     void send(const Bytes& frame);
     void send_garbage();
     void print_notes();
+    // The sheet and the report files, where asked for.
+    void write_outputs();
+    int finish(int status);
 
     const SimOptions& options_;
     PtyPort& port_;

@@ -1,6 +1,7 @@
 // The simulated arm driven frame by frame: motion, paths, sliding table, replies.
 
 #include "arm_model.h"
+#include "sim_frames.h"
 #include "test_bytes.h"
 
 #include <QtTest>
@@ -12,42 +13,7 @@ using armsim::Vec3;
 
 namespace {
 
-constexpr int point_movement = 68;
-
-Bytes command(int function_id, int control, const Bytes& params = {}) {
-    return armsim::build_frame(std::uint8_t(function_id), std::uint8_t(control), params);
-}
-
-Bytes point_move(int type, Vec3 p) {
-    Bytes params{std::uint8_t(type)};
-    for (double v : {p.x, p.y, p.z, 0.0, 0.0, 0.0})
-        armsim::append_number(params, v);
-    return command(point_movement, 4, params);
-}
-
-Bytes path_start(int number, Vec3 p) {
-    Bytes params{1, 1};
-    armsim::append_counter(params, std::uint16_t(number));
-    for (double v : {p.x, p.y, p.z})
-        armsim::append_number(params, v);
-    return command(70, 4, params);
-}
-
-Bytes path_points(const std::vector<Vec3>& points) {
-    Bytes params{2, std::uint8_t(points.size())};
-    for (const Vec3& p : points) {
-        for (double v : {p.x, p.y, p.z})
-            armsim::append_number(params, v);
-        params.push_back(5);
-    }
-    return command(70, 4, params);
-}
-
-const Bytes path_end = command(70, 4, {3});
-
-Bytes control_signal(int signal) {
-    return command(65, 3, {std::uint8_t(signal)});
-}
+using namespace sim_frames;
 
 void run_for(ArmModel& model, double seconds, double step = 0.02) {
     for (double t = 0; t < seconds; t += step)
@@ -88,8 +54,12 @@ private slots:
     void status_report_layout();
     void moves_travel_to_their_target_data();
     void moves_travel_to_their_target();
-    void pause_holds_and_stop_clears();
     void paths_are_carried_out_and_counted();
+    void control_signals_data();
+    void control_signals();
+    void reach_box_data();
+    void reach_box();
+    void arm_time_is_split_by_what_it_does();
     void sliding_table_answers_once_there_data();
     void sliding_table_answers_once_there();
     void calibration_reply_follows_phase_two_data();
@@ -159,52 +129,157 @@ void TestArmModel::moves_travel_to_their_target() {
     QVERIFY(model.motion().idle());
 }
 
-void TestArmModel::pause_holds_and_stop_clears() {
-    ArmModel model(SimConfig{});
-    model.handle_frame(point_move(3, Vec3{0, -247, -56})); // 200 units below zero
-    model.handle_frame(command(121, 4));
-    model.tick(0.1);
-    model.handle_frame(control_signal(2));
-    const Vec3 held = reported_position(model);
-    run_for(model, 1.0);
-    QVERIFY(near(reported_position(model), held));
-
-    model.handle_frame(control_signal(3));
-    model.tick(0.1);
-    QVERIFY(reported_position(model).z < held.z - 10);
-
-    model.handle_frame(control_signal(4)); // the pending return to zero goes too
-    const Vec3 stopped = reported_position(model);
-    run_for(model, 3.0);
-    QVERIFY(near(reported_position(model), stopped));
-    QVERIFY(model.motion().idle());
-}
-
 void TestArmModel::paths_are_carried_out_and_counted() {
-    ArmModel model(SimConfig{});
+    ArmModel model(SimConfig{}); // 200 units a second
     const Vec3 last{20, -200, 80};
     model.handle_frame(path_start(1, Vec3{0, -200, 86}));
     model.handle_frame(path_points({Vec3{0, -200, 80}, Vec3{10, -200, 80}}));
-    model.handle_frame(path_end);
+    model.handle_frame(path_end());
     model.handle_frame(path_start(2, Vec3{10, -210, 86}));
     model.handle_frame(path_points({Vec3{10, -210, 80}, last}));
-    model.tick(0.05);
+    // Point by point at the speed: 0.373 s from zero to the start, 0.03 s down to the first
+    // point, 0.05 s across to the last.
+    model.tick(0.428);
+    QVERIFY2(near(reported_position(model), Vec3{5, -200, 80}, 0.1),
+             qPrintable(text(reported_position(model))));
     QCOMPARE(reported_count(model), 0);
+    model.tick(0.03);
+    QCOMPARE(reported_count(model), 1);
     run_for(model, 2.0);
     QCOMPARE(reported_count(model), 1); // the second path waits for its end
-    model.handle_frame(path_end);
+    model.handle_frame(path_end());
     model.tick(0.02);
     QCOMPARE(reported_count(model), 2);
     QVERIFY(near(reported_position(model), last));
 
-    // The count holds until the character is finished, then starts again.
+    // The character's count holds through finish, until the next character's path 1.
     model.handle_frame(control_signal(5));
-    QCOMPARE(reported_count(model), 0);
+    run_for(model, 0.1);
+    QCOMPARE(reported_count(model), 2);
     model.handle_frame(path_start(1, Vec3{0, -200, 86}));
+    QCOMPARE(reported_count(model), 0);
     model.handle_frame(path_points({Vec3{0, -200, 80}}));
-    model.handle_frame(path_end);
+    // A start without the end of the path before closes that path.
+    model.handle_frame(path_start(2, Vec3{0, -210, 80}));
+    model.handle_frame(path_end());
     run_for(model, 1.0);
-    QCOMPARE(reported_count(model), 1);
+    QCOMPARE(reported_count(model), 2);
+}
+
+void TestArmModel::control_signals_data() {
+    QTest::addColumn<QList<int>>("sent");    // control signals sent on the way down
+    QTest::addColumn<bool>("moves_on");      // the arm goes on moving after them
+    QTest::addColumn<bool>("reaches_zero");  // the queued return to zero is carried out
+    QTest::addColumn<bool>("runs_new_move"); // a move sent afterwards is carried out
+    QTest::newRow("2 holds") << QList<int>{2} << false << false << false;
+    QTest::newRow("2, 3 goes on") << QList<int>{2, 3} << true << true << true;
+    QTest::newRow("2, 1 still holds") << QList<int>{2, 1} << false << false << false;
+    QTest::newRow("2, 5 still holds") << QList<int>{2, 5} << false << false << false;
+    QTest::newRow("4 drops the move and the queue") << QList<int>{4} << false << false << true;
+    QTest::newRow("2, 4 drops the pause as well") << QList<int>{2, 4} << false << false << true;
+    QTest::newRow("1 changes nothing") << QList<int>{1} << true << true << true;
+    QTest::newRow("5 changes nothing") << QList<int>{5} << true << true << true;
+}
+
+void TestArmModel::control_signals() {
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, moves_on);
+    QFETCH(bool, reaches_zero);
+    QFETCH(bool, runs_new_move);
+    ArmModel model(SimConfig{}); // 200 units a second
+    model.handle_frame(point_move(3, Vec3{0, -247, 44}));
+    model.handle_frame(command(121, 4));
+    model.tick(0.1);
+    for (int signal : sent)
+        model.handle_frame(control_signal(signal));
+    const Vec3 held = reported_position(model);
+    model.tick(0.1);
+    QCOMPARE(!near(reported_position(model), held), moves_on);
+    run_for(model, 2.0);
+    QCOMPARE(near(reported_position(model), armsim::zero_position), reaches_zero);
+
+    const Vec3 before = reported_position(model);
+    const Vec3 target{before.x + 10, before.y, before.z};
+    model.handle_frame(point_move(3, target));
+    run_for(model, 1.0);
+    QCOMPARE(near(reported_position(model), target), runs_new_move);
+}
+
+void TestArmModel::reach_box_data() {
+    QTest::addColumn<QList<armsim::Bytes>>("frames");
+    QTest::addColumn<bool>("out_of_bounds");
+    const Vec3 above{0, -365, 95};
+    QTest::newRow("writing area, ink stone and the moves between")
+        << QList<armsim::Bytes>{point_move(3, Vec3{-7.39, -237.91, 91.22}),
+                                point_move(4, Vec3{0, -25, 11}),
+                                point_move(4, Vec3{0, -25, 20}),
+                                path_start(1, Vec3{60, -305, 82}),
+                                path_points(
+                                    {Vec3{-60, -305, 80}, Vec3{-60, -425, 80}, Vec3{60, -425, 80}}),
+                                path_end(),
+                                point_move(4, Vec3{0, 0, 20}),
+                                command(121, 4)}
+        << false;
+    QTest::newRow("absolute move beyond reach")
+        << QList<armsim::Bytes>{point_move(3, Vec3{0, -600, 95})} << true;
+    QTest::newRow("relative move that ends beyond reach")
+        << QList<armsim::Bytes>{point_move(3, above), point_move(4, Vec3{0, 0, 300})} << true;
+    QTest::newRow("path start beyond reach")
+        << QList<armsim::Bytes>{path_start(1, Vec3{400, -365, 82})} << true;
+    QTest::newRow("one path point beyond reach")
+        << QList<armsim::Bytes>{path_start(1, above),
+                                path_points({Vec3{0, -365, 80}, Vec3{0, -365, -1}}), path_end()}
+        << true;
+}
+
+// A point beyond reach halts the arm where it is and raises the flag until signal 4.
+void TestArmModel::reach_box() {
+    QFETCH(QList<armsim::Bytes>, frames);
+    QFETCH(bool, out_of_bounds);
+    SimConfig config;
+    config.speed = 400;
+    ArmModel model(config);
+    for (const armsim::Bytes& frame : frames)
+        model.handle_frame(frame);
+    run_for(model, 5.0);
+    QCOMPARE(int(model.status_report()[35]), out_of_bounds ? 0x25 : 0);
+    QCOMPARE(model.motion().idle(), !out_of_bounds);
+    if (!out_of_bounds) {
+        QVERIFY(near(reported_position(model), armsim::zero_position));
+        return;
+    }
+    const Vec3 halted = reported_position(model);
+    QVERIFY(armsim::ReachBox{}.contains(halted.x, halted.y, halted.z));
+    model.handle_frame(control_signal(4));
+    QCOMPARE(int(model.status_report()[35]), 0);
+    model.handle_frame(command(121, 4));
+    run_for(model, 3.0);
+    QVERIFY(near(reported_position(model), armsim::zero_position));
+}
+
+void TestArmModel::arm_time_is_split_by_what_it_does() {
+    SimConfig config;
+    config.speed = 100;
+    config.table_time = 0.5;
+    ArmModel model(config);
+    model.handle_frame(point_move(3, Vec3{0, -247, 94})); // 50 above the paper: 0.5 s
+    model.handle_frame(path_start(1, Vec3{0, -247, 86.3}));
+    // 1 down to the paper, 2 below it, 20 along it 2 deep, 2 up: 0.24 s drawing
+    model.handle_frame(
+        path_points({Vec3{0, -247, 83.3}, Vec3{20, -247, 83.3}, Vec3{20, -247, 85.3}}));
+    model.handle_frame(path_end());
+    model.handle_frame(table_position(150));
+    run_for(model, 0.3); // the table runs meanwhile
+    model.handle_frame(control_signal(2));
+    run_for(model, 1.0); // paused, the arm spends no time; the table runs on
+    model.handle_frame(control_signal(3));
+    run_for(model, 2.0);
+    const armsim::ArmTimes& t = model.times();
+    QVERIFY2(qAbs(t.moving - (0.5 + 0.077 + 0.01)) < 0.005, qPrintable(QString::number(t.moving)));
+    QVERIFY2(qAbs(t.drawing - 0.24) < 0.005, qPrintable(QString::number(t.drawing)));
+    QVERIFY2(qAbs(t.table - 0.5) < 0.005, qPrintable(QString::number(t.table)));
+    QCOMPARE(QString::fromStdString(armsim::report_text(t)).split('\n').first(),
+             QStringLiteral("moving %1").arg(t.moving, 0, 'f', 3));
 }
 
 void TestArmModel::sliding_table_answers_once_there_data() {

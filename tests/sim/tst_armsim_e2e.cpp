@@ -2,8 +2,10 @@
 
 #include "frame_codec.h"
 #include "frame_reader.h"
+#include "sim_frames.h"
 #include "test_bytes.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <cerrno>
@@ -146,6 +148,7 @@ class TestArmsimE2e : public QObject {
 private slots:
     void talks_over_the_pty();
     void goes_silent_then_hangs_up();
+    void writes_the_sheet_and_the_arm_time();
 };
 
 void TestArmsimE2e::talks_over_the_pty() {
@@ -243,6 +246,79 @@ void TestArmsimE2e::goes_silent_then_hangs_up() {
     QVERIFY(port.hung_up);
     QVERIFY(sim.process.waitForFinished(5000));
     QCOMPARE(sim.process.exitCode(), 0);
+}
+
+namespace {
+
+bool reports_count(const ReceivedFrame& f, int count) {
+    return is_report(f) && armsim::read_counter(f.bytes, 30) == count;
+}
+
+bool reports_out_of_bounds(const ReceivedFrame& f, bool set) {
+    return is_report(f) && (f.bytes[35] == 0x25) == set;
+}
+
+int dark_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qRed(image.pixel(x, y)) < 60;
+    return n;
+}
+
+} // namespace
+
+// A stroke drawn through the pty reaches the sheet file once the character is finished;
+// a point beyond reach is reported until the queue is dropped; the time is reported at exit.
+void TestArmsimE2e::writes_the_sheet_and_the_arm_time() {
+    using namespace sim_frames;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sheet = dir.filePath(QStringLiteral("sheet.png"));
+    const QString report = dir.filePath(QStringLiteral("times.txt"));
+    SimProcess sim;
+    QVERIFY(sim.start({"--speed", "500", "--sheet", sheet, "--report", report}));
+    RawPort port;
+    QVERIFY(port.open(sim.device));
+
+    for (const Bytes& frame : path(
+             1, {Vec3{30, -365, 90}, Vec3{30, -365, 82}, Vec3{-30, -365, 82}, Vec3{-30, -365, 90}}))
+        QVERIFY(port.send(frame));
+    QVERIFY(port.read_until(5000, [](const ReceivedFrame& f) { return reports_count(f, 1); }));
+    QVERIFY(!QFileInfo::exists(sheet));
+    QVERIFY(port.send(control_signal(5)));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(sheet) && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    QImage image(sheet);
+    QVERIFY2(!image.isNull(), qPrintable(sheet));
+    // 60 by 3.7 units at 2 pixels a unit, the core of it fully inked.
+    const int dark = dark_pixels(image);
+    QVERIFY2(dark > 400 && dark < 1200, qPrintable(QString::number(dark)));
+
+    QVERIFY(port.send(point_move(3, Vec3{0, -900, 100})));
+    QVERIFY(port.read_until(2000,
+                            [](const ReceivedFrame& f) { return reports_out_of_bounds(f, true); }));
+    QVERIFY(port.send(control_signal(4)));
+    QVERIFY(port.read_until(
+        2000, [](const ReceivedFrame& f) { return reports_out_of_bounds(f, false); }));
+
+    sim.process.terminate();
+    QVERIFY(sim.process.waitForFinished(5000));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<QString, double> times;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            times[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+    }
+    QCOMPARE(times.keys(), (QStringList{"drawing", "moving", "table", "total"}));
+    QVERIFY2(qAbs(times["drawing"] - (3.3 + 60 + 3.3) / 500) < 0.005,
+             qPrintable(QString::number(times["drawing"])));
+    QVERIFY(times["moving"] > 0.1 && times["table"] == 0);
+    QVERIFY(qAbs(times["total"] - times["moving"] - times["drawing"]) < 0.002);
 }
 
 QTEST_GUILESS_MAIN(TestArmsimE2e)

@@ -30,6 +30,16 @@ void TestSimOptions::defaults() {
     QVERIFY(o.silent_after < 0 && o.hangup_after < 0);
     QVERIFY(!o.garbage && !o.arm.out_of_bounds && !o.help);
     QVERIFY(o.link_path.empty() && o.frame_log_path.empty());
+    QVERIFY(o.sheet_path.empty() && o.report_path.empty());
+    QCOMPARE(o.arm.paper_z, 85.3);
+    QCOMPARE(o.sheet_scale, 2.0);
+    // The writing area's corners, the ink stone and the zero position are in reach.
+    for (auto [x, y, z] : {std::array<double, 3>{-60, -425, 80},
+                           {60, -305, 80},
+                           {-7.39, -237.91, 91.22},
+                           {0, -247, 144},
+                           {-7.39, -287.91, 122.22}})
+        QVERIFY(o.arm.reach.contains(x, y, z));
 }
 
 void TestSimOptions::reads_every_option() {
@@ -61,6 +71,16 @@ void TestSimOptions::reads_every_option() {
                                                  "frames.log",
                                                  "--drop-ack",
                                                  "4",
+                                                 "--reach",
+                                                 "-10,10,-400,-300.5,50,150",
+                                                 "--paper-z",
+                                                 "80",
+                                                 "--sheet",
+                                                 "sheet.png",
+                                                 "--sheet-scale",
+                                                 "3.5",
+                                                 "--report",
+                                                 "times.txt",
                                                  "--help"});
     QVERIFY2(r.ok(), r.error.c_str());
     const armsim::SimOptions& o = r.options;
@@ -79,6 +99,13 @@ void TestSimOptions::reads_every_option() {
     QVERIFY(o.garbage && o.arm.out_of_bounds && o.help);
     QCOMPARE(o.frame_log_path, std::string("frames.log"));
     QCOMPARE(o.arm.drop_ack_chunk, 4u);
+    const armsim::ReachBox& b = o.arm.reach;
+    QCOMPARE(QList<double>({b.min_x, b.max_x, b.min_y, b.max_y, b.min_z, b.max_z}),
+             QList<double>({-10, 10, -400, -300.5, 50, 150}));
+    QCOMPARE(o.arm.paper_z, 80.0);
+    QCOMPARE(o.sheet_path, std::string("sheet.png"));
+    QCOMPARE(o.sheet_scale, 3.5);
+    QCOMPARE(o.report_path, std::string("times.txt"));
     QVERIFY(parse_options({"--calibration", "none"}).options.arm.calibration ==
             armsim::CalibrationMode::none);
 }
@@ -102,6 +129,19 @@ void TestSimOptions::refuses_bad_arguments_data() {
         << QStringList{"--calibration", "fail:0"} << "bad value for --calibration: fail:0";
     QTest::newRow("not a number") << QStringList{"--silent-after", "soon"}
                                   << "bad value for --silent-after: soon";
+    QTest::newRow("reach of five numbers")
+        << QStringList{"--reach", "-1,1,-1,1,0"} << "bad value for --reach: -1,1,-1,1,0";
+    QTest::newRow("reach of seven numbers")
+        << QStringList{"--reach", "-1,1,-1,1,0,1,2"} << "bad value for --reach: -1,1,-1,1,0,1,2";
+    QTest::newRow("reach ending in a comma")
+        << QStringList{"--reach", "-1,1,-1,1,0,1,"} << "bad value for --reach: -1,1,-1,1,0,1,";
+    QTest::newRow("reach turned round")
+        << QStringList{"--reach", "1,-1,-1,1,0,1"} << "bad value for --reach: 1,-1,-1,1,0,1";
+    QTest::newRow("paper at infinity")
+        << QStringList{"--paper-z", "inf"} << "bad value for --paper-z: inf";
+    QTest::newRow("sheet scale 0")
+        << QStringList{"--sheet-scale", "0"} << "bad value for --sheet-scale: 0";
+    QTest::newRow("empty sheet path") << QStringList{"--sheet", ""} << "bad value for --sheet: ";
 }
 
 void TestSimOptions::refuses_bad_arguments() {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "arm_motion.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace armsim {
+
+// The brush: below the paper surface it spreads, about one unit of width per unit of
+// depth, on top of a fine tip, until it is pressed flat.
+struct Brush {
+    static constexpr double tip = 0.4;       // width where the tip just touches
+    static constexpr double per_depth = 1.0; // extra width per unit of depth
+    static constexpr double max_width = 12;  // pressed flat
+
+    static double width(double depth);
+};
+
+// One piece of ink on a strip, in paper coordinates (the arm's x and y with the
+// sliding table at 0); the width changes linearly from one end to the other.
+struct InkTrace {
+    double x0, y0, w0;
+    double x1, y1, w1;
+};
+
+// The part of a move that runs below the paper surface, as fractions of the move
+// (0 at its start, 1 at its end); empty when t0 >= t1.
+struct BelowPaper {
+    double t0 = 0;
+    double t1 = 0;
+    bool empty() const { return t0 >= t1; }
+};
+BelowPaper below_paper(const Move& move, double paper_z);
+
+// The paper under the brush: one strip per line of a couplet. The sliding table
+// carries the paper along -y by its position, so the brush at arm y touches the paper
+// at y + position, and a line's characters form one column from the far end.
+class InkSheet {
+public:
+    explicit InkSheet(double paper_z) : paper_z_(paper_z) {}
+
+    // A character begins (a path numbered 1). At table position 0 after other
+    // characters it is the first of a new line, on a new strip.
+    void begin_character(double table_position);
+
+    // Leaves ink wherever the move runs below the paper surface.
+    void ink(const Move& move, double table_position);
+
+    std::size_t strip_count() const { return strips_.size(); }
+    const std::vector<InkTrace>& traces(std::size_t strip) const { return strips_[strip].traces; }
+    double paper_z() const { return paper_z_; }
+
+private:
+    struct Strip {
+        std::vector<InkTrace> traces;
+        int characters = 0;
+    };
+    Strip& current();
+    void add(Vec3 a, Vec3 b, double table_position);
+
+    double paper_z_;
+    std::vector<Strip> strips_;
+};
+
+} // namespace armsim

@@ -1,0 +1,220 @@
+// The ink the simulated brush leaves, drawn as the writer sees the paper.
+
+#include "arm_model.h"
+#include "sheet_render.h"
+#include "sim_frames.h"
+
+#include <QtTest>
+
+using armsim::ArmModel;
+using armsim::SheetImage;
+using armsim::SheetLayout;
+using armsim::Vec3;
+using namespace sim_frames;
+
+namespace {
+
+constexpr double paper_z = 85.3;
+
+struct Pixel {
+    int column;
+    int row;
+};
+
+ArmModel make_model() {
+    armsim::SimConfig config;
+    config.speed = 1000;
+    config.table_time = 0;
+    config.paper_z = paper_z;
+    return ArmModel(config);
+}
+
+void run(ArmModel& model, double seconds = 2.0) {
+    for (double t = 0; t < seconds; t += 0.02)
+        model.tick(0.02);
+}
+
+// One stroke: from above the first point down to it, along the points, up again.
+void write_stroke(ArmModel& model, int number, const std::vector<Vec3>& points) {
+    std::vector<Vec3> all{Vec3{points.front().x, points.front().y, 95}};
+    all.insert(all.end(), points.begin(), points.end());
+    all.push_back(Vec3{points.back().x, points.back().y, 95});
+    for (const armsim::Bytes& frame : path(number, all))
+        model.handle_frame(frame);
+    run(model);
+}
+
+int strip_top(const SheetLayout& layout) {
+    return int(std::ceil(layout.gap * layout.scale));
+}
+
+// Inked at least half, on a strip (the table between the strips is no paper).
+bool is_ink(const SheetImage& image, const SheetLayout& layout, int column, int row) {
+    if (row < strip_top(layout) || row >= strip_top(layout) + layout.strip_height_px())
+        return false;
+    for (std::size_t k = 0; k < layout.strips; ++k) {
+        const int left = layout.strip_left_px(k);
+        if (column >= left && column < left + layout.strip_width_px())
+            return image.pixel(column, row)[0] < 136;
+    }
+    return false;
+}
+
+QList<Pixel> ink_pixels(const SheetImage& image, const SheetLayout& layout) {
+    QList<Pixel> pixels;
+    for (int row = 0; row < image.height; ++row)
+        for (int col = 0; col < image.width; ++col)
+            if (is_ink(image, layout, col, row))
+                pixels << Pixel{col, row};
+    return pixels;
+}
+
+// Centres of the runs of ink down one column, top to bottom, and their lengths.
+QList<QPair<double, int>> ink_runs(const SheetImage& image, const SheetLayout& layout, int column) {
+    QList<QPair<double, int>> runs;
+    int start = -1;
+    for (int row = 0; row <= image.height; ++row) {
+        const bool ink = row < image.height && is_ink(image, layout, column, row);
+        if (ink && start < 0)
+            start = row;
+        if (!ink && start >= 0) {
+            runs << qMakePair((start + row) / 2.0, row - start);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestInkSheet : public QObject {
+    Q_OBJECT
+private slots:
+    void ink_lies_where_the_brush_went_data();
+    void ink_lies_where_the_brush_went();
+    void width_follows_depth_data();
+    void width_follows_depth();
+    void the_table_carries_the_paper();
+    void each_line_is_a_strip_of_its_own();
+};
+
+void TestInkSheet::ink_lies_where_the_brush_went_data() {
+    QTest::addColumn<double>("x0");
+    QTest::addColumn<double>("y0");
+    QTest::addColumn<double>("x1");
+    QTest::addColumn<double>("y1");
+    QTest::addColumn<QString>("side"); // the half of the picture that holds all the ink
+    QTest::newRow("toward -x, right") << -5.0 << -365.0 << -55.0 << -365.0 << "right";
+    QTest::newRow("toward +x, left") << 5.0 << -365.0 << 55.0 << -365.0 << "left";
+    QTest::newRow("toward the far end, up") << 0.0 << -375.0 << 0.0 << -425.0 << "top";
+    QTest::newRow("toward the base, down") << 0.0 << -355.0 << 0.0 << -305.0 << "bottom";
+}
+
+void TestInkSheet::ink_lies_where_the_brush_went() {
+    QFETCH(double, x0);
+    QFETCH(double, y0);
+    QFETCH(double, x1);
+    QFETCH(double, y1);
+    QFETCH(QString, side);
+    ArmModel model = make_model();
+    const double z = paper_z - 3; // 3.4 wide
+    write_stroke(model, 1, {Vec3{x0, y0, z}, Vec3{x1, y1, z}});
+    const double scale = 2;
+    const SheetImage image = render_sheet(model.sheet(), scale);
+    const SheetLayout layout = layout_sheet(model.sheet(), scale);
+    QCOMPARE(layout.strips, std::size_t(1));
+
+    const QList<Pixel> ink = ink_pixels(image, layout);
+    // A stroke of about 50 by 3.4 units covers some 680 pixels at this scale.
+    QVERIFY2(ink.size() > 500 && ink.size() < 900, qPrintable(QString::number(ink.size())));
+    const double half_w = image.width / 2.0, half_h = image.height / 2.0;
+    for (const Pixel& p : ink) {
+        const bool in_side = side == "right"  ? p.column > half_w
+                             : side == "left" ? p.column < half_w
+                             : side == "top"  ? p.row < half_h
+                                              : p.row > half_h;
+        QVERIFY2(in_side, qPrintable(QStringLiteral("%1, %2").arg(p.column).arg(p.row)));
+    }
+
+    // Nothing outside the stroke's own footprint: the moves above the paper leave none.
+    const int top = strip_top(layout);
+    const auto column_of = [&](double x) {
+        return layout.strip_left_px(0) + (layout.max_x - x) * scale;
+    };
+    const auto row_of = [&](double y) { return top + (y - layout.min_y) * scale; };
+    const double margin = (3.4 / 2) * scale + 1;
+    for (const Pixel& p : ink) {
+        const double c = p.column + 0.5, r = p.row + 0.5;
+        QVERIFY(c >= std::min(column_of(x0), column_of(x1)) - margin &&
+                c <= std::max(column_of(x0), column_of(x1)) + margin &&
+                r >= std::min(row_of(y0), row_of(y1)) - margin &&
+                r <= std::max(row_of(y0), row_of(y1)) + margin);
+    }
+}
+
+void TestInkSheet::width_follows_depth_data() {
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<double>("width"); // units across the stroke
+    QTest::newRow("above the paper") << -1.0 << 0.0;
+    QTest::newRow("touching the surface") << 0.0 << 0.0;
+    QTest::newRow("1.5 deep") << 1.5 << 1.9;
+    QTest::newRow("3.3 deep") << 3.3 << 3.7;
+    QTest::newRow("5 deep") << 5.0 << 5.4;
+    QTest::newRow("pressed flat") << 30.0 << 12.0;
+}
+
+void TestInkSheet::width_follows_depth() {
+    QFETCH(double, depth);
+    QFETCH(double, width);
+    ArmModel model = make_model();
+    write_stroke(model, 1, {Vec3{30, -365, paper_z - depth}, Vec3{-30, -365, paper_z - depth}});
+    const double scale = 4;
+    const SheetImage image = render_sheet(model.sheet(), scale);
+    const auto runs = ink_runs(image, layout_sheet(model.sheet(), scale), image.width / 2);
+    QCOMPARE(runs.size(), width > 0 ? 1 : 0);
+    if (width > 0)
+        QVERIFY2(qAbs(runs[0].second - width * scale) <= 1.5,
+                 qPrintable(QString::number(runs[0].second)));
+}
+
+void TestInkSheet::the_table_carries_the_paper() {
+    ArmModel model = make_model();
+    const std::vector<Vec3> stroke{Vec3{20, -365, 82}, Vec3{-20, -365, 82}};
+    write_stroke(model, 1, stroke);
+    model.handle_frame(table_position(150));
+    run(model, 0.1);
+    write_stroke(model, 1, stroke);
+    const double scale = 2;
+    const SheetImage image = render_sheet(model.sheet(), scale);
+    const SheetLayout layout = layout_sheet(model.sheet(), scale);
+    QCOMPARE(layout.strips, std::size_t(1));
+    // The second character lies 150 units nearer the base: below the first.
+    const auto runs = ink_runs(image, layout, image.width / 2);
+    QCOMPARE(runs.size(), 2);
+    QVERIFY2(qAbs(runs[1].first - runs[0].first - 150 * scale) <= 1.0,
+             qPrintable(QStringLiteral("%1, %2").arg(runs[0].first).arg(runs[1].first)));
+}
+
+void TestInkSheet::each_line_is_a_strip_of_its_own() {
+    ArmModel model = make_model();
+    const std::vector<Vec3> stroke{Vec3{20, -365, 82}, Vec3{-20, -365, 82}};
+    for (double position : {0.0, 150.0, 0.0}) { // the second line begins at 0 again
+        model.handle_frame(table_position(position));
+        run(model, 0.1);
+        write_stroke(model, 1, stroke);
+        write_stroke(model, 2, {Vec3{0, -345, 82}, Vec3{0, -385, 82}}); // same character
+    }
+    const double scale = 2;
+    const SheetImage image = render_sheet(model.sheet(), scale);
+    const SheetLayout layout = layout_sheet(model.sheet(), scale);
+    QCOMPARE(layout.strips, std::size_t(2));
+    // The first line hangs on the right, the second on its left.
+    const int first = layout.strip_left_px(0) + layout.strip_width_px() / 2;
+    const int second = layout.strip_left_px(1) + layout.strip_width_px() / 2;
+    QVERIFY(second < image.width / 2 && first > image.width / 2);
+    QCOMPARE(ink_runs(image, layout, first).size(), 2);
+    QCOMPARE(ink_runs(image, layout, second).size(), 1);
+}
+
+QTEST_APPLESS_MAIN(TestInkSheet)
+#include "tst_ink_sheet.moc"
