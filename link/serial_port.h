@@ -3,19 +3,27 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <stdexcept>
 
-// A failure of the serial port itself (device removed, driver error, port closed).
+// A failure of the serial port itself: the device removed, a driver error,
+// the port closed, or a write the port would not take within its bound. Every
+// operation below reports its failures with this one type and nothing else.
 class SerialPortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // A serial port at 115200 baud, 8 data bits, no parity, 1 stop bit, no flow
-// control, in raw mode, with reads that never wait. Safe to use from several
-// threads: one reader, writers under the caller's write lock, and a close
-// from any of them.
+// control, in raw mode, with reads that never wait.
+//
+// Threads: one reader (bytes_waiting, read, wait_readable), writers under the
+// caller's write lock (write_all), and a close from any thread. No operation
+// holds the port while it waits, so the reader and a waiting writer never
+// stall each other; close() wakes every thread waiting on the port and
+// releases the OS handle only once none of them uses it any more, so no
+// thread ever waits on a handle that is closed or already reused.
 class SerialPort {
 public:
     SerialPort() = default;
@@ -23,32 +31,44 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Opens a port by device name (ttyUSB0, COM3) or full path; throws
+    // Opens a port by device name (ttyUSB0, COM3) or full path, for this
+    // process alone: a port that another program holds is refused. Throws
     // SerialPortError with the reason when it cannot.
     void open(const QString& name);
     // Drops input that arrived before now.
     void discard_input();
-    // Bytes received and not yet read.
+    // Bytes received and not yet read. Throws when the line has failed or hung up.
     int bytes_waiting();
     // Up to `count` bytes that have arrived, without waiting.
     QByteArray read(int count);
-    // Writes a block; returns how many bytes went out.
-    qint64 write(const QByteArray& bytes);
+    // Writes the whole block or fails: waits for the port to take each part
+    // (its output buffer may be full) for at most `timeout_ms` in all. Throws
+    // when the port fails, is closed meanwhile, or the bound runs out; only
+    // then may part of the block have gone out.
+    void write_all(const QByteArray& bytes, int timeout_ms);
     // Waits up to `timeout_ms` for bytes to read; true when some are waiting.
+    // Returns false at once when the port is closed meanwhile; throws when
+    // the port was closed before the wait.
     bool wait_readable(int timeout_ms);
     bool is_open() const;
+    // Closes the port: wakes every waiter and returns once none is left.
     void close();
-    QString name() const { return port_name; }
+    QString name() const;
 
 private:
-    int handle() const; // throws when closed
+    // One operation using the handle; close() waits until none is left.
+    class Use;
 
     mutable QMutex mutex;
+    QWaitCondition idle; // signalled when the last user leaves
+    int users = 0;
+    bool closing = false;
     QString port_name;
 #ifdef Q_OS_WIN
     void* file = nullptr;
 #else
     int fd = -1;
+    int wake_fd = -1; // an eventfd that close() makes readable
 #endif
 };
 

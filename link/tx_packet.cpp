@@ -46,13 +46,12 @@ TxResult TxPacket(const std::vector<int>& packet) {
         return TxResult::send_failed;
     }
     QMutexLocker lock(&serial_write_lock());
-    qint64 written = 0;
     try {
-        written = port->write(frame.bytes);
+        port->write_all(frame.bytes, send_bound_ms);
     } catch (const SerialPortError& e) {
         log_info(QString::fromStdString(e.what()));
         port->close();
         return TxResult::send_failed;
     }
-    return written == frame.bytes.size() ? TxResult::sent : TxResult::send_failed;
+    return TxResult::sent;
 }

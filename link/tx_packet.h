@@ -23,6 +23,12 @@ QMutex& serial_write_lock();
 // sender writes into it meanwhile.
 void close_shared_port();
 
+// How long one frame may wait for the port to take it. A full frame takes
+// 22 ms at 115200 baud; a port that takes nothing for this long has failed.
+constexpr int send_bound_ms = 3000;
+
 // Frames a packet (length, function id, control, parameters) and writes it
-// whole to the shared port.
+// whole to the shared port under the write lock, waiting while the port's
+// output buffer is full. A write that fails or outlasts the bound is logged
+// and closes the port.
 TxResult TxPacket(const std::vector<int>& packet);

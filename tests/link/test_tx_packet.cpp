@@ -1,15 +1,59 @@
 // Sending packets through the shared port, with a pty standing in for the arm.
 #include "base/logging.h"
 #include "link/arm_state.h"
+#include "link/frame_codec.h"
 #include "link/link_commands.h"
 #include "link/tx_packet.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
+#include <future>
 #include <memory>
+
+namespace {
+
+// A path-points packet of 18 points (242 bytes on the wire) whose first
+// coordinate bytes carry `sender` and `number`, so the peer can tell frames apart.
+std::vector<int> numbered_packet(int sender, int number) {
+    std::vector<int> packet(238 + 1, 0);
+    packet[0] = 238;
+    packet[1] = 70;
+    packet[2] = 4;
+    packet[3] = 18;
+    packet[4] = sender;
+    packet[5] = number >> 8;
+    packet[6] = number & 0xFF;
+    return packet;
+}
+
+struct Parsed {
+    int sender, number;
+};
+
+// Cuts the bytes the peer read into frames; fails on anything that is not a
+// whole frame with a matching checksum.
+bool parse_stream(const QByteArray& stream, std::vector<Parsed>* frames) {
+    int at = 0;
+    while (at < stream.size()) {
+        if (stream.size() - at < 4 || static_cast<quint8>(stream[at]) != 0xBB ||
+            static_cast<quint8>(stream[at + 1]) != 0xBB)
+            return false;
+        const int size = static_cast<quint8>(stream[at + 2]) + 4;
+        const QByteArray frame = stream.mid(at, size);
+        if (frame.size() != size || !frame_checksum_matches(frame))
+            return false;
+        frames->push_back({static_cast<quint8>(frame[6]),
+                           (static_cast<quint8>(frame[7]) << 8) | static_cast<quint8>(frame[8])});
+        at += size;
+    }
+    return true;
+}
+
+} // namespace
 
 class TestTxPacket : public QObject {
     Q_OBJECT
@@ -23,6 +67,10 @@ private slots:
     void closed_port_fails_and_logs();
     void value_outside_a_byte_closes_the_port();
     void control_signal_needs_the_link();
+    void full_output_buffer_waits_then_every_frame_arrives();
+    void failed_write_closes_the_port_data();
+    void failed_write_closes_the_port();
+    void concurrent_senders_never_interleave();
 
 private:
     QByteArray log_text() const;
@@ -111,6 +159,90 @@ void TestTxPacket::control_signal_needs_the_link() {
     set_control_signal(5);
     QCOMPARE(peer->read(2000, 7).toHex(' '), QByteArray("bb bb 03 41 03 05 b7"));
     QVERIFY(port->is_open());
+}
+
+void TestTxPacket::full_output_buffer_waits_then_every_frame_arrives() {
+    arm_state().set_sers(port);
+    // Far more than a pty's buffer holds: the sender must wait for the peer.
+    const int count = 400;
+    std::future<int> sent = std::async(std::launch::async, [&] {
+        int ok = 0;
+        for (int i = 0; i < count; ++i)
+            ok += TxPacket(numbered_packet(1, i)) == TxResult::sent;
+        return ok;
+    });
+    QTest::qWait(1500); // the peer reads nothing meanwhile
+    QVERIFY(sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready);
+    const QByteArray stream = peer->read(10000, count * 242);
+    QCOMPARE(sent.get(), count);
+    std::vector<Parsed> frames;
+    QVERIFY(parse_stream(stream, &frames));
+    QCOMPARE(static_cast<int>(frames.size()), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(frames[i].number, i);
+    QVERIFY(port->is_open());
+}
+
+void TestTxPacket::failed_write_closes_the_port_data() {
+    QTest::addColumn<bool>("hang_up");
+    QTest::addColumn<int>("min_ms");
+    QTest::addColumn<int>("max_ms");
+    QTest::addColumn<QString>("logged");
+    // The port takes nothing for the whole bound.
+    QTest::newRow("peer stops reading for good")
+        << false << send_bound_ms - 100 << send_bound_ms + 900 << "took only";
+    QTest::newRow("line hung up") << true << 0 << 500 << "serial write failed";
+}
+
+void TestTxPacket::failed_write_closes_the_port() {
+    QFETCH(bool, hang_up);
+    QFETCH(int, min_ms);
+    QFETCH(int, max_ms);
+    QFETCH(QString, logged);
+    arm_state().set_sers(port);
+    if (hang_up)
+        peer->hang_up();
+    QElapsedTimer clock;
+    TxResult result = TxResult::sent;
+    qint64 failed_after = 0;
+    for (int i = 0; i < 1000 && result == TxResult::sent; ++i) {
+        clock.start();
+        result = TxPacket(numbered_packet(1, i));
+        failed_after = clock.elapsed();
+    }
+    QCOMPARE(result, TxResult::send_failed);
+    QVERIFY2(failed_after >= min_ms && failed_after <= max_ms,
+             qPrintable(QString::number(failed_after)));
+    QVERIFY(!port->is_open());
+    QVERIFY(log_text().contains(logged.toUtf8()));
+    // Every later send fails at once, without waiting again.
+    clock.start();
+    QCOMPARE(TxPacket(version_query_packet()), TxResult::send_failed);
+    QVERIFY(clock.elapsed() < 100);
+}
+
+void TestTxPacket::concurrent_senders_never_interleave() {
+    arm_state().set_sers(port);
+    const int count = 150;
+    const auto sender = [](int id) {
+        return std::async(std::launch::async, [id] {
+            for (int i = 0; i < count; ++i)
+                TxPacket(numbered_packet(id, i));
+        });
+    };
+    std::future<void> a = sender(1), b = sender(2), c = sender(3);
+    const QByteArray stream = peer->read(15000, 3 * count * 242);
+    a.get();
+    b.get();
+    c.get();
+    std::vector<Parsed> frames;
+    QVERIFY(parse_stream(stream, &frames));
+    QCOMPARE(static_cast<int>(frames.size()), 3 * count);
+    int next[4] = {0, 0, 0, 0};
+    for (const Parsed& f : frames) {
+        QVERIFY(f.sender >= 1 && f.sender <= 3);
+        QCOMPARE(f.number, next[f.sender]++);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTxPacket)
