@@ -26,9 +26,13 @@ void DataReceive::start_receiving() {
     start();
 }
 
-void DataReceive::clear_buffer() { assembler.reset(); }
+void DataReceive::clear_buffer() {
+    assembler.reset();
+}
 
-void DataReceive::flag_change() { stop_flag = true; }
+void DataReceive::flag_change() {
+    stop_flag = true;
+}
 
 void DataReceive::lose_link(const QString& message) {
     stop_flag = true;
@@ -44,8 +48,7 @@ void DataReceive::lose_link(const QString& message) {
 void DataReceive::handle_frame(const QByteArray& frame) {
     bool out_of_bounds = false;
     run_guarded([&] {
-        out_of_bounds =
-            dispatch_frame(frame, state, [] { show_hint(QStringLiteral("路径越界")); });
+        out_of_bounds = dispatch_frame(frame, state, [] { show_hint(QStringLiteral("路径越界")); });
     });
     if (out_of_bounds)
         emit yuejie_sig();
@@ -58,7 +61,8 @@ void DataReceive::run() {
     start_time.start();
     while (!stop_flag) {
         try {
-            if (port->bytes_waiting() == 0) {
+            const int waiting = port->bytes_waiting();
+            if (waiting == 0) {
                 const qint64 quiet = start_time.elapsed();
                 if (quiet >= silence_limit_ms) {
                     lose_link(QStringLiteral("连接失败"));
@@ -73,8 +77,12 @@ void DataReceive::run() {
             start_time.restart();
             const QByteArray bytes = port->read(assembler.read_size());
             const FrameAssembler::Outcome outcome = assembler.push(bytes);
-            if (outcome.frame)
-                handle_frame(*outcome.frame);
+            for (const QByteArray& frame : outcome.frames)
+                handle_frame(frame);
+            // The short pause lets a trickle of bytes gather; while more are
+            // already waiting it would only hold the line back.
+            if (bytes.size() >= waiting)
+                QThread::usleep(500);
         } catch (const SerialPortError& e) {
             // A port closed by a disconnect under way is no lost link.
             if (stop_flag)
@@ -83,6 +91,5 @@ void DataReceive::run() {
             lose_link(QStringLiteral("与机械臂连接中断"));
             return;
         }
-        QThread::usleep(500);
     }
 }

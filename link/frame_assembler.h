@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include <optional>
+#include <vector>
 
 // Reassembles frames from the bytes the port delivers. It decides how many
 // bytes to ask for next (3 while no frame is open, then exactly the bytes the
@@ -15,21 +15,25 @@ public:
     static constexpr int max_buffer = 1024;
 
     struct Outcome {
-        std::optional<QByteArray> frame; // a complete frame whose checksum matched
-        bool checksum_failed = false;    // a complete frame was dropped for its checksum
+        std::vector<QByteArray> frames; // complete frames whose checksum matched, in order
+        int checksum_failures = 0;      // complete frames dropped for their checksum
     };
 
     // Forgets any half frame (a new connection, a lost link).
     void reset();
     // How many bytes to read next.
     int read_size();
-    // Appends what was read and runs one header search.
+    // Appends what was read and searches for headers until no complete frame
+    // is left in the buffer.
     Outcome push(const QByteArray& bytes);
 
     const QByteArray& buffer() const { return rxpack_list; }
     bool frame_open() const { return flag == 1; }
 
 private:
+    // One header search; true when it changed the buffer.
+    bool search(Outcome& outcome);
+
     QByteArray rxpack_list;
     int flag = 0;
     int len_num = 3;

@@ -7,7 +7,9 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 // Feeds the reads one after another, each limited to what the assembler asks
 // for, the way the receiver does; returns the accepted frames in hex.
@@ -25,10 +27,9 @@ Feed feed(FrameAssembler& assembler, QByteArray stream) {
         const QByteArray chunk = stream.left(asked);
         stream.remove(0, chunk.size());
         const FrameAssembler::Outcome outcome = assembler.push(chunk);
-        if (outcome.frame)
-            result.frames << to_hex(*outcome.frame);
-        if (outcome.checksum_failed)
-            ++result.checksum_failures;
+        for (const QByteArray& frame : outcome.frames)
+            result.frames << to_hex(frame);
+        result.checksum_failures += outcome.checksum_failures;
     }
     return result;
 }
@@ -63,11 +64,21 @@ void TestFrameAssembler::reassembles_data() {
     QTest::newRow("payload byte BB inside a frame")
         << hex("BBBB034103 01BB") << QStringList{"BB BB 03 41 03 01 BB"} << 0;
     QTest::newRow("bad checksum dropped, next frame taken")
-        << hex("BBBB05020200012CCE") + hex(version_reply) << QStringList{version_reply_hex}
-        << 1;
+        << hex("BBBB05020200012CCE") + hex(version_reply) << QStringList{version_reply_hex} << 1;
     QTest::newRow("two frames back to back")
         << hex(version_reply) + hex("BBBB020202FC")
         << QStringList{version_reply_hex, "BB BB 02 02 02 FC"} << 0;
+    // The read that completes the first frame already holds the next one's start.
+    QTest::newRow("frame right after noise, then another")
+        << hex("0102") + hex("BBBB020202FC") + hex(version_reply)
+        << QStringList{"BB BB 02 02 02 FC", version_reply_hex} << 0;
+    // The read meant for a long frame brings two short ones; nothing follows.
+    QTest::newRow("whole frames behind an abandoned one, then silence")
+        << hex("BBBB40") + hex(version_reply) + hex("BBBB020202FC")
+        << QStringList{version_reply_hex, "BB BB 02 02 02 FC"} << 0;
+    QTest::newRow("bad frame right after noise keeps the next")
+        << hex("0102") + hex("BBBB020202FD") + hex(version_reply) << QStringList{version_reply_hex}
+        << 1;
 }
 
 void TestFrameAssembler::reassembles() {
@@ -95,12 +106,11 @@ void TestFrameAssembler::lone_header_byte_survives_until_the_next_byte() {
 void TestFrameAssembler::frame_split_across_reads() {
     FrameAssembler assembler;
     const QByteArray frame = hex(version_reply);
-    QVERIFY(!assembler.push(frame.left(4)).frame);
+    QVERIFY(assembler.push(frame.left(4)).frames.empty());
     QVERIFY(assembler.frame_open());
-    QVERIFY(!assembler.push(frame.mid(4, 3)).frame);
+    QVERIFY(assembler.push(frame.mid(4, 3)).frames.empty());
     const FrameAssembler::Outcome done = assembler.push(frame.mid(7));
-    QVERIFY(done.frame);
-    QCOMPARE(*done.frame, frame);
+    QCOMPARE(done.frames, std::vector<QByteArray>{frame});
     QVERIFY(assembler.buffer().isEmpty());
 }
 
@@ -110,7 +120,7 @@ void TestFrameAssembler::second_header_abandons_an_incomplete_frame() {
     QVERIFY(assembler.frame_open());
     assembler.push(hex("0202BBBB05"));
     QCOMPARE(assembler.buffer(), hex("BBBB05"));
-    QVERIFY(!assembler.frame_open());
+    QCOMPARE(assembler.read_size(), 6); // the new frame's missing bytes
     QCOMPARE(feed(assembler, hex("020200012CCF")).frames, QStringList{version_reply_hex});
 }
 
