@@ -1,0 +1,78 @@
+#include "writing/path_streaming.h"
+
+#include "base/guarded.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+#include "writing/stroke_file.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int values_per_point = 4;
+
+bool stopped(const WaitStops& stops) {
+    return (stops.cancelled && stops.cancelled->load()) ||
+           (stops.link_lost && stops.link_lost->load());
+}
+
+} // namespace
+
+std::vector<NumberValue> middle_points_coor(const StrokePath& path) {
+    std::vector<NumberValue> flat;
+    flat.reserve(path.points.size() * values_per_point);
+    for (const PathPoint& point : path.points) {
+        flat.emplace_back(point.x);
+        flat.emplace_back(point.y);
+        flat.emplace_back(point.z);
+        flat.emplace_back(point.attribute);
+    }
+    return flat;
+}
+
+std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue>& flat) {
+    constexpr size_t slice = max_points_per_packet * values_per_point;
+    std::vector<std::vector<NumberValue>> slices;
+    for (size_t at = 0; at < flat.size(); at += slice) {
+        const auto begin = flat.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto end =
+            flat.begin() + static_cast<std::ptrdiff_t>(std::min(flat.size(), at + slice));
+        slices.emplace_back(begin, end);
+    }
+    return slices;
+}
+
+CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
+                             const WaitStops& stops) {
+    ArmState& state = arm_state();
+    state.task_flag = true;
+    int pathsn = 1;
+    for (const QString& stroke : cut_strokes(text)) {
+        if (stopped(stops))
+            return CharacterEnd::stopped;
+        const StrokeParse parsed = parse_stroke(stroke, down_height());
+        if (!parsed.path) {
+            log_info(QStringLiteral("stroke %1 not written, the character ends: %2")
+                         .arg(pathsn)
+                         .arg(parsed.error));
+            return CharacterEnd::stroke_failed;
+        }
+        const auto& start = parsed.path->start_point_coor;
+        single_path_start(pathsn, {start[0], start[1], start[2]});
+        // Counted once its sending began, also when the start did not go out.
+        ++pathsn;
+        for (const std::vector<NumberValue>& slice : point_slices(middle_points_coor(*parsed.path)))
+            single_path_middle_point(slice);
+        single_path_end();
+    }
+    const int sent = pathsn - 1;
+    // No bound: a paused arm may hold its paths as long as the operator likes.
+    WaitStops unbounded;
+    unbounded.cancelled = stops.cancelled;
+    unbounded.link_lost = stops.link_lost;
+    if (poll_until([&] { return state.reuse_num.load() == sent; }, completion_wait_period,
+                   unbounded) != WaitEnd::done)
+        return CharacterEnd::stopped;
+    state.reuse_num = 0;
+    return CharacterEnd::complete;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Streaming one character to the arm: every stroke as a path start, points
+// packets of at most 18 points and a path end, then the wait until the arm
+// reports as many completed paths as were sent.
+
+#include "base/polling_wait.h"
+#include "link/number_field.h"
+#include "writing/stroke_parser.h"
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+// Period of the completion wait.
+constexpr std::chrono::milliseconds completion_wait_period{100};
+
+// The flat point list of a stroke: x, y, z, attribute for every point.
+std::vector<NumberValue> middle_points_coor(const StrokePath& path);
+
+// Cuts a flat point list into consecutive slices of at most 18 points.
+std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue>& flat);
+
+enum class CharacterEnd {
+    complete,      // every path sent and completed
+    stroke_failed, // a stroke did not parse; the strokes before it went out whole
+    stopped,       // cancelled or the link lost
+};
+
+// Writes one character from its stroke file text; the down height is read
+// afresh for every stroke. Numbers its paths from 1.
+CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
+                             const WaitStops& stops);

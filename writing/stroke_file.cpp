@@ -1,0 +1,27 @@
+#include "writing/stroke_file.h"
+
+#include "base/guarded.h"
+
+#include <QDir>
+#include <QFile>
+
+QString stroke_file_path(int glyph_id, const QString& cwd) {
+    QString base = cwd;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral("%1/defaultcouplets/word/1/%2.txt").arg(base).arg(glyph_id);
+}
+
+QString read_stroke_file(int glyph_id) {
+    const QString path = stroke_file_path(glyph_id, QDir::currentPath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot open stroke file %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("cannot read stroke file %1: %2").arg(path, file.errorString()));
+    return QString::fromLocal8Bit(bytes);
+}
+
+QStringList cut_strokes(const QString& text) {
+    return text.split(QLatin1Char('m'), Qt::SkipEmptyParts);
+}
