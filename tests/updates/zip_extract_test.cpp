@@ -4,8 +4,47 @@
 #include "updates/zip_extract.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Every file and directory below `root`, hidden ones included, relative to it.
+QStringList tree(const QString& root) {
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(root).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Runs `step` with writes past `bytes` failing (EFBIG, as on a full disk; even
+// for root), the signal ignored; gives whether it failed.
+bool fails_with_file_size_limit(rlim_t bytes, const std::function<void()>& step) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    bool failed = false;
+    try {
+        step();
+    } catch (const Failure&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return failed;
+}
+
+} // namespace
 
 class ZipExtractTest : public QObject {
     Q_OBJECT
@@ -16,6 +55,8 @@ private slots:
     void replaces_existing_files();
     void keeps_execute_bits();
     void never_writes_through_links();
+    void failure_replaces_nothing_data();
+    void failure_replaces_nothing();
     void refuses_unreadable_archives_data();
     void refuses_unreadable_archives();
 
@@ -85,6 +126,61 @@ void ZipExtractTest::never_writes_through_links() {
     QVERIFY(make_zip("sandbox/l2.zip", {{"out/evil.txt", "evil"}}, &error));
     QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/l2.zip", target_), Failure);
     QVERIFY(!QFile::exists("sandbox/outside/evil.txt"));
+}
+
+void ZipExtractTest::failure_replaces_nothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("disk full at the second entry") << "full_disk"
+                                                   << "cannot unpack big.bin";
+    QTest::newRow("an entry lands on a directory") << "onto_directory"
+                                                   << "data is a directory";
+    QTest::newRow("an entry's place is taken once others are in") << "late"
+                                                                  << "x is a directory";
+}
+
+void ZipExtractTest::failure_replaces_nothing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, logged);
+    // The installation as it was: a program, its settings and a data directory.
+    write_file(target_ + "/Rozovoreziz", "old program");
+    write_file(target_ + "/settings.ini", "old settings");
+    write_file(target_ + "/data/kept.txt", "kept");
+    const QStringList before = tree(target_);
+    QVector<ZipEntry> entries = {{"Rozovoreziz", "new program"}};
+    if (fault == "full_disk")
+        entries << ZipEntry{"big.bin", random_bytes(200 * 1024, 3)};
+    else if (fault == "onto_directory")
+        entries << ZipEntry{"data", "a file where a directory is"};
+    else
+        entries << ZipEntry{"new/x", "x"} << ZipEntry{"new/x/y", "y"}; // x both file and directory
+    entries << ZipEntry{"settings.ini", "new settings"} << ZipEntry{"new/z.txt", "z"};
+    QString error;
+    QVERIFY2(make_zip("sandbox/f.zip", entries, &error), qPrintable(error));
+
+    QString message;
+    const auto extract = [&] {
+        try {
+            extract_archive("sandbox/f.zip", target_);
+        } catch (const Failure& failure) {
+            message = failure.text();
+            throw;
+        }
+    };
+    QVERIFY(fails_with_file_size_limit(fault == "full_disk" ? 64 * 1024 : RLIM_INFINITY, extract));
+    // No entry replaced, nothing half-written or new left beside them.
+    QCOMPARE(file_bytes(target_ + "/Rozovoreziz"), QByteArray("old program"));
+    QCOMPARE(file_bytes(target_ + "/settings.ini"), QByteArray("old settings"));
+    QCOMPARE(tree(target_), before);
+    QVERIFY2(message.contains(logged), qPrintable(message));
+    QVERIFY2(message.contains("unchanged"), qPrintable(message));
+    // With the fault gone, the same archive installs whole.
+    if (fault == "full_disk") {
+        extract_archive("sandbox/f.zip", target_);
+        QCOMPARE(file_bytes(target_ + "/Rozovoreziz"), QByteArray("new program"));
+        QCOMPARE(file_bytes(target_ + "/new/z.txt"), QByteArray("z"));
+    }
 }
 
 void ZipExtractTest::refuses_unreadable_archives_data() {
