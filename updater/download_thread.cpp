@@ -1,0 +1,155 @@
+#include "updater/download_thread.h"
+
+#include "base/guarded.h"
+#include "base/settings.h"
+#include "updates/package_fetch.h"
+#include "updates/version_file.h"
+#include "updates/version_service.h"
+
+#include <limits>
+
+namespace {
+
+// Ends the run with an error code; `text` is the one log line it leaves.
+struct RunFailure {
+    UpdaterError code;
+    QString text;
+};
+
+// Ends the run without a code: the operator closed the window.
+struct RunStopped {};
+
+[[noreturn]] void end_run(UpdaterError code, const QString& text) {
+    throw RunFailure{code, text};
+}
+
+} // namespace
+
+downloadThread::downloadThread(const UpdaterSetup& setup, QObject* parent)
+    : QThread(parent), setup(setup) {}
+
+downloadThread::~downloadThread() {
+    stop_and_wait();
+}
+
+void downloadThread::stop_and_wait() {
+    request_stop();
+    wait();
+}
+
+void downloadThread::run() {
+    try {
+        install();
+    } catch (const RunFailure& failure) {
+        log_info(failure.text);
+        emit error_code(int(failure.code));
+    } catch (const RunStopped&) {
+        log_info(QStringLiteral("the update was stopped before it was complete"));
+    } catch (const std::exception& failure) {
+        // A record without a field the run needs, and anything unforeseen.
+        log_info(QString::fromStdString(failure.what()));
+        emit error_code(int(UpdaterError::unknown_error));
+    }
+}
+
+void downloadThread::check_stop() const {
+    if (stop_requested)
+        throw RunStopped{};
+}
+
+void downloadThread::install() {
+    qint64 installed = 0;
+    std::optional<QString> keyword;
+    try {
+        const VersionFile file = VersionFile::load(software_version_path());
+        installed = file.version_code();
+        keyword = software_keyword(file.text(QStringLiteral("version_bit")),
+                                   file.text(QStringLiteral("release_status")));
+    } catch (const Failure& failure) {
+        end_run(UpdaterError::unknown_error, failure.text());
+    }
+
+    const Settings settings = load_settings();
+    check_stop();
+    // The connection closes when the run ends, however it ends.
+    VersionServiceConnection connection;
+    const NetResult opened = connection.open(settings.host_ip, setup.version_service_port);
+    if (!opened.ok()) {
+        end_run(error_for_service_failure(opened.status),
+                QStringLiteral("%1 (%2)").arg(opened.message, net_status_name(opened.status)));
+    }
+    const VersionRecord newest = ask(connection, keyword.value_or(QString()), keyword.has_value());
+    const qint64 newest_code = newest.version_code();
+    const qint64 gap = newest_code - installed;
+    if (gap <= 0) {
+        end_run(UpdaterError::no_update,
+                QStringLiteral("no update: the newest version is %1, installed is %2")
+                    .arg(newest_code)
+                    .arg(installed));
+    }
+    if (gap > std::numeric_limits<int>::max()) {
+        end_run(UpdaterError::unknown_error,
+                QStringLiteral("the newest version %1 is too far from the installed %2")
+                    .arg(newest_code)
+                    .arg(installed));
+    }
+
+    // The versions between, oldest first; the newest one comes last.
+    for (int back = int(gap) - 1; back >= 1; --back) {
+        check_stop();
+        const VersionRecord record = ask(connection, chain_keyword(back), true);
+        // Recording a version that is not the one asked for would misstate
+        // what is installed, so a wrong answer ends the run.
+        if (record.version_code() != newest_code - back) {
+            end_run(UpdaterError::unknown_error,
+                    QStringLiteral("the version service answered version %1 for the version %2 "
+                                   "below %3")
+                        .arg(record.version_code())
+                        .arg(back)
+                        .arg(newest_code));
+        }
+        check_stop();
+        if (!down_zip(record.field(4), record.field(1)))
+            return;
+        set_xml_info(record);
+    }
+    check_stop();
+    if (!down_zip(newest.field(4), newest.field(1)))
+        return;
+    set_xml_info(newest);
+    emit download_proess_signal(1000);
+}
+
+VersionRecord downloadThread::ask(VersionServiceConnection& connection, const QString& keyword,
+                                  bool sent) {
+    const VersionReply reply =
+        connection.request(sent ? std::optional<QString>(keyword) : std::nullopt);
+    if (!reply.result.ok()) {
+        const UpdaterError code = reply.result.status == NetStatus::bad_reply
+                                      ? UpdaterError::unknown_error
+                                      : error_for_service_failure(reply.result.status);
+        end_run(code, QStringLiteral("%1 (%2)").arg(reply.result.message,
+                                                    net_status_name(reply.result.status)));
+    }
+    return reply.record;
+}
+
+int downloadThread::down_zip(const QString& package_directory, const QString& package_file_name) {
+    FetchOptions options;
+    options.variant = FetchVariant::updater;
+    options.on_file_name = [this](const QString& name) { emit download_fliename_signal(name); };
+    options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
+    options.stop_requested = [this] { return stop_requested.load(); };
+    // The fetch logs its own failure.
+    const FetchResult result = fetch_package(package_directory, package_file_name, options);
+    if (result.ok)
+        return 1;
+    check_stop();
+    emit error_code(int(UpdaterError::connection_timed_out));
+    return 0;
+}
+
+void downloadThread::set_xml_info(const VersionRecord& record) {
+    run_guarded(
+        [&] { rewrite_version_file(software_version_path(), VersionFileKind::software, record); });
+}

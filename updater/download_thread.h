@@ -1,0 +1,54 @@
+#pragma once
+
+#include "updater/error_codes.h"
+#include "updater/updater_setup.h"
+#include "updates/version_record.h"
+
+#include <QThread>
+
+#include <atomic>
+
+class VersionServiceConnection;
+
+// The updater's worker: installs every missing software version, oldest
+// first, on one connection to the version service, and records each one in
+// the software version file. It reports only through its three signals.
+class downloadThread : public QThread {
+    Q_OBJECT
+public:
+    explicit downloadThread(const UpdaterSetup& setup = {}, QObject* parent = nullptr);
+    ~downloadThread() override;
+
+    // Asks the run to end at its next step: between blocks of a transfer,
+    // before the next request or fetch. Safe from any thread.
+    void request_stop() { stop_requested = true; }
+    // Asks the run to stop and waits until it has ended.
+    void stop_and_wait();
+
+signals:
+    // 0..100 for the package being fetched; 1000 once every version is installed.
+    void download_proess_signal(int value);
+    // The name of the package being fetched.
+    void download_fliename_signal(const QString& name);
+    // Why the run ended early (1 to 5, see UpdaterError).
+    void error_code(int code);
+
+protected:
+    void run() override;
+
+private:
+    void install();
+    // Sends one request and checks its reply; a failure ends the run with its code.
+    VersionRecord ask(VersionServiceConnection& connection, const QString& keyword, bool sent);
+    // Fetches, checks and unpacks one package: 1 on success; on a failure
+    // reports code 1 and gives 0.
+    int down_zip(const QString& package_directory, const QString& package_file_name);
+    // Records an installed version in the software version file; a failure is
+    // only logged, so the next run installs that version again.
+    void set_xml_info(const VersionRecord& record);
+    // Ends the run quietly when a stop was asked for.
+    void check_stop() const;
+
+    UpdaterSetup setup;
+    std::atomic<bool> stop_requested{false};
+};

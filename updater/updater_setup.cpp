@@ -1,0 +1,9 @@
+#include "updater/updater_setup.h"
+
+#include "base/logging.h"
+#include "base/network_timeout.h"
+
+void prepare_updater() {
+    set_network_timeout_ms(6000);
+    install_log_files({QStringLiteral("test.log")});
+}
