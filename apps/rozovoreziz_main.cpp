@@ -1,4 +1,5 @@
 // The controller's entry point: logging, machine state, main window, event loop.
+#include "apps/version_service_port.h"
 #include "base/logging.h"
 #include "base/network_timeout.h"
 #include "link/arm_state.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QToolTip::setFont(QFont(QStringLiteral("黑体"), 10));
     install_dialog_presenter();
     MainWindow window;
+    window.software_update.version_service_port = version_service_port_from_environment();
     window.show();
     return app.exec();
 }

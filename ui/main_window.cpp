@@ -5,6 +5,7 @@
 #include "ui/serial_ports.h"
 #include "writing/couplet_table.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +39,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
         couplet_button(i)->setAutoExclusive(true);
     }
 
+    connect(action, &QAction::triggered, this, &MainWindow::check_soft);
+    connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);
+    timer.start(1000);
     connect(&timer2, &QTimer::timeout, this, &MainWindow::refresh);
     timer2.start(1500);
 }

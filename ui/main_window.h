@@ -2,12 +2,14 @@
 
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
+#include "ui/update_controls.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Calibration;
 class DataReceive;
@@ -23,6 +25,10 @@ public:
 
     // Where `refresh` asks for the serial ports present (tests replace it).
     std::function<QStringList()> list_ports;
+    // Where the software checks find the version service and the updater.
+    SoftwareUpdateSetup software_update;
+    // The timer of the start-up software check.
+    QTimer& update_check_timer() { return timer; }
 
     // The receiver of the window's lifetime.
     DataReceive* receiver() const { return datareceivethread; }
@@ -41,6 +47,13 @@ public slots:
     void set_pen_height();
     void set_lnkstone_position();
     void calibration();
+    void check_update();
+    void check_soft();
+
+public:
+    // The comparison behind check_soft: 1 when a message said all there is,
+    // 2 when the updater is to install the newer versions; none otherwise.
+    std::optional<int> version_info();
 
 signals:
     void stop_thread();

@@ -1,0 +1,211 @@
+// The controller's software checks against a version service on a free port:
+// the start-up check, the menu's check and the hand-over to the updater.
+#include "base/network_timeout.h"
+#include "link/arm_state.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/waiting.h"
+#include "tests/updates/fixtures.h"
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString keyword = QStringLiteral("calligraphy_new_version");
+
+QByteArray version_file(int installed, const QString& release_status = "true") {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<version_info>\n"
+                          "    <version version_code=\"%1\"/>\n"
+                          "    <version_bit>64</version_bit>\n"
+                          "    <release_status>%2</release_status>\n"
+                          "    <version_name>update_1.0.0.zip</version_name>\n</version_info>\n")
+        .arg(installed)
+        .arg(release_status)
+        .toUtf8();
+}
+
+QByteArray record(int newest) {
+    return QStringLiteral("%1*update_1.0.%2.zip*2024-06-01*fixes*/software/x64*1.0.%2*4096\r\n")
+        .arg(newest)
+        .arg(newest - 100)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestSoftwareCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void manual_check_data();
+    void manual_check();
+    void startup_check_data();
+    void startup_check();
+    void capital_true_ends_both_checks_after_the_time_out();
+    void missing_updater_keeps_the_controller_open();
+
+private:
+    // The installation at `installed`, the service answering `newest`, and the window.
+    void set_up(int installed, int newest, const QString& release_status = "true");
+    QStringList updater_starts() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString previous_directory;
+    std::unique_ptr<ServiceFixture> service;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<MainWindow> window;
+    int quits = 0;
+};
+
+void TestSoftwareCheck::initTestCase() {
+    // The controller's time-out, as its entry point sets it.
+    set_network_timeout_ms(2000);
+    previous_directory = QDir::currentPath();
+}
+
+void TestSoftwareCheck::init() {
+    arm_state().reset();
+    quits = 0;
+    dir = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(dir->path());
+    messages = std::make_unique<MessageRecorder>();
+}
+
+void TestSoftwareCheck::cleanup() {
+    window.reset();
+    messages.reset();
+    service.reset();
+    QDir::setCurrent(previous_directory);
+    dir.reset();
+}
+
+void TestSoftwareCheck::set_up(int installed, int newest, const QString& release_status) {
+    write_file("version_info/current_version.xml", version_file(installed, release_status));
+    write_settings("settings.ini", "127.0.0.1", 21, "writer", "pw", "RWQ");
+    // A stand-in updater that records each start.
+    const QString updater = dir->filePath("bin/update");
+    write_file(updater, QStringLiteral("#!/bin/sh\n{ pwd; echo $#; } >> '%1'\n")
+                            .arg(dir->filePath("starts"))
+                            .toUtf8());
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    service = std::make_unique<ServiceFixture>();
+    service->set_reply(keyword, record(newest));
+    service->start_listening();
+
+    window = std::make_unique<MainWindow>();
+    window->list_ports = [] { return QStringList{"ttyS9"}; };
+    window->software_update.version_service_port = service->port();
+    window->software_update.program_directory = dir->filePath("bin");
+    window->software_update.quit_program = [this] { ++quits; };
+}
+
+QStringList TestSoftwareCheck::updater_starts() const {
+    return QString::fromUtf8(file_bytes(dir->filePath("starts")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestSoftwareCheck::manual_check_data() {
+    QTest::addColumn<int>("newest");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("hands_over");
+
+    QTest::newRow("newest 100 is the installed") << 100 << QStringList{"已经是最新版本"} << false;
+    QTest::newRow("newest 101") << 101 << QStringList{} << true;
+    QTest::newRow("newest 110, ten behind") << 110 << QStringList{} << true;
+    QTest::newRow("newest 111, too old")
+        << 111 << QStringList{"版本过旧，请到官网下载最新版"} << false;
+    QTest::newRow("newest 99, older") << 99 << QStringList{} << false;
+}
+
+void TestSoftwareCheck::manual_check() {
+    QFETCH(int, newest);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, hands_over);
+    set_up(100, newest);
+    window->update_check_timer().stop(); // the start-up check is tested on its own
+
+    window->action->trigger();
+    QCOMPARE(messages->texts(), shown);
+    QCOMPARE(service->requests(), QStringList{keyword});
+    QCOMPARE(quits, hands_over ? 1 : 0);
+    if (hands_over) {
+        // Started once, no arguments, in the controller's working directory;
+        // no exit confirmation was asked.
+        QVERIFY(wait_until([&] { return !updater_starts().isEmpty(); }, 5000));
+        QCOMPARE(updater_starts(), (QStringList{QDir(dir->path()).canonicalPath(), "0"}));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(updater_starts().isEmpty());
+    }
+}
+
+void TestSoftwareCheck::startup_check_data() {
+    QTest::addColumn<int>("newest");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("newest 100") << 100 << QStringList{};
+    QTest::newRow("newest 101") << 101 << QStringList{"软件有更新了...."};
+    QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."};
+    QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."};
+    QTest::newRow("newest 99") << 99 << QStringList{};
+}
+
+void TestSoftwareCheck::startup_check() {
+    QFETCH(int, newest);
+    QFETCH(QStringList, shown);
+    // The message stays open for 2.5 s, serving events as a dialog does.
+    messages->while_open = [](const QString&) { QTest::qWait(2500); };
+    set_up(100, newest);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(wait_until([&] { return !service->requests().isEmpty(); }, 5000));
+    // About 1 s after the window was built (the message, if any, held the wait up).
+    const qint64 asked_at =
+        messages->messages().empty() ? clock.elapsed() : messages->messages().front().at_ms;
+    QVERIFY2(asked_at >= 800 && asked_at <= 2000, qPrintable(QString::number(asked_at)));
+    QTest::qWait(3500);
+    // Once, however long its message stays open; the updater is never started here.
+    QCOMPARE(messages->texts(), shown);
+    QCOMPARE(service->requests(), QStringList{keyword});
+    QCOMPARE(service->connections(), 1);
+    QCOMPARE(quits, 0);
+    QVERIFY(updater_starts().isEmpty());
+}
+
+void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {
+    set_up(100, 101, "True");
+    window->update_check_timer().stop();
+    for (const char* check : {"check_update", "check_soft"}) {
+        QElapsedTimer clock;
+        clock.start();
+        QMetaObject::invokeMethod(window.get(), check);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 1800 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
+    }
+    QVERIFY(messages->texts().isEmpty());
+    QVERIFY(service->requests().isEmpty());
+    QCOMPARE(quits, 0);
+}
+
+void TestSoftwareCheck::missing_updater_keeps_the_controller_open() {
+    set_up(100, 101);
+    window->update_check_timer().stop();
+    QFile::remove(dir->filePath("bin/update"));
+    window->check_soft();
+    QCOMPARE(quits, 0);
+    QVERIFY(messages->texts().isEmpty());
+}
+
+QTEST_MAIN(TestSoftwareCheck)
+#include "test_software_check.moc"

@@ -1,0 +1,367 @@
+// The updater window and its worker against a version service on a free
+// port, the real pyftpdlib server and packages signed by the real minisign.
+#include "installation.h"
+#include "tests/support/waiting.h"
+#include "updater/download_thread.h"
+#include "updater/download_window.h"
+#include "updater/updater_setup.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString keyword = QStringLiteral("calligraphy_new_version");
+const QString installing = QStringLiteral("软件下载更新中...");
+
+// What the window showed over one run.
+struct Seen {
+    QStringList names;
+    QList<int> progress;
+};
+
+} // namespace
+
+class UpdaterRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void installs_the_missing_versions_data();
+    void installs_the_missing_versions();
+    void nothing_to_install_data();
+    void nothing_to_install();
+    void failed_fetch_part_way_then_the_next_run_resumes();
+    void service_failures_data();
+    void service_failures();
+    void missing_version_file_leaves_the_window_idle();
+    void stop_between_blocks_ends_the_run();
+    void the_button_restarts_the_controller_data();
+    void the_button_restarts_the_controller();
+
+private:
+    // Serves the store with the newest version 103 and its chain below it.
+    void serve(const FtpServerFixture::Options& options = {});
+    // Opens the window on `installation` and waits until the run has ended.
+    void run_window(Installation& installation, Seen* seen = nullptr, int timeout_ms = 30000);
+
+    PackageStore store;
+    std::unique_ptr<ServiceFixture> service;
+    std::unique_ptr<FtpServerFixture> ftp;
+    std::unique_ptr<download> window;
+};
+
+void UpdaterRunTest::initTestCase() {
+    prepare_updater();
+    QString error;
+    QVERIFY2(store.make(&error), qPrintable(error));
+}
+
+void UpdaterRunTest::cleanup() {
+    window.reset();
+    ftp.reset();
+    service.reset();
+}
+
+void UpdaterRunTest::serve(const FtpServerFixture::Options& options) {
+    service = std::make_unique<ServiceFixture>();
+    service->set_reply(keyword, version_record(103));
+    service->set_reply(QStringLiteral("calligraphy_version_2"), version_record(101));
+    service->set_reply(QStringLiteral("calligraphy_version_1"), version_record(102));
+    service->start_listening();
+    ftp = std::make_unique<FtpServerFixture>(
+        store.root(), store.root() + QStringLiteral("/commands-") + QTest::currentDataTag(),
+        options);
+    ftp->clear_commands();
+    QString error;
+    QVERIFY2(ftp->start(&error), qPrintable(error));
+}
+
+void UpdaterRunTest::run_window(Installation& installation, Seen* seen, int timeout_ms) {
+    UpdaterSetup setup;
+    setup.version_service_port = service ? service->port() : 1;
+    setup.program_directory = installation.program_directory();
+    window = std::make_unique<download>(setup);
+    if (seen) {
+        connect(window->worker(), &downloadThread::download_fliename_signal, this,
+                [seen](const QString& name) { seen->names << name; });
+        connect(window->worker(), &downloadThread::download_proess_signal, this,
+                [seen](int value) { seen->progress << value; });
+    }
+    window->show();
+    QVERIFY(wait_until([&] { return window->pushButton->isVisible(); }, timeout_ms));
+    QVERIFY(window->worker()->wait(5000));
+}
+
+void UpdaterRunTest::installs_the_missing_versions_data() {
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("packages");
+
+    QTest::newRow("three behind: the chain asks n = 2, then n = 1")
+        << 100 << QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"}
+        << QStringList{package_name(101), package_name(102), package_name(103)};
+    QTest::newRow("one behind: no chain request")
+        << 102 << QStringList{keyword} << QStringList{package_name(103)};
+}
+
+void UpdaterRunTest::installs_the_missing_versions() {
+    QFETCH(int, installed);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, packages);
+    serve();
+    Installation installation(installed);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    Seen seen;
+    run_window(installation, &seen);
+
+    QCOMPARE(window->label->text(), installing);
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新完成"));
+    QCOMPARE(window->label_2->text(), packages.last());
+    QCOMPARE(window->progressBar->value(), 100);
+    QCOMPARE(service->requests(), requests);
+    QCOMPARE(service->connections(), 1);
+    QCOMPARE(seen.names, packages);
+    QCOMPARE(seen.progress.last(), 1000);
+    QCOMPARE(seen.progress.count(100), packages.size());
+    QCOMPARE(installation.recorded_code(), 103);
+    QCOMPARE(file_bytes("program.txt"), QByteArray("103"));
+    // Every version was unpacked, oldest first, and its package deleted.
+    for (int code = installed + 1; code <= 103; ++code) {
+        QVERIFY(QFile::exists(QStringLiteral("notes/%1.txt").arg(code)));
+        QVERIFY(!QFile::exists(package_name(code)));
+    }
+    // Each package's progress runs up from where it starts and ends at 100.
+    int previous = 0;
+    for (int value : seen.progress.mid(0, seen.progress.size() - 1)) {
+        QVERIFY(value >= previous || previous == 100);
+        previous = value;
+    }
+}
+
+void UpdaterRunTest::nothing_to_install_data() {
+    QTest::addColumn<int>("installed");
+    QTest::newRow("installed is the newest") << 103;
+    QTest::newRow("installed is newer than the newest") << 104;
+}
+
+void UpdaterRunTest::nothing_to_install() {
+    QFETCH(int, installed);
+    serve();
+    Installation installation(installed);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    run_window(installation);
+
+    QCOMPARE(window->label->text(), QStringLiteral("    暂无更新"));
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
+    QCOMPARE(service->requests(), QStringList{keyword});
+    QVERIFY(ftp->commands().isEmpty());
+    QCOMPARE(installation.recorded_code(), installed);
+}
+
+void UpdaterRunTest::failed_fetch_part_way_then_the_next_run_resumes() {
+    FtpServerFixture::Options options;
+    options.breaks << package_name(102) + QStringLiteral(":1000");
+    serve(options);
+    Installation installation(100);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    run_window(installation);
+
+    QCOMPARE(window->label->text(), QStringLiteral("    连接超时"));
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
+    QCOMPARE(window->label_2->text(), package_name(102));
+    QCOMPARE(installation.recorded_code(), 101);
+    QCOMPARE(file_bytes("program.txt"), QByteArray("101"));
+    QVERIFY(!QFile::exists("notes/102.txt"));
+    // The run ended at the failure: nothing was asked after it.
+    QCOMPARE(service->requests(),
+             (QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"}));
+
+    // The next run, against a server without the break, continues from the
+    // version recorded.
+    window.reset();
+    service.reset();
+    ftp.reset();
+    serve();
+    installation.configure("127.0.0.1", ftp->port(), store);
+    run_window(installation);
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新完成"));
+    QCOMPARE(service->requests(), (QStringList{keyword, "calligraphy_version_1"}));
+    QCOMPARE(installation.recorded_code(), 103);
+    QCOMPARE(file_bytes("program.txt"), QByteArray("103"));
+}
+
+void UpdaterRunTest::service_failures_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("min_ms");
+    QTest::addColumn<int>("max_ms");
+
+    // The release channel spelt with capitals selects no keyword: nothing is
+    // sent and the receive waits the updater's full 6 s.
+    QTest::newRow("release_status TRUE times out after 6 s") << "release_status TRUE"
+                                                             << "    连接超时" << 5500 << 9000;
+    QTest::newRow("unresolvable host") << "unresolvable"
+                                       << "    服务器异常" << 0 << 9000;
+    QTest::newRow("refused connection") << "refused"
+                                        << "    网络异常" << 0 << 3000;
+    QTest::newRow("version file lacking version_bit") << "no version_bit"
+                                                      << "   发生未知异常" << 0 << 3000;
+    QTest::newRow("reply whose code is not a number") << "bad reply"
+                                                      << "   发生未知异常" << 0 << 3000;
+    QTest::newRow("chain reply naming another version") << "wrong chain version"
+                                                        << "   发生未知异常" << 0 << 3000;
+    QTest::newRow("reply with too few fields") << "five fields"
+                                               << "   发生未知异常" << 0 << 3000;
+}
+
+void UpdaterRunTest::service_failures() {
+    QFETCH(QString, setup);
+    QFETCH(QString, label);
+    QFETCH(int, min_ms);
+    QFETCH(int, max_ms);
+
+    service = std::make_unique<ServiceFixture>();
+    service->set_reply(keyword, version_record(103));
+    service->set_reply("calligraphy_version_2", version_record(101));
+    QByteArray version_file = software_version_file(100);
+    QString host = QStringLiteral("127.0.0.1");
+    if (setup == "release_status TRUE")
+        version_file = software_version_file(100, "TRUE");
+    else if (setup == "no version_bit")
+        version_file = software_version_file(100, "true", QString());
+    else if (setup == "unresolvable")
+        host = QStringLiteral("no-such-host.invalid");
+    else if (setup == "bad reply")
+        service->set_reply(keyword, "abc*update_1.0.3.zip*x*y*/software/x64*1.0.3*1\r\n");
+    else if (setup == "wrong chain version")
+        service->set_reply("calligraphy_version_2", version_record(103));
+    else if (setup == "five fields")
+        service->set_reply(keyword, "101*update_1.0.1.zip*x*y\r\n");
+    service->start_listening();
+    quint16 port = service->port();
+    if (setup == "refused") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    Installation installation(100, version_file);
+    installation.configure(host, 1, store);
+
+    UpdaterSetup updater_setup;
+    updater_setup.version_service_port = port;
+    updater_setup.program_directory = installation.program_directory();
+    QElapsedTimer clock;
+    clock.start();
+    window = std::make_unique<download>(updater_setup);
+    QVERIFY(wait_until(
+        [&] { return window->pushButton->isVisible() || window->label->text() != installing; },
+        max_ms + 2000));
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(window->label->text(), label);
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
+    QVERIFY2(elapsed >= min_ms && elapsed <= max_ms, qPrintable(QString::number(elapsed)));
+    QCOMPARE(installation.recorded_code(), 100);
+    if (setup == "release_status TRUE")
+        QVERIFY(service->requests().isEmpty());
+}
+
+void UpdaterRunTest::missing_version_file_leaves_the_window_idle() {
+    serve();
+    Installation installation(100);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    QFile::remove("version_info/current_version.xml");
+    UpdaterSetup setup;
+    setup.version_service_port = service->port();
+    window = std::make_unique<download>(setup);
+    window->show();
+    QTest::qWait(1000);
+    QVERIFY(!window->worker()->isRunning());
+    QCOMPARE(service->connections(), 0);
+    QCOMPARE(window->label->text(), installing);
+    QCOMPARE(window->progressBar->value(), 0);
+    QVERIFY(window->label_2->text().isEmpty());
+    QVERIFY(!window->pushButton->isVisible());
+}
+
+void UpdaterRunTest::stop_between_blocks_ends_the_run() {
+    serve();
+    Installation installation(100);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    UpdaterSetup setup;
+    setup.version_service_port = service->port();
+    setup.program_directory = installation.program_directory();
+    window = std::make_unique<download>(setup);
+    downloadThread* worker = window->worker();
+    // The operator closes the window while the first package arrives.
+    connect(
+        worker, &downloadThread::download_proess_signal, worker,
+        [this](int value) {
+            if (value > 0 && value < 100)
+                QMetaObject::invokeMethod(window.get(), "close", Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    window->show();
+    QVERIFY(wait_until([&] { return worker->isFinished(); }, 10000));
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->progressBar->value() < 100);
+    QCOMPARE(service->requests(), (QStringList{keyword, "calligraphy_version_2"}));
+    QCOMPARE(installation.recorded_code(), 100);
+    QVERIFY(!QFile::exists("program.txt"));
+    QTest::qWait(1500);
+    QVERIFY(installation.controller_starts().isEmpty());
+}
+
+void UpdaterRunTest::the_button_restarts_the_controller_data() {
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("after success, the button") << 102 << "button" << true;
+    QTest::newRow("after failure, the button") << 103 << "button" << true;
+    QTest::newRow("after success, the close button") << 102 << "close" << false;
+    QTest::newRow("after failure, Escape") << 103 << "escape" << false;
+}
+
+void UpdaterRunTest::the_button_restarts_the_controller() {
+    QFETCH(int, installed);
+    QFETCH(QString, ending);
+    QFETCH(bool, started);
+    serve();
+    Installation installation(installed);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    run_window(installation);
+    QCOMPARE(window->pushButton->text(),
+             installed < 103 ? QStringLiteral("更新完成") : QStringLiteral("更新失败"));
+
+    QElapsedTimer clock;
+    clock.start();
+    if (ending == "button")
+        QTest::mouseClick(window->pushButton, Qt::LeftButton);
+    else if (ending == "close")
+        window->close();
+    else
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    if (started) {
+        // The window closes first; the controller starts about 1 s later.
+        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY(wait_until([&] { return !installation.controller_starts().isEmpty(); }, 5000));
+        // Started once, from the updater's working directory, with no arguments.
+        QCOMPARE(installation.controller_starts(),
+                 (QStringList{QDir(installation.path()).canonicalPath(), "0"}));
+    } else {
+        QTest::qWait(1500);
+        QVERIFY(installation.controller_starts().isEmpty());
+    }
+}
+
+QTEST_MAIN(UpdaterRunTest)
+#include "updater_run_test.moc"

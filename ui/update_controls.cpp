@@ -1,0 +1,81 @@
+// The software update checks of the main window: the start-up check with the
+// staged package, the menu's manual check and the hand-over to the updater.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "base/program_start.h"
+#include "base/settings.h"
+#include "updates/version_file.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The installed and the newest software version codes.
+struct VersionGap {
+    qint64 installed = 0;
+    qint64 newest = 0;
+};
+
+// Reads the software version file and asks the version service on a new
+// connection; fails (throws Failure) on any failure of either.
+VersionGap ask_newest_version(quint16 port) {
+    VersionGap gap;
+    const VersionFile file = VersionFile::load(software_version_path());
+    gap.installed = file.version_code();
+    const std::optional<QString> keyword = software_keyword(
+        file.text(QStringLiteral("version_bit")), file.text(QStringLiteral("release_status")));
+    const VersionReply reply = query_version(load_settings().host_ip, keyword, port);
+    if (!reply.result.ok())
+        fail(QStringLiteral("software check: %1").arg(reply.result.message));
+    gap.newest = reply.record.version_code();
+    return gap;
+}
+
+} // namespace
+
+void MainWindow::check_update() {
+    // First, so the check runs once even while its message stays open.
+    timer.stop();
+    run_guarded([&] {
+        const VersionGap gap = ask_newest_version(software_update.version_service_port);
+        if (gap.newest > gap.installed)
+            show_hint(QStringLiteral("软件有更新了...."));
+    });
+}
+
+std::optional<int> MainWindow::version_info() {
+    std::optional<int> result;
+    run_guarded([&] {
+        const VersionGap gap = ask_newest_version(software_update.version_service_port);
+        const qint64 behind = gap.newest - gap.installed;
+        if (behind == 0) {
+            show_hint(QStringLiteral("已经是最新版本"));
+            result = 1;
+        } else if (behind > max_update_gap) {
+            show_hint(QStringLiteral("版本过旧，请到官网下载最新版"));
+            result = 1;
+        } else if (behind > 0) {
+            result = 2;
+        }
+    });
+    return result;
+}
+
+void MainWindow::check_soft() {
+    if (version_info() != 2)
+        return;
+    run_guarded([&] {
+        const QString directory = software_update.program_directory.isEmpty()
+                                      ? QCoreApplication::applicationDirPath()
+                                      : software_update.program_directory;
+        start_program_beside(directory, QStringLiteral("update"));
+        // No exit confirmation and no link-down command: the updater is
+        // already running, and the port is released as the program ends.
+        if (software_update.quit_program)
+            software_update.quit_program();
+        else
+            QCoreApplication::quit();
+    });
+}
