@@ -6,6 +6,7 @@
 #include "base/operator_messages.h"
 #include "base/program_start.h"
 #include "base/settings.h"
+#include "updates/staged_update.h"
 #include "updates/version_file.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ struct VersionGap {
 // connection; fails (throws Failure) on any failure of either.
 VersionGap ask_newest_version(quint16 port) {
     VersionGap gap;
-    const VersionFile file = VersionFile::load(software_version_path());
+    const VersionFile file = VersionFile::load(software_version_path(), VersionFileKind::software);
     gap.installed = file.version_code();
     const std::optional<QString> keyword = software_keyword(
         file.text(QStringLiteral("version_bit")), file.text(QStringLiteral("release_status")));
@@ -43,6 +44,10 @@ void MainWindow::check_update() {
         if (gap.newest > gap.installed)
             show_hint(QStringLiteral("软件有更新了...."));
     });
+    // Independent of the query: a staged package is applied even when the
+    // service cannot be reached. Only a signed one is unpacked; anything else
+    // stays in place, logged, for the next start.
+    run_guarded([] { apply_staged_update(); });
 }
 
 std::optional<int> MainWindow::version_info() {

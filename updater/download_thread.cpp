@@ -61,7 +61,8 @@ void downloadThread::install() {
     qint64 installed = 0;
     std::optional<QString> keyword;
     try {
-        const VersionFile file = VersionFile::load(software_version_path());
+        const VersionFile file =
+            VersionFile::load(software_version_path(), VersionFileKind::software);
         installed = file.version_code();
         keyword = software_keyword(file.text(QStringLiteral("version_bit")),
                                    file.text(QStringLiteral("release_status")));

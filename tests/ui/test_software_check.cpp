@@ -51,6 +51,8 @@ private slots:
     void manual_check();
     void startup_check_data();
     void startup_check();
+    void staged_package_without_the_service_data();
+    void staged_package_without_the_service();
     void capital_true_ends_both_checks_after_the_time_out();
     void missing_updater_keeps_the_controller_open();
 
@@ -60,6 +62,8 @@ private:
     QStringList updater_starts() const;
 
     std::unique_ptr<QTemporaryDir> dir;
+    QTemporaryDir key_dir;
+    MinisignKeys keys;
     QString previous_directory;
     std::unique_ptr<ServiceFixture> service;
     std::unique_ptr<MessageRecorder> messages;
@@ -71,6 +75,8 @@ void TestSoftwareCheck::initTestCase() {
     // The controller's time-out, as its entry point sets it.
     set_network_timeout_ms(2000);
     previous_directory = QDir::currentPath();
+    QString error;
+    QVERIFY2(make_minisign_keys(key_dir.path(), &keys, &error), qPrintable(error));
 }
 
 void TestSoftwareCheck::init() {
@@ -181,6 +187,34 @@ void TestSoftwareCheck::startup_check() {
     QCOMPARE(service->connections(), 1);
     QCOMPARE(quits, 0);
     QVERIFY(updater_starts().isEmpty());
+}
+
+void TestSoftwareCheck::staged_package_without_the_service_data() {
+    QTest::addColumn<bool>("signed_package");
+    QTest::newRow("signed: unpacked and deleted") << true;
+    QTest::newRow("unsigned: left for the next start") << false;
+}
+
+void TestSoftwareCheck::staged_package_without_the_service() {
+    QFETCH(bool, signed_package);
+    set_up(100, 101);
+    // Nothing listens where the service is looked for.
+    service.reset();
+    window->software_update.version_service_port = 1;
+    write_settings("settings.ini", "127.0.0.1", 21, "writer", "pw", keys.public_key_line);
+    QString error;
+    QVERIFY2(make_zip("update.zip", {{"staged.txt", "from the staged package"}}, &error),
+             qPrintable(error));
+    if (signed_package)
+        QVERIFY2(minisign_sign(keys, "update.zip", false, &error), qPrintable(error));
+
+    QVERIFY(wait_until([] { return QFile::exists("staged.txt") || !QFile::exists("update.zip"); },
+                       signed_package ? 5000 : 2500) == signed_package);
+    QCOMPARE(QFile::exists("update.zip"), !signed_package);
+    QCOMPARE(file_bytes("staged.txt"),
+             signed_package ? QByteArray("from the staged package") : QByteArray());
+    QVERIFY(!QFile::exists("update.zip.minisig"));
+    QVERIFY(messages->texts().isEmpty());
 }
 
 void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {

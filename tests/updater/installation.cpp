@@ -86,7 +86,8 @@ void Installation::configure(const QString& host, quint16 ftp_port, const Packag
 
 int Installation::recorded_code() const {
     try {
-        return int(VersionFile::load(software_version_path()).version_code());
+        return int(
+            VersionFile::load(software_version_path(), VersionFileKind::software).version_code());
     } catch (const std::exception&) {
         return -1;
     }
