@@ -10,10 +10,14 @@ Geometry of the written files:
     stroke is an "m x y z" start line followed by "l x y z" point lines;
   * the source's 1024-unit box (x 0..1024 to the right, y -124..900 upwards,
     900 being the top) is scaled by 120/1024 onto the square x 15..135,
-    y 10..130 of the file, file y growing from the top of the character to
-    its bottom:  x = 15 + sx * 120/1024,  y = 10 + (900 - sy) * 120/1024.
+    y 10..130 of the file, keeping the source's directions (y up, the top
+    of the character at y 130):
+        x = 15 + sx * 120/1024,  y = 10 + (sy + 124) * 120/1024.
     The controller maps a file point to the arm as x' = 75 - x and
-    y' = -295 - y, so every point lands in x' -60..60, y' -425..-305;
+    y' = -295 - y, a half turn, so every point lands in x' -60..60,
+    y' -425..-305, and seen from the writer's place at the arm's base
+    (looking along -y: far is up, -x is right) every character stands
+    upright and unmirrored;
   * each median has its corners rounded (a quadratic arc at every inner
     vertex, tighter at sharp turns so hooks stay hooks) and is resampled at
     equal arc-length steps, consecutive points at most 2 file units apart;
@@ -77,6 +81,7 @@ GLYPH_COUNT = 115
 # Source box and its place in the file's drawing space.
 SRC_SIZE = 1024.0
 SRC_TOP = 900.0
+SRC_BOTTOM = SRC_TOP - SRC_SIZE   # -124
 SCALE = 120.0 / SRC_SIZE
 FILE_X0 = 15.0
 FILE_Y0 = 10.0
@@ -301,7 +306,7 @@ def stroke_lines(median, outline):
     """The "m"/"l" lines of one stroke."""
     src = []
     for x, y in median:
-        if not (0 <= x <= SRC_SIZE and SRC_TOP - SRC_SIZE <= y <= SRC_TOP):
+        if not (0 <= x <= SRC_SIZE and SRC_BOTTOM <= y <= SRC_TOP):
             raise ValueError("median point %s outside the source box"
                              % ((x, y),))
         p = (float(x), float(y))
@@ -317,7 +322,7 @@ def stroke_lines(median, outline):
         window = widths[max(0, k - WIDTH_SMOOTH):k + WIDTH_SMOOTH + 1]
         hw = sum(window) / len(window)
         x = FILE_X0 + sx * SCALE
-        y = FILE_Y0 + (SRC_TOP - sy) * SCALE
+        y = FILE_Y0 + (sy - SRC_BOTTOM) * SCALE
         z = DOWN_HEIGHT - depth_for(hw)
         lines.append("%s %s %s %s" % ("m" if k == 0 else "l",
                                       fmt(x), fmt(y), fmt(z)))
