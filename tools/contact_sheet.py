@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Draw all glyph stroke files on one contact sheet (PNG).
 
-Reads word/1/1.txt .. 115.txt as the controller reads them and draws every
-stroke in the file's own frame (x to the right, y downwards), the line width
-following the brush depth 85.30 - z.  Strokes are coloured by their order,
-from red (first) to blue (last), with the stroke's number at its start
-point; every cell is labelled with the glyph id and its character.  The
-grey square is the 120 x 120 area x 15..135, y 10..130.
+Reads word/1/1.txt .. 115.txt as the controller reads them, carries every
+point into the arm's frame with the controller's mapping (x' = 75 - x,
+y' = -295 - y) and draws it as the writer sees the paper: from the arm's
+base looking along -y, far side up, -x to the right.  The line width follows
+the brush depth 85.30 - z as the simulated brush spreads (0.4 + depth
+units).  Strokes are coloured by their order, from red (first) to blue
+(last), with the stroke's number at its start point; every cell is labelled
+with the glyph id and its character.  The grey square is the writing area
+x' -60..60, y' -425..-305.
 
 Needs PIL and a CJK font (Debian: python3-pil, fonts-wqy-zenhei; run with
 /usr/bin/python3 if another python3 comes first on PATH).
@@ -25,14 +28,26 @@ from make_glyphs import DOWN_HEIGHT, glyph_table     # noqa: E402
 
 FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 COLS = 12
-PX = 1.5                   # pixels per file unit
-BOX = (15.0, 10.0, 135.0, 130.0)
+PX = 1.5                   # pixels per unit
+WORK_SPACE_X = 150.0       # the controller's mapping of a file point to the arm
+WORK_SPACE_Y = -295.0
+AREA_X = (-60.0, 60.0)     # the writing area in the arm's frame
+AREA_Y = (-425.0, -305.0)
 MARGIN = 8                 # pixels around the square inside a cell
 LABEL = 26                 # label band above the square
-CELL_W = int((BOX[2] - BOX[0]) * PX) + 2 * MARGIN
-CELL_H = int((BOX[3] - BOX[1]) * PX) + 2 * MARGIN + LABEL
+CELL_W = int((AREA_X[1] - AREA_X[0]) * PX) + 2 * MARGIN
+CELL_H = int((AREA_Y[1] - AREA_Y[0]) * PX) + 2 * MARGIN + LABEL
 HEADER = 40
 DEFAULT_DEPTH = 3.3        # depth of a point that gives no z
+BRUSH_TIP = 0.4            # width of the brush where it just touches
+
+
+def writer_view(x, y):
+    """A file point as the writer sees it: units right of and below the
+    writing area's far left corner (arm x' 60, y' -425)."""
+    ax = WORK_SPACE_X / 2 - x
+    ay = WORK_SPACE_Y - y
+    return AREA_X[1] - ax, ay - AREA_Y[0]
 
 
 def stroke_colour(k, n):
@@ -43,10 +58,12 @@ def stroke_colour(k, n):
 
 def draw_glyph(draw, ox, oy, strokes, small):
     def px(x, y):
-        return (ox + MARGIN + (x - BOX[0]) * PX, oy + LABEL + MARGIN + (y - BOX[1]) * PX)
+        right, down = writer_view(x, y)
+        return (ox + MARGIN + right * PX, oy + LABEL + MARGIN + down * PX)
 
-    x0, y0 = px(BOX[0], BOX[1])
-    x1, y1 = px(BOX[2], BOX[3])
+    x0, y0 = ox + MARGIN, oy + LABEL + MARGIN
+    x1 = x0 + (AREA_X[1] - AREA_X[0]) * PX
+    y1 = y0 + (AREA_Y[1] - AREA_Y[0]) * PX
     draw.rectangle([x0, y0, x1, y1], outline=(200, 200, 200))
     mx, my = (x0 + x1) / 2, (y0 + y1) / 2
     for a, b in (((x0, my), (x1, my)), ((mx, y0), (mx, y1))):
@@ -56,7 +73,7 @@ def draw_glyph(draw, ox, oy, strokes, small):
         prev = None
         for x, y, z in points:
             depth = DEFAULT_DEPTH if z is None else DOWN_HEIGHT - z
-            w = depth * 1.6 * PX
+            w = (BRUSH_TIP + depth) * PX
             p = px(x, y)
             if prev is not None:
                 draw.line([prev, p], fill=colour, width=max(1, int(round(w))))
@@ -85,9 +102,10 @@ def main(argv=None):
     draw = ImageDraw.Draw(img)
     label = ImageFont.truetype(FONT, 20)
     small = ImageFont.truetype(FONT, 11)
-    draw.text((10, 8), "Glyph stroke files 1-%d: file frame (y down), width = "
-              "brush depth, colour = stroke order red to blue, number at each "
-              "stroke's start" % GLYPH_COUNT, font=label, fill=(0, 0, 0))
+    draw.text((10, 8), "Glyph stroke files 1-%d as the writer sees the paper "
+              "(far side up, -x right); width = brush depth, colour = stroke "
+              "order red to blue, number at each stroke's start" % GLYPH_COUNT,
+              font=label, fill=(0, 0, 0))
     for gid in range(1, GLYPH_COUNT + 1):
         with open(os.path.join(args.word, "%d.txt" % gid), "rb") as f:
             strokes = parse_strokes(f.read().decode("ascii"))
