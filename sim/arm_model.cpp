@@ -47,7 +47,7 @@ Vec3 read_point(const Bytes& f, std::size_t i) {
 
 ArmModel::ArmModel(const SimConfig& config)
     : config_(config), motion_(config.speed, config.reach), table_(config.table_time),
-      sheet_(config.paper_z) {}
+      sheet_(config.paper_z), firmware_(config) {}
 
 void ArmModel::reply(std::uint8_t function_id, std::uint8_t control, const Bytes& params) {
     replies_.push_back(build_frame(function_id, control, params));
@@ -58,6 +58,8 @@ void ArmModel::note(std::string text) {
 }
 
 std::vector<Bytes> ArmModel::take_replies() {
+    for (Bytes& frame : firmware_.take_replies())
+        replies_.push_back(std::move(frame));
     return std::exchange(replies_, {});
 }
 
@@ -66,6 +68,8 @@ bool ArmModel::take_character_finished() {
 }
 
 std::vector<std::string> ArmModel::take_notes() {
+    for (std::string& text : firmware_.take_notes())
+        notes_.push_back(std::move(text));
     return std::exchange(notes_, {});
 }
 
@@ -209,20 +213,7 @@ void ArmModel::handle_calibration(std::uint8_t phase) {
 }
 
 void ArmModel::handle_firmware(const Bytes& f) {
-    if (f[3] == fn_firmware_header) {
-        firmware_chunks_ = 0;
-        note("firmware header");
-    } else if (f[3] == fn_firmware_finish) {
-        note("firmware finish after " + std::to_string(firmware_chunks_) + " chunks");
-    } else if (f.size() >= 9 && f[5] > 0) {
-        // data packet: byte 5 count, bytes 6-7 chunk number; the end packet has count 0
-        const unsigned chunk = read_counter(f, 6);
-        ++firmware_chunks_;
-        if (chunk == config_.drop_ack_chunk)
-            note("firmware chunk " + std::to_string(chunk) + " left unacknowledged");
-        else
-            reply(fn_version, ctrl_write, Bytes{0});
-    }
+    firmware_.handle_frame(f);
 }
 
 // Splits a move's time into moving and drawing, and inks the paper.
@@ -248,6 +239,7 @@ void ArmModel::tick(double dt) {
     }
     if (dt > 0)
         times_.table += std::min(dt, table_.remaining());
+    firmware_.tick(dt);
     table_.tick(dt);
     if (calibration_due_ >= 0) {
         calibration_due_ -= dt;
@@ -261,6 +253,9 @@ void ArmModel::tick(double dt) {
 }
 
 double ArmModel::seconds_to_next_reply() const {
+    const double ack = firmware_.seconds_to_next_reply();
+    if (calibration_due_ < 0 || (ack >= 0 && ack < calibration_due_))
+        return ack;
     return calibration_due_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "arm_motion.h"
 #include "arm_times.h"
+#include "firmware_receiver.h"
 #include "frame_codec.h"
 #include "ink_sheet.h"
 #include "sim_config.h"
@@ -47,7 +48,8 @@ public:
     int pen_lift_height() const { return pen_lift_height_; }
     int calibration_phase() const { return calibration_phase_; }
     bool linked() const { return linked_; }
-    unsigned firmware_chunks() const { return firmware_chunks_; }
+    unsigned firmware_chunks() const { return firmware_.chunks(); }
+    FirmwareReceiver& firmware() { return firmware_; }
 
 private:
     void handle_point_movement(const Bytes& f);
@@ -73,7 +75,7 @@ private:
     int calibration_phase_ = 0;
     double calibration_due_ = -1; // seconds until the calibration reply; negative: none
     bool linked_ = false;
-    unsigned firmware_chunks_ = 0;
+    FirmwareReceiver firmware_;
 };
 
 } // namespace armsim

@@ -35,6 +35,9 @@ struct SimConfig {
     ReachBox reach;
     double paper_z = 85.3;       // height of the paper surface; the brush inks below it
     unsigned drop_ack_chunk = 0; // firmware chunk left unacknowledged; 0 for none
+    unsigned nak_chunk = 0;      // firmware chunk answered with status 1; 0 for none
+    unsigned hangup_chunk = 0;   // firmware chunk on whose arrival the line drops; 0 for none
+    double ack_delay = 0;        // seconds from a firmware chunk to its acknowledgement
 };
 
 } // namespace armsim

@@ -105,12 +105,29 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.arm.out_of_bounds = true;
             continue;
         }
-        static const char* const with_value[] = {
-            "--link",        "--frame-log",         "--rate",         "--version-code",
-            "--device-ids",  "--devices-status",    "--speed",        "--table-time",
-            "--calibration", "--calibration-delay", "--silent-after", "--hangup-after",
-            "--drop-ack",    "--phase1-reply",      "--reach",        "--paper-z",
-            "--sheet",       "--sheet-scale",       "--report"};
+        static const char* const with_value[] = {"--link",
+                                                 "--frame-log",
+                                                 "--rate",
+                                                 "--version-code",
+                                                 "--device-ids",
+                                                 "--devices-status",
+                                                 "--speed",
+                                                 "--table-time",
+                                                 "--calibration",
+                                                 "--calibration-delay",
+                                                 "--silent-after",
+                                                 "--hangup-after",
+                                                 "--drop-ack",
+                                                 "--phase1-reply",
+                                                 "--reach",
+                                                 "--paper-z",
+                                                 "--sheet",
+                                                 "--sheet-scale",
+                                                 "--report",
+                                                 "--nak-chunk",
+                                                 "--hangup-at-chunk",
+                                                 "--ack-delay",
+                                                 "--firmware-out"};
         bool known = false;
         for (const char* n : with_value)
             known = known || name == n;
@@ -171,6 +188,17 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (name == "--drop-ack") {
             ok = to_uint(value, 65535, number) && number > 0;
             o.arm.drop_ack_chunk = static_cast<unsigned>(number);
+        } else if (name == "--nak-chunk") {
+            ok = to_uint(value, 65535, number) && number > 0;
+            o.arm.nak_chunk = static_cast<unsigned>(number);
+        } else if (name == "--hangup-at-chunk") {
+            ok = to_uint(value, 65535, number) && number > 0;
+            o.arm.hangup_chunk = static_cast<unsigned>(number);
+        } else if (name == "--ack-delay") {
+            ok = to_double(value, o.arm.ack_delay) && o.arm.ack_delay >= 0;
+        } else if (name == "--firmware-out") {
+            o.firmware_out_path = value;
+            ok = !value.empty();
         }
         if (!ok) {
             result.error = "bad value for " + name + ": " + value;
@@ -204,6 +232,10 @@ std::string usage_text() {
            "  --sheet-scale N          pixels per unit on the sheet (2)\n"
            "  --report FILE            the arm's own time: moving, drawing, table, total\n"
            "  --drop-ack N             leave firmware data chunk N unacknowledged\n"
+           "  --nak-chunk N            answer firmware data chunk N with status 1\n"
+           "  --hangup-at-chunk N      close the device when firmware data chunk N arrives\n"
+           "  --ack-delay S            seconds before a firmware chunk is acknowledged (0)\n"
+           "  --firmware-out PATH      write a completely received firmware image to PATH\n"
            "  --frame-log FILE         append one line per received frame\n"
            "  --help                   this text\n";
 }

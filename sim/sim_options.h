@@ -10,15 +10,16 @@ namespace armsim {
 // Everything the command line sets: the arm's behaviour and the program's own switches.
 struct SimOptions {
     SimConfig arm;
-    std::string link_path;      // symlink to the device; empty for none
-    double rate = 50;           // status reports per second
-    double silent_after = -1;   // seconds until output stops; negative: never
-    double hangup_after = -1;   // seconds until the port is closed and the program ends
-    bool garbage = false;       // garbage bytes before status reports
-    std::string frame_log_path; // received frames, one line each; empty for none
-    std::string sheet_path;     // PNG of the ink sheet; empty for none
-    double sheet_scale = 2;     // pixels per unit on the sheet
-    std::string report_path;    // the arm's own time; empty for none
+    std::string link_path;         // symlink to the device; empty for none
+    double rate = 50;              // status reports per second
+    double silent_after = -1;      // seconds until output stops; negative: never
+    double hangup_after = -1;      // seconds until the port is closed and the program ends
+    bool garbage = false;          // garbage bytes before status reports
+    std::string frame_log_path;    // received frames, one line each; empty for none
+    std::string sheet_path;        // PNG of the ink sheet; empty for none
+    double sheet_scale = 2;        // pixels per unit on the sheet
+    std::string report_path;       // the arm's own time; empty for none
+    std::string firmware_out_path; // where a completely received firmware image goes
     bool help = false;
 };
 

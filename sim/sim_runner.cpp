@@ -1,5 +1,6 @@
 #include "sim_runner.h"
 
+#include "firmware_out.h"
 #include "sheet_png.h"
 
 #include <cerrno>
@@ -104,6 +105,22 @@ bool SimRunner::read_port() {
     }
 }
 
+bool SimRunner::finish_firmware() {
+    FirmwareReceiver& firmware = model_.firmware();
+    if (std::optional<Bytes> image = firmware.take_image();
+        image && !options_.firmware_out_path.empty()) {
+        const std::string error = write_firmware_image(options_.firmware_out_path, *image);
+        if (!error.empty())
+            std::fprintf(stderr, "armsim: firmware out %s\n", error.c_str());
+    }
+    if (firmware.hang_up_requested()) {
+        std::fprintf(stderr, "armsim: hanging up mid-transfer\n");
+        port_.close();
+        return false;
+    }
+    return true;
+}
+
 int SimRunner::run(int stop_fd) {
     for (;;) {
         pollfd fds[2] = {{port_.fd(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
@@ -139,6 +156,8 @@ int SimRunner::run(int stop_fd) {
         print_notes();
         if (model_.take_character_finished())
             write_outputs();
+        if (!finish_firmware())
+            return finish(0);
 
         if (now >= next_report_) {
             if (options_.garbage)

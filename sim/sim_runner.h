@@ -32,6 +32,8 @@ private:
     // The sheet and the report files, where asked for.
     void write_outputs();
     int finish(int status);
+    // Writes a finished firmware image out; false when the arm is to hang up now.
+    bool finish_firmware();
 
     const SimOptions& options_;
     PtyPort& port_;

@@ -355,8 +355,8 @@ void TestArmModel::answers_queries_data() {
     QTest::newRow("version") << "BB BB 02 02 02 FC" << QStringList{"BB BB 05 02 02 00 01 2C CF"};
     QTest::newRow("devices") << "BB BB 02 83 02 7B"
                              << QStringList{"BB BB 07 83 02 00 00 88 05 09 E5"};
-    QTest::newRow("firmware chunk 1")
-        << hex_of(command(2, 3, {1, 0, 1, 0x55})) << QStringList{"BB BB 03 02 03 00 FB"};
+    QTest::newRow("firmware chunk before any header refused")
+        << hex_of(command(2, 3, {1, 0, 1, 0x55})) << QStringList{"BB BB 03 02 03 01 FA"};
     QTest::newRow("firmware chunk 2 dropped")
         << hex_of(command(2, 3, {1, 0, 2, 0x55})) << QStringList{};
     QTest::newRow("firmware end") << "BB BB 05 02 03 00 00 00 FB" << QStringList{};

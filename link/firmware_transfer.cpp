@@ -1,0 +1,122 @@
+#include "link/firmware_transfer.h"
+
+#include "base/polling_wait.h"
+#include "link/arm_state.h"
+#include "link/serial_port.h"
+#include "link/tx_packet.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace fp = firmware_packets;
+
+namespace {
+
+FirmwareTransferResult failed(const QString& log_text, const QString& operator_text) {
+    return {false, {log_text, operator_text}};
+}
+
+bool port_open() {
+    const std::shared_ptr<SerialPort> port = arm_state().sers();
+    return port && port->is_open();
+}
+
+// Waits for the acknowledgement of the packet before; an empty text when it came.
+FirmwareTransferResult wait_for_ack(int chunk_number, const FirmwareTransferOptions& options) {
+    ArmState& state = arm_state();
+    WaitStops stops;
+    stops.link_lost = options.link_lost;
+    stops.cancelled = options.cancelled;
+    stops.deadline = QDeadlineTimer(options.ack_bound.count());
+    // A failed write closes the port; nothing can be acknowledged after that.
+    const WaitEnd end = poll_until([&] { return state.firmware_update_flag || !port_open(); },
+                                   firmware_ack_period, stops);
+    const QString packet = chunk_number == 1 ? QStringLiteral("the header")
+                                             : QStringLiteral("chunk %1").arg(chunk_number - 1);
+    if (end == WaitEnd::done && state.firmware_update_flag)
+        return {true, {}};
+    switch (end) {
+    case WaitEnd::timed_out:
+        return failed(QStringLiteral("firmware transfer failed: the arm did not acknowledge %1 "
+                                     "within %2 ms")
+                          .arg(packet)
+                          .arg(options.ack_bound.count()),
+                      QStringLiteral("机械臂没有应答，固件发送中断"));
+    case WaitEnd::cancelled:
+        return failed(QStringLiteral("firmware transfer stopped after %1").arg(packet),
+                      QStringLiteral("固件发送已停止"));
+    default:
+        return failed(QStringLiteral("firmware transfer failed: the link to the arm was lost "
+                                     "after %1")
+                          .arg(packet),
+                      QStringLiteral("与机械臂连接中断，固件发送中断"));
+    }
+}
+
+} // namespace
+
+FirmwareTransferResult send_firmware_image(const QString& image_path,
+                                           const QString& version_code_text,
+                                           const QString& package_file_name,
+                                           const FirmwareTransferOptions& options) {
+    QFile image(image_path);
+    if (!image.open(QIODevice::ReadOnly)) {
+        return failed(QStringLiteral("cannot read the firmware image %1: %2")
+                          .arg(image_path, image.errorString()),
+                      QStringLiteral("无法读取固件文件"));
+    }
+    const qint64 size = image.size();
+    const fp::HeaderPlan plan = fp::work_out_header(QFileInfo(image_path).fileName(), size,
+                                                    version_code_text, package_file_name);
+    if (!plan.header) {
+        return failed(QStringLiteral("firmware header not sent: %1").arg(plan.refusal.log_text),
+                      plan.refusal.operator_text);
+    }
+
+    ArmState& state = arm_state();
+    TxPacket(fp::header_packet(*plan.header));
+    // The header is not acknowledged: the first chunk goes out at once.
+    state.firmware_update_flag = true;
+
+    int chunk_number = 1;
+    qint64 sent = 0;
+    char buffer[fp::chunk_bytes];
+    for (;;) {
+        const FirmwareTransferResult acknowledged = wait_for_ack(chunk_number, options);
+        if (!acknowledged.ok)
+            return acknowledged;
+        const qint64 n = image.read(buffer, fp::chunk_bytes);
+        if (n < 0) {
+            return failed(QStringLiteral("cannot read the firmware image %1: %2")
+                              .arg(image_path, image.errorString()),
+                          QStringLiteral("无法读取固件文件"));
+        }
+        if (n == 0)
+            break;
+        // The header announced `size` bytes; a file that grew since is not sent
+        // on, so the chunk number never passes 65535.
+        if (sent + n > size) {
+            return failed(
+                QStringLiteral("the firmware image %1 grew while it was sent").arg(image_path),
+                QStringLiteral("固件文件在发送中被改变"));
+        }
+        state.firmware_update_flag = false;
+        TxPacket(fp::data_packet(chunk_number, buffer, int(n)));
+        ++chunk_number;
+        sent += n;
+        if (options.on_progress)
+            options.on_progress(fp::transfer_percent(sent, size));
+        pause_for(firmware_chunk_pause);
+    }
+    if (sent != size) {
+        return failed(QStringLiteral("the firmware image %1 shrank to %2 of %3 bytes while it "
+                                     "was sent")
+                          .arg(image_path)
+                          .arg(sent)
+                          .arg(size),
+                      QStringLiteral("固件文件在发送中被改变"));
+    }
+    TxPacket(fp::end_packet());
+    TxPacket(fp::finish_packet());
+    return {true, {}};
+}
