@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
     connect(pushButton_18, &QPushButton::clicked, this, &MainWindow::set_pen_height);
     connect(pushButton_20, &QPushButton::clicked, this, &MainWindow::set_lnkstone_position);
     connect(pushButton_21, &QPushButton::clicked, this, &MainWindow::calibration);
+    connect(action_2, &QAction::triggered, this, &MainWindow::check_firmware);
     keep_job_settings_current();
 
     datareceivethread = new DataReceive(state, this);

@@ -25,7 +25,7 @@ public:
 
     // Where `refresh` asks for the serial ports present (tests replace it).
     std::function<QStringList()> list_ports;
-    // Where the software checks find the version service and the updater.
+    // Where the software and firmware checks find the version service, and the updater.
     SoftwareUpdateSetup software_update;
     // The timer of the start-up software check.
     QTimer& update_check_timer() { return timer; }
@@ -49,6 +49,7 @@ public slots:
     void calibration();
     void check_update();
     void check_soft();
+    void check_firmware();
 
 public:
     // The comparison behind check_soft: 1 when a message said all there is,

@@ -1,0 +1,236 @@
+// The firmware update dialog with its worker, end to end: a signed package
+// from the FTP server, the image sent to the arm simulator, the version file
+// refreshed from the version service; the dialog refuses to close while the
+// worker runs and closes after completion and after a failure.
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "link/serial_port.h"
+#include "tests/link/sim_link.h"
+#include "tests/support/message_recorder.h"
+#include "tests/updates/fixtures.h"
+#include "ui/firmware_dialog.h"
+#include "updates/version_file.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using firmware::download;
+
+namespace {
+
+const QString good_package = "arm_server_V1.2.3_1001.zip";
+const QString folderless_package = "arm_server_V1.2.3_1002.zip";
+const QByteArray newest_record = "1001*arm_server_V1.2.3_1001.zip*2024-06-01*fixes*/fw*1.2.3*1200";
+
+void write_firmware_file() {
+    write_file(firmware_version_path(),
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<arm_version_info>\n"
+               "    <arm_version version_code=\"100\"/>\n"
+               "    <release_status>true</release_status>\n"
+               "    <version_name>arm_server_V1.0.0_1.zip</version_name>\n"
+               "    <release_date>2024-05-01</release_date>\n"
+               "    <update_info>first</update_info>\n"
+               "    <update_package_address>/fw</update_package_address>\n"
+               "    <version_number>1.0.0</version_number>\n"
+               "    <file_size>0</file_size>\n</arm_version_info>\n");
+}
+
+// The firmware frames the arm received (functions 1, 2, 3 with control 3).
+QStringList firmware_frames(const ArmsimProcess& sim) {
+    QStringList frames;
+    for (const QString& hex : sim.frame_hex()) {
+        const QString kind = hex.mid(9, 5);
+        if (kind == "01 03" || kind == "02 03" || kind == "03 03")
+            frames << hex;
+    }
+    return frames;
+}
+
+} // namespace
+
+class TestFirmwareDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void update_completes_then_closes();
+    void failure_is_shown_and_closes_data();
+    void failure_is_shown_and_closes();
+
+private:
+    std::unique_ptr<download> make_dialog(SimLink& link, const QString& package,
+                                          const QString& code);
+
+    QString base;
+    MinisignKeys keys;
+    QByteArray image;
+    std::unique_ptr<FtpServerFixture> ftp;
+    std::unique_ptr<ServiceFixture> service;
+    std::unique_ptr<MessageRecorder> messages;
+    QList<int> progress;
+};
+
+void TestFirmwareDialog::initTestCase() {
+    base = QDir::currentPath();
+    QDir("srv").removeRecursively();
+    QDir().mkpath("srv/fw");
+    QString error;
+    QVERIFY2(make_minisign_keys(base + "/keys", &keys, &error), qPrintable(error));
+    image = random_bytes(1000, 5);
+    const QVector<ZipEntry> good{{"vantor_armfile/", {}},
+                                 {"vantor_armfile/arm_5.bin", image},
+                                 {"vantor_armfile/notes_9.txt", "not the image"},
+                                 {"firmware_readme.txt", "stays"}};
+    const QVector<ZipEntry> folderless{{"firmware_readme.txt", "no image here"}};
+    for (const auto& [name, entries] :
+         {std::pair{good_package, good}, std::pair{folderless_package, folderless}}) {
+        const QString path = base + "/srv/fw/" + name;
+        QVERIFY2(make_zip(path, entries, &error), qPrintable(error));
+        QVERIFY2(minisign_sign(keys, path, false, &error), qPrintable(error));
+    }
+    ftp = std::make_unique<FtpServerFixture>(base + "/srv", base + "/commands.log",
+                                             FtpServerFixture::Options{});
+    QVERIFY2(ftp->start(&error), qPrintable(error));
+}
+
+void TestFirmwareDialog::init() {
+    QDir::setCurrent(base);
+    const QString run = base + "/runs/" + QTest::currentTestFunction() +
+                        QString(QTest::currentDataTag()).replace(' ', '_');
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    QDir::setCurrent(run);
+    write_settings("settings.ini", "127.0.0.1", ftp->port(), FtpServerFixture::user(),
+                   FtpServerFixture::password(), keys.public_key_line);
+    write_firmware_file();
+    arm_state().reset();
+    service = std::make_unique<ServiceFixture>();
+    service->set_reply("arm_new_version", newest_record);
+    service->start_listening();
+    messages = std::make_unique<MessageRecorder>();
+    progress.clear();
+}
+
+void TestFirmwareDialog::cleanup() {
+    messages.reset();
+    service.reset();
+    arm_state().reset();
+    QDir::setCurrent(base);
+}
+
+std::unique_ptr<download> TestFirmwareDialog::make_dialog(SimLink& link, const QString& package,
+                                                          const QString& code) {
+    link.open(true);
+    firmware::WorkerSetup setup;
+    setup.version_port = service->port();
+    setup.link_lost = &link.receiver->stop_request();
+    auto dialog = std::make_unique<download>(link.port, package, "/fw", code, setup);
+    connect(
+        dialog->worker(), &firmware::downloadThread::download_proess_signal, dialog.get(),
+        [this](int value) { progress << value; }, Qt::QueuedConnection);
+    dialog->show();
+    return dialog;
+}
+
+void TestFirmwareDialog::update_completes_then_closes() {
+    const QString received = base + "/received.bin";
+    QFile::remove(received);
+    // A slow arm, so that the worker is still running while the operator tries to close.
+    SimLink link({"--ack-delay", "0.2", "--firmware-out", received});
+    QVERIFY(link.started());
+    std::unique_ptr<download> dialog = make_dialog(link, good_package, "1001");
+    QCOMPARE(dialog->objectName(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog->size(), QSize(449, 306));
+    QCOMPARE(dialog->label->text(), QStringLiteral("固件下载更新中..."));
+    QVERIFY(!dialog->pushButton->isVisible());
+
+    QVERIFY(wait_until([&] { return progress.contains(0); }, 10000)); // the transfer began
+    QVERIFY(dialog->worker()->isRunning());
+    QVERIFY(!dialog->close());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(messages->texts(), (QStringList{"正在更新进行中无法关闭", "正在更新进行中无法关闭"}));
+    QCOMPARE(dialog->label_2->text(), good_package);
+
+    QVERIFY(wait_until([&] { return dialog->down_flag; }, 10000));
+    QCOMPARE(dialog->label->text(), QStringLiteral("更新完成重启控制器"));
+    QVERIFY(dialog->pushButton->isVisible());
+    QCOMPARE(dialog->pushButton->text(), QStringLiteral("更新完成"));
+    QCOMPARE(dialog->progressBar->value(), 100);
+    const int transfer = progress.indexOf(0);
+    QVERIFY(transfer > 0 && progress[transfer - 1] == 100); // the download's own values first
+    QCOMPARE(progress.mid(transfer), (QList<int>{0, 24, 48, 72, 96, 100, 1000}));
+
+    QVERIFY(!QDir("vantor_armfile").exists());
+    QCOMPARE(file_bytes("firmware_readme.txt"), QByteArray("stays"));
+    QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
+    QCOMPARE(file_bytes(received), image);
+    QCOMPARE(firmware_frames(link.sim).size(), 1 + 5 + 2);
+    const VersionFile refreshed = VersionFile::load(firmware_version_path());
+    QCOMPARE(refreshed.version_code(), 1001);
+    QCOMPARE(refreshed.text("version_name"), good_package);
+    QCOMPARE(refreshed.text("file_size"), QStringLiteral("1200"));
+
+    QVERIFY(dialog->close());
+    QVERIFY(!dialog->isVisible());
+    dialog->show();
+    dialog->pushButton->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), 1);
+    QCOMPARE(messages->texts().size(), 2);
+}
+
+void TestFirmwareDialog::failure_is_shown_and_closes_data() {
+    QTest::addColumn<QStringList>("arm");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("frames"); // firmware frames the arm received
+    QTest::newRow("package not on the server") << QStringList{} << "arm_server_V1.2.3_9.zip"
+                                               << "1001"
+                                               << "固件包下载失败" << 0;
+    QTest::newRow("package without the image folder")
+        << QStringList{} << folderless_package << "1001"
+        << "固件包中没有固件文件" << 0;
+    QTest::newRow("version code 12") << QStringList{} << good_package << "12"
+                                     << "固件版本号格式不正确" << 0;
+    QTest::newRow("acknowledgement dropped")
+        << QStringList{"--drop-ack", "2"} << good_package << "1001"
+        << "机械臂没有应答，固件发送中断" << 3;
+}
+
+void TestFirmwareDialog::failure_is_shown_and_closes() {
+    QFETCH(QStringList, arm);
+    QFETCH(QString, package);
+    QFETCH(QString, code);
+    QFETCH(QString, reason);
+    QFETCH(int, frames);
+    SimLink link(arm);
+    QVERIFY(link.started());
+    std::unique_ptr<download> dialog = make_dialog(link, package, code);
+    QVERIFY(wait_until([&] { return dialog->worker_done(); }, 15000));
+    QCOMPARE(dialog->label->text(), QStringLiteral("固件更新失败"));
+    QCOMPARE(dialog->label_2->text(), reason);
+    QVERIFY(dialog->pushButton->isVisible());
+    QCOMPARE(dialog->pushButton->text(), QStringLiteral("关闭"));
+    QVERIFY(!dialog->down_flag);
+    QVERIFY(!progress.contains(1000));
+    QVERIFY(!QDir("vantor_armfile").exists());
+    QTest::qWait(200);
+    QCOMPARE(firmware_frames(link.sim).size(), frames); // no end or finish packet
+    QVERIFY(service->requests().isEmpty());             // the version file is not refreshed
+    QCOMPARE(VersionFile::load(firmware_version_path()).version_code(), 100);
+
+    QVERIFY(dialog->close());
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(messages->texts().isEmpty());
+}
+
+QTEST_MAIN(TestFirmwareDialog)
+#include "test_firmware_dialog.moc"

@@ -1,0 +1,37 @@
+#include "ui/firmware_check.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "updates/version_file.h"
+
+namespace firmware {
+
+std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
+    std::optional<ArmInfo> info;
+    run_guarded([&] {
+        VersionFile file = VersionFile::load(firmware_version_path());
+        const int reported = arm_state().vcode;
+        const qint64 current = reported > 0 ? reported : file.version_code();
+        const VersionReply reply = query_version(
+            host, firmware_keyword(file.text(QStringLiteral("release_status"))), port);
+        if (!reply.result.ok())
+            fail(QStringLiteral("firmware version query failed: %1").arg(reply.result.message));
+        const qint64 newest = reply.record.version_code();
+        ArmInfo answer;
+        if (current >= newest) {
+            show_hint(QStringLiteral("已经是最新版本"));
+        } else {
+            answer.result = ArmInfo::update;
+            answer.package_file_name = reply.record.field(1);
+            answer.package_directory = reply.record.field(4);
+            answer.version_code_text = reply.record.field(0);
+        }
+        file.set_version_code(QString::number(current));
+        file.save();
+        info = answer;
+    });
+    return info;
+}
+
+} // namespace firmware
