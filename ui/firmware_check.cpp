@@ -10,7 +10,7 @@ namespace firmware {
 std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
     std::optional<ArmInfo> info;
     run_guarded([&] {
-        VersionFile file = VersionFile::load(firmware_version_path());
+        VersionFile file = VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
         const int reported = arm_state().vcode;
         const qint64 current = reported > 0 ? reported : file.version_code();
         const VersionReply reply = query_version(

@@ -111,7 +111,7 @@ bool downloadThread::run_armfile(const QString& image_file_name) {
 void downloadThread::xmlfile_info() {
     run_guarded([&] {
         const QString path = firmware_version_path();
-        const VersionFile file = VersionFile::load(path);
+        const VersionFile file = VersionFile::load(path, VersionFileKind::firmware);
         const VersionReply reply = query_version(
             load_settings().host_ip, firmware_keyword(file.text(QStringLiteral("release_status"))),
             setup.version_port);

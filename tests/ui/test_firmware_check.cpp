@@ -33,7 +33,7 @@ void write_firmware_file(int code, const QString& release_status) {
 }
 
 qint64 file_code() {
-    return VersionFile::load(firmware_version_path()).version_code();
+    return VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code();
 }
 
 } // namespace

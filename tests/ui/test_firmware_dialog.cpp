@@ -172,7 +172,8 @@ void TestFirmwareDialog::update_completes_then_closes() {
     QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
     QCOMPARE(file_bytes(received), image);
     QCOMPARE(firmware_frames(link.sim).size(), 1 + 5 + 2);
-    const VersionFile refreshed = VersionFile::load(firmware_version_path());
+    const VersionFile refreshed =
+        VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
     QCOMPARE(refreshed.version_code(), 1001);
     QCOMPARE(refreshed.text("version_name"), good_package);
     QCOMPARE(refreshed.text("file_size"), QStringLiteral("1200"));
@@ -225,7 +226,8 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     QTest::qWait(200);
     QCOMPARE(firmware_frames(link.sim).size(), frames); // no end or finish packet
     QVERIFY(service->requests().isEmpty());             // the version file is not refreshed
-    QCOMPARE(VersionFile::load(firmware_version_path()).version_code(), 100);
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+             100);
 
     QVERIFY(dialog->close());
     QVERIFY(!dialog->isVisible());
