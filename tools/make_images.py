@@ -50,8 +50,8 @@ def logo():
     return img
 
 
-def download():
-    size = 128
+def download_symbol(size):
+    """A white arrow into a tray on a blue disc."""
     scale = 4
     big = size * scale
     img = Image.new("RGBA", (big, big), (0, 0, 0, 0))
@@ -63,6 +63,21 @@ def download():
               fill=(255, 255, 255, 255))
     d.rectangle([big * 0.26, big * 0.78, big * 0.74, big * 0.84], fill=(255, 255, 255, 255))
     return img.resize((size, size), Image.LANCZOS)
+
+
+def download():
+    """The updater window's whole background (449 x 306, which its style sheet
+    would otherwise tile): a pale wash with the symbol in the free top-left
+    corner, clear of the label, the bar, the file name and the button."""
+    width, height = 449, 306
+    img = Image.new("RGBA", (width, height), (255, 255, 255, 255))
+    d = ImageDraw.Draw(img)
+    for y in range(height):
+        t = y / (height - 1)
+        shade = (int(255 - 22 * t), int(255 - 12 * t), 255, 255)
+        d.line([(0, y), (width, y)], fill=shade)
+    img.alpha_composite(download_symbol(84), (24, 14))
+    return img
 
 
 def main():

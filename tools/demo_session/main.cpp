@@ -4,11 +4,13 @@
 // (offscreen without a display): lists the ports, connects to the arm,
 // waits, disconnects and quits, saving screenshots on the way. With
 // --idle-seconds it stays connected that long and prints the process's CPU use.
+// With --update [--programs DIR] it runs the software update checks instead.
 #include "base/logging.h"
 #include "base/polling_wait.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "scripted_presenter.h"
+#include "software_update_session.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -32,7 +34,9 @@ double cpu_seconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void say(const QString& text) { QTextStream(stdout) << text << Qt::endl; }
+void say(const QString& text) {
+    QTextStream(stdout) << text << Qt::endl;
+}
 
 } // namespace
 
@@ -46,10 +50,15 @@ int main(int argc, char* argv[]) {
     parser.addOptions({{"port", "Port to pick in the port box.", "name"},
                        {"screenshots", "Folder for screenshots.", "dir"},
                        {"idle-seconds", "Stay connected this long and report CPU use.", "s"}});
+    parser.addOptions({{"update", "Run the software update checks and hand over."},
+                       {"programs", "Folder of the updater to start.", "dir"}});
     parser.addHelpOption();
     parser.process(app);
     const QString shots = parser.value("screenshots");
     set_message_presenter(scripted_presenter(shots));
+
+    if (parser.isSet("update"))
+        return software_update_session(app, shots, parser.value("programs"));
 
     MainWindow window;
     window.show();

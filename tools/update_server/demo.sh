@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The software update demo behind ./scripts/demo --update, headless: an
+# installation at version 100 finds three newer versions on the demo update
+# server; the controller hands over to the updater, which installs 101, 102
+# and 103 one by one and starts the controller again. Then the updater runs
+# once more with nothing to install, and once without a version file.
+# Screenshots go to run/update/screenshots/, the programs' output to
+# run/update/demo.log.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+
+ensure_packages
+build="$ROOT/build"
+run="$ROOT/run/update"
+configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+rm -rf "$run"
+cmake --install "$build" --prefix "$run" >/dev/null
+shots="$run/screenshots"
+mkdir -p "$shots"/{1-controller,2-updater,3-controller-again,4-updater-nothing-new,5-updater-idle}
+log="$run/demo.log"
+: >"$log"
+
+# The version service takes its fixed port when it is free.
+service_port=10086
+if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 10086))' 2>/dev/null; then
+    echo "port 10086 is taken; the demo server takes a free port and the programs are told"
+    service_port=0
+fi
+password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+# The server ends when this script closes its standard input.
+exec 3> >(UPDATE_SERVER_PASSWORD=$password exec /usr/bin/python3 "$ROOT/tools/update_server/update_server.py" \
+    --stage "$build/stage" --work "$run/server" --installed 100 --newest 103 \
+    --service-port "$service_port" >"$run/server.out" 2>"$run/server.err")
+server=$!
+"$run/armsim" --link "$run/armsim-port" >"$run/armsim.out" 2>&1 &
+sim=$!
+trap 'exec 3>&-; kill $sim $server 2>/dev/null || true' EXIT
+for _ in $(seq 300); do grep -q '^ready' "$run/server.out" 2>/dev/null && break; sleep 0.1; done
+grep -q '^ready' "$run/server.out" || { cat "$run/server.err"; exit 1; }
+service_port=$(sed -n 's/^service-port //p' "$run/server.out")
+ftp_port=$(sed -n 's/^ftp-port //p' "$run/server.out")
+public_key=$(sed -n 's/^public-key //p' "$run/server.out")
+echo "update server: version service on port $service_port, FTP on port $ftp_port"
+echo "packages: $(cd "$run/server/ftp/software/x64" && echo *.zip)"
+
+cat >"$run/settings.ini" <<SETTINGS
+[update]
+hostIp=127.0.0.1
+hostPort=$ftp_port
+ftpUserName=demo
+ftpPassward=$password
+packagePublicKey=$public_key
+[serial]
+extraPorts=$run/armsim-port
+SETTINGS
+chmod 600 "$run/settings.ini"
+
+# The programs the controller and the updater start: the real windows,
+# driven by the demo tools so that every state is pictured.
+programs="$run/demo-programs"
+mkdir -p "$programs"
+cat >"$programs/update" <<WRAPPER
+#!/bin/sh
+exec "$build/tools/bin/updater_demo" --screenshots "$shots/2-updater" --programs "$programs" --click >>"$log" 2>&1
+WRAPPER
+cat >"$programs/Rozovoreziz" <<WRAPPER
+#!/bin/sh
+"$build/tools/bin/demo_session" --update --screenshots "$shots/3-controller-again" >>"$log" 2>&1
+echo "demo: done" >>"$log"
+WRAPPER
+chmod +x "$programs/update" "$programs/Rozovoreziz"
+
+export QT_QPA_PLATFORM=offscreen ROZO_VERSION_SERVICE_PORT=$service_port
+cd "$run"
+echo "installed: $(grep -o 'version_code="[0-9]*"' version_info/current_version.xml)"
+"$build/tools/bin/demo_session" --update --screenshots "$shots/1-controller" --programs "$programs" >>"$log" 2>&1
+# The updater and then the controller run on their own; follow them.
+shown=0
+for _ in $(seq 1200); do
+    total=$(wc -l <"$log")
+    if [ "$total" -gt "$shown" ]; then sed -n "$((shown + 1)),${total}p" "$log"; shown=$total; fi
+    grep -q '^demo: done' "$log" && break
+    sleep 0.1
+done
+grep -q '^demo: done' "$log" || { echo "the updater did not finish"; exit 1; }
+echo "installed: $(grep -o 'version_code="[0-9]*"' version_info/current_version.xml), $(cat release_notes.txt)"
+
+echo "-- the updater again, with nothing left to install"
+"$build/tools/bin/updater_demo" --screenshots "$shots/4-updater-nothing-new"
+echo "-- the updater without a version file"
+mv version_info/current_version.xml version_info/current_version.xml.away
+"$build/tools/bin/updater_demo" --screenshots "$shots/5-updater-idle"
+mv version_info/current_version.xml.away version_info/current_version.xml
+echo "log of both programs: $run/test.log"

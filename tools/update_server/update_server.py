@@ -1,0 +1,190 @@
+#!/usr/bin/python3
+"""A small update server for demonstrations: the version service and an FTP
+server (pyftpdlib) on loopback, serving signed software packages that it
+builds from a staged installation of the working tree.
+
+  update_server.py --stage build/stage --work DIR [--installed 100] [--newest 103]
+                   [--service-port 10086] [--ftp-port 0] [--user demo]
+
+For every version code from --installed + 1 to --newest it writes
+update_1.0.N.zip (the programs and images of --stage, plus release_notes.txt
+naming the version) into DIR/ftp/software/x64, and signs it with minisign
+(default trusted comment, so the signature names the package) using a key
+pair it makes in DIR/keys. The FTP password is read from the environment
+variable UPDATE_SERVER_PASSWORD and never printed.
+
+Once listening it prints, one a line: "service-port N", "ftp-port N",
+"public-key RW..." and "ready". It ends when its standard input closes or on
+SIGTERM.
+
+The version service answers each request line on a connection, in order, for
+as long as the connection stays open: the four software keywords give the
+newest version's record, "calligraphy_version_N" after one of them the record
+of the version N below the newest. Anything else closes the connection.
+Records are GBK text, "*"-separated: code, package name, date, information,
+package directory, version number, size.
+"""
+import argparse
+import os
+import re
+import socketserver
+import subprocess
+import sys
+import threading
+import zipfile
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+SOFTWARE_KEYWORDS = {
+    "calligraphy_new_version_test",
+    "calligraphy_new_version",
+    "calligraphy_new_version_32_test",
+    "calligraphy_new_version_32",
+}
+PACKAGE_DIRECTORY = "/software/x64"
+# What a package carries from the staged installation. Never settings.ini
+# (it holds the site's account and key) nor version_info/ (the updater
+# records each version itself).
+PACKAGE_PROGRAMS = ["Rozovoreziz", "update"]
+PACKAGE_FOLDERS = ["image"]
+
+
+def version_text(code):
+    return "1.0.%d" % (code - 100)
+
+
+def package_name(code):
+    return "update_%s.zip" % version_text(code)
+
+
+def build_package(stage, path, code):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name in PACKAGE_PROGRAMS:
+            source = os.path.join(stage, name)
+            if os.path.isfile(source):
+                archive.write(source, name)
+        for folder in PACKAGE_FOLDERS:
+            for root, _, files in os.walk(os.path.join(stage, folder)):
+                for file_name in sorted(files):
+                    source = os.path.join(root, file_name)
+                    archive.write(source, os.path.relpath(source, stage))
+        archive.writestr("release_notes.txt", "Rozovoreziz %s\n" % version_text(code))
+
+
+def minisign(*arguments):
+    subprocess.run(["minisign", *arguments], check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL)
+
+
+def make_packages(args):
+    keys = os.path.join(args.work, "keys")
+    os.makedirs(keys, exist_ok=True)
+    public_key = os.path.join(keys, "minisign.pub")
+    secret_key = os.path.join(keys, "minisign.key")
+    minisign("-G", "-f", "-W", "-p", public_key, "-s", secret_key)
+    root = os.path.join(args.work, "ftp")
+    directory = os.path.join(root, PACKAGE_DIRECTORY.strip("/"))
+    os.makedirs(directory, exist_ok=True)
+    records = {}
+    for code in range(args.installed + 1, args.newest + 1):
+        path = os.path.join(directory, package_name(code))
+        build_package(args.stage, path, code)
+        minisign("-S", "-s", secret_key, "-m", path)
+        records[code] = "*".join([
+            str(code), package_name(code), "2024-06-%02d" % (code - 100),
+            "演示版本 %s" % version_text(code), PACKAGE_DIRECTORY, version_text(code),
+            str(os.path.getsize(path)),
+        ])
+    with open(public_key, encoding="ascii") as key_file:
+        key_line = key_file.read().splitlines()[1].strip()
+    return root, records, key_line
+
+
+def make_service(records, newest):
+    chain = re.compile(r"calligraphy_version_([1-9][0-9]*)")
+
+    class Handler(socketserver.StreamRequestHandler):
+        def handle(self):
+            asked_newest = False
+            for raw in self.rfile:
+                line = raw.decode("ascii", "replace").rstrip("\r\n")
+                match = chain.fullmatch(line)
+                if line in SOFTWARE_KEYWORDS:
+                    code = newest
+                    asked_newest = True
+                elif match and asked_newest:
+                    code = newest - int(match.group(1))
+                else:
+                    return
+                if code not in records:
+                    return
+                self.wfile.write((records[code] + "\r\n").encode("gbk"))
+                self.wfile.flush()
+
+    class Server(socketserver.ThreadingTCPServer):
+        allow_reuse_address = True
+        daemon_threads = True
+
+    return Server, Handler
+
+
+def make_ftp_handler():
+    class Handler(FTPHandler):
+        # The clients ask SIZE before TYPE I; answer it in ASCII mode too.
+        def ftp_SIZE(self, path):
+            current = self._current_type
+            self._current_type = "i"
+            try:
+                return super().ftp_SIZE(path)
+            finally:
+                self._current_type = current
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--stage", required=True, help="staged installation to package")
+    parser.add_argument("--work", required=True, help="folder for keys and packages")
+    parser.add_argument("--installed", type=int, default=100)
+    parser.add_argument("--newest", type=int, default=103)
+    parser.add_argument("--service-port", type=int, default=10086)
+    parser.add_argument("--ftp-port", type=int, default=0)
+    parser.add_argument("--user", default="demo")
+    args = parser.parse_args()
+    password = os.environ.get("UPDATE_SERVER_PASSWORD", "")
+    if not password:
+        sys.exit("UPDATE_SERVER_PASSWORD is not set")
+
+    root, records, key_line = make_packages(args)
+    server_class, handler = make_service(records, args.newest)
+    service = server_class(("127.0.0.1", args.service_port), handler)
+    threading.Thread(target=service.serve_forever, daemon=True).start()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, password, root, perm="elr")
+    ftp_handler = make_ftp_handler()
+    ftp_handler.authorizer = authorizer
+    ftp_handler.banner = "update server ready"
+    ftp = FTPServer(("127.0.0.1", args.ftp_port), ftp_handler)
+
+    def watch_stdin():
+        while sys.stdin.buffer.read(4096):
+            pass
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    print("service-port %d" % service.server_address[1])
+    print("ftp-port %d" % ftp.address[1])
+    print("public-key %s" % key_line)
+    print("ready", flush=True)
+    ftp.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    import logging
+
+    logging.basicConfig(level=logging.WARNING)
+    main()
