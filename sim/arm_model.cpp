@@ -47,7 +47,9 @@ Vec3 read_point(const Bytes& f, std::size_t i) {
 
 ArmModel::ArmModel(const SimConfig& config)
     : config_(config), motion_(config.speed, config.reach), table_(config.table_time),
-      sheet_(config.paper_z), firmware_(config) {}
+      sheet_(config.paper_z), firmware_(config) {
+    motion_.set_pen_lift(config.pen_lift);
+}
 
 void ArmModel::reply(std::uint8_t function_id, std::uint8_t control, const Bytes& params) {
     replies_.push_back(build_frame(function_id, control, params));
@@ -94,8 +96,8 @@ void ArmModel::handle_frame(const Bytes& f) {
     } else if (function_id == fn_control_signal && control == ctrl_write && has_byte5) {
         handle_control_signal(f[5]);
     } else if (function_id == fn_pen_lift && control == ctrl_write && has_byte5) {
-        pen_lift_height_ = f[5];
-        note("pen-lift height " + std::to_string(pen_lift_height_));
+        motion_.set_pen_lift(f[5]);
+        note("pen-lift height " + std::to_string(f[5]));
     } else if (function_id == fn_point_movement && control == ctrl_motion) {
         handle_point_movement(f);
     } else if (function_id == fn_move_zero && control == ctrl_motion) {

@@ -45,7 +45,7 @@ public:
     const ArmTimes& times() const { return times_; }
     bool out_of_bounds() const { return config_.out_of_bounds || motion_.out_of_reach(); }
     const SlidingTable& table() const { return table_; }
-    int pen_lift_height() const { return pen_lift_height_; }
+    int pen_lift_height() const { return int(motion_.pen_lift()); }
     int calibration_phase() const { return calibration_phase_; }
     bool linked() const { return linked_; }
     unsigned firmware_chunks() const { return firmware_.chunks(); }
@@ -71,7 +71,6 @@ private:
     bool reported_out_of_reach_ = false;
     std::vector<Bytes> replies_;
     std::vector<std::string> notes_;
-    int pen_lift_height_ = 0;
     int calibration_phase_ = 0;
     double calibration_due_ = -1; // seconds until the calibration reply; negative: none
     bool linked_ = false;

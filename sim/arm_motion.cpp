@@ -1,5 +1,6 @@
 #include "arm_motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -63,6 +64,7 @@ void ArmMotion::path_end() {
 
 void ArmMotion::stop() {
     jobs_.clear();
+    after_path_ = false;
     paused_ = false;
     out_of_reach_ = false;
 }
@@ -92,12 +94,24 @@ bool ArmMotion::step_toward(Vec3 target, double& budget) {
     return arrived;
 }
 
+// Up from the end of the path before, across, and down onto this path's start.
+void ArmMotion::lift_before(Job& path) {
+    if (!after_path_ || pen_lift_ <= 0 || path.waypoints.empty())
+        return;
+    const Vec3 start = path.waypoints.front();
+    const double z = std::max(position_.z, start.z) + pen_lift_;
+    path.waypoints.push_front(Vec3{start.x, start.y, z});
+    path.waypoints.push_front(Vec3{position_.x, position_.y, z});
+}
+
 bool ArmMotion::advance(Job& job, double& budget) {
     if (job.kind == Kind::relative && !job.started) {
         job.target = Vec3{position_.x + job.target.x, position_.y + job.target.y,
                           position_.z + job.target.z};
         check_reach(job.target);
     }
+    if (job.kind == Kind::path && !job.started)
+        lift_before(job);
     job.started = true;
     if (out_of_reach_)
         return false;
@@ -123,6 +137,7 @@ void ArmMotion::tick(double dt) {
     while (!jobs_.empty() && !out_of_reach_) {
         if (!advance(jobs_.front(), budget))
             break;
+        after_path_ = jobs_.front().kind == Kind::path;
         jobs_.pop_front();
     }
 }

@@ -25,7 +25,8 @@ struct Move {
 // The arm's motion: a queue of point movements, returns to zero and paths, carried
 // out in order, point by point, at a fixed speed, and the count of completed paths.
 // A point outside the reach box is never moved to: the arm halts where it stands and
-// raises its out-of-reach flag until the queue is dropped.
+// raises its out-of-reach flag until the queue is dropped. From the end of one path to
+// the start of the next the brush is lifted by the pen-lift height.
 class ArmMotion {
 public:
     ArmMotion(double speed, const ReachBox& reach) : speed_(speed), reach_(reach) {}
@@ -40,6 +41,10 @@ public:
     void path_start(std::uint16_t number, Vec3 start);
     void path_points(const std::vector<Vec3>& points);
     void path_end();
+
+    // Between two paths the brush travels this much above the higher of the two ends.
+    void set_pen_lift(double height) { pen_lift_ = height; }
+    double pen_lift() const { return pen_lift_; }
 
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
@@ -71,6 +76,7 @@ private:
     };
 
     Job* open_path();
+    void lift_before(Job& path);
     void check_reach(Vec3 p);
     // Moves toward the job's next point within budget; true when the job is finished.
     bool advance(Job& job, double& budget);
@@ -81,8 +87,10 @@ private:
     Vec3 position_ = zero_position;
     std::deque<Job> jobs_;
     std::vector<Move> moves_;
+    double pen_lift_ = 20;
     bool paused_ = false;
     bool out_of_reach_ = false;
+    bool after_path_ = false; // the last job carried out was a path
     std::uint16_t completed_ = 0;
     unsigned generation_ = 0;
 };

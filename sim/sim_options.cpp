@@ -105,29 +105,18 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.arm.out_of_bounds = true;
             continue;
         }
-        static const char* const with_value[] = {"--link",
-                                                 "--frame-log",
-                                                 "--rate",
-                                                 "--version-code",
-                                                 "--device-ids",
-                                                 "--devices-status",
-                                                 "--speed",
-                                                 "--table-time",
-                                                 "--calibration",
-                                                 "--calibration-delay",
-                                                 "--silent-after",
-                                                 "--hangup-after",
-                                                 "--drop-ack",
-                                                 "--phase1-reply",
-                                                 "--reach",
-                                                 "--paper-z",
-                                                 "--sheet",
-                                                 "--sheet-scale",
-                                                 "--report",
-                                                 "--nak-chunk",
-                                                 "--hangup-at-chunk",
-                                                 "--ack-delay",
-                                                 "--firmware-out"};
+        static const char* const with_value[] = {"--link",         "--frame-log",
+                                                 "--rate",         "--version-code",
+                                                 "--device-ids",   "--devices-status",
+                                                 "--speed",        "--table-time",
+                                                 "--calibration",  "--calibration-delay",
+                                                 "--silent-after", "--hangup-after",
+                                                 "--drop-ack",     "--phase1-reply",
+                                                 "--reach",        "--paper-z",
+                                                 "--pen-lift",     "--sheet",
+                                                 "--sheet-scale",  "--report",
+                                                 "--nak-chunk",    "--hangup-at-chunk",
+                                                 "--ack-delay",    "--firmware-out"};
         bool known = false;
         for (const char* n : with_value)
             known = known || name == n;
@@ -177,6 +166,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             ok = parse_reach(value, o.arm.reach);
         } else if (name == "--paper-z") {
             ok = to_double(value, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
+        } else if (name == "--pen-lift") {
+            ok = to_uint(value, 30, number);
+            o.arm.pen_lift = double(number);
         } else if (name == "--sheet") {
             o.sheet_path = value;
             ok = !value.empty();
@@ -228,6 +220,8 @@ std::string usage_text() {
            "  --reach X0,X1,Y0,Y1,Z0,Z1  reach box; a point outside it halts the arm and is\n"
            "                           reported out of bounds (-300,300,-500,0,0,300)\n"
            "  --paper-z Z              height of the paper surface (85.3)\n"
+           "  --pen-lift H             lift between paths, 0-30, until the controller sets it "
+           "(20)\n"
            "  --sheet FILE             PNG of the ink on the paper, after every character\n"
            "  --sheet-scale N          pixels per unit on the sheet (2)\n"
            "  --report FILE            the arm's own time: moving, drawing, table, total\n"

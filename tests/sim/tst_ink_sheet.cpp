@@ -34,6 +34,10 @@ void run(ArmModel& model, double seconds = 2.0) {
         model.tick(0.02);
 }
 
+bool near_z(const ArmModel& model, double z) {
+    return qAbs(model.motion().position().z - z) < 0.01;
+}
+
 // One stroke: from above the first point down to it, along the points, up again.
 void write_stroke(ArmModel& model, int number, const std::vector<Vec3>& points) {
     std::vector<Vec3> all{Vec3{points.front().x, points.front().y, 95}};
@@ -94,6 +98,8 @@ private slots:
     void ink_lies_where_the_brush_went();
     void width_follows_depth_data();
     void width_follows_depth();
+    void travel_between_paths_data();
+    void travel_between_paths();
     void the_table_carries_the_paper();
     void each_line_is_a_strip_of_its_own();
 };
@@ -175,6 +181,35 @@ void TestInkSheet::width_follows_depth() {
     if (width > 0)
         QVERIFY2(qAbs(runs[0].second - width * scale) <= 1.5,
                  qPrintable(QString::number(runs[0].second)));
+}
+
+void TestInkSheet::travel_between_paths_data() {
+    QTest::addColumn<int>("lift"); // pen-lift height sent to the arm; -1: the arm's own
+    QTest::addColumn<bool>("dragged");
+    QTest::newRow("the arm's own lift") << -1 << false;
+    QTest::newRow("lift 5") << 5 << false;
+    QTest::newRow("lift 0 drags the brush") << 0 << true;
+}
+
+// Two strokes whose ends stay on the paper, one above the other; the brush goes from the
+// first one's end straight over to the second one's start.
+void TestInkSheet::travel_between_paths() {
+    QFETCH(int, lift);
+    QFETCH(bool, dragged);
+    ArmModel model = make_model();
+    if (lift >= 0)
+        model.handle_frame(command(67, 3, {std::uint8_t(lift)}));
+    for (const armsim::Bytes& frame : path(1, {Vec3{20, -415, 82}, Vec3{-20, -415, 82}}))
+        model.handle_frame(frame);
+    for (const armsim::Bytes& frame : path(2, {Vec3{-20, -315, 82}, Vec3{20, -315, 82}}))
+        model.handle_frame(frame);
+    run(model);
+    const double scale = 2;
+    const SheetImage image = render_sheet(model.sheet(), scale);
+    const SheetLayout layout = layout_sheet(model.sheet(), scale);
+    const int column = layout.strip_left_px(0) + int((layout.max_x + 20) * scale);
+    QCOMPARE(ink_runs(image, layout, column).size(), dragged ? 1 : 2);
+    QVERIFY(near_z(model, 82)); // ends on the paper: the lift is only between paths
 }
 
 void TestInkSheet::the_table_carries_the_paper() {

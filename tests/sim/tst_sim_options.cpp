@@ -32,6 +32,7 @@ void TestSimOptions::defaults() {
     QVERIFY(o.link_path.empty() && o.frame_log_path.empty());
     QVERIFY(o.sheet_path.empty() && o.report_path.empty());
     QCOMPARE(o.arm.paper_z, 85.3);
+    QCOMPARE(o.arm.pen_lift, 20.0);
     QCOMPARE(o.sheet_scale, 2.0);
     // The writing area's corners, the ink stone and the zero position are in reach.
     for (auto [x, y, z] : {std::array<double, 3>{-60, -425, 80},
@@ -75,6 +76,8 @@ void TestSimOptions::reads_every_option() {
                                                  "-10,10,-400,-300.5,50,150",
                                                  "--paper-z",
                                                  "80",
+                                                 "--pen-lift",
+                                                 "0",
                                                  "--sheet",
                                                  "sheet.png",
                                                  "--sheet-scale",
@@ -103,6 +106,7 @@ void TestSimOptions::reads_every_option() {
     QCOMPARE(QList<double>({b.min_x, b.max_x, b.min_y, b.max_y, b.min_z, b.max_z}),
              QList<double>({-10, 10, -400, -300.5, 50, 150}));
     QCOMPARE(o.arm.paper_z, 80.0);
+    QCOMPARE(o.arm.pen_lift, 0.0);
     QCOMPARE(o.sheet_path, std::string("sheet.png"));
     QCOMPARE(o.sheet_scale, 3.5);
     QCOMPARE(o.report_path, std::string("times.txt"));
@@ -139,6 +143,8 @@ void TestSimOptions::refuses_bad_arguments_data() {
         << QStringList{"--reach", "1,-1,-1,1,0,1"} << "bad value for --reach: 1,-1,-1,1,0,1";
     QTest::newRow("paper at infinity")
         << QStringList{"--paper-z", "inf"} << "bad value for --paper-z: inf";
+    QTest::newRow("pen lift above 30")
+        << QStringList{"--pen-lift", "31"} << "bad value for --pen-lift: 31";
     QTest::newRow("sheet scale 0")
         << QStringList{"--sheet-scale", "0"} << "bad value for --sheet-scale: 0";
     QTest::newRow("empty sheet path") << QStringList{"--sheet", ""} << "bad value for --sheet: ";
