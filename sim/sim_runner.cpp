@@ -1,7 +1,6 @@
 #include "sim_runner.h"
 
 #include "firmware_out.h"
-#include "sheet_png.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,7 +12,8 @@
 namespace armsim {
 
 SimRunner::SimRunner(const SimOptions& options, PtyPort& port, FrameLog& log)
-    : options_(options), port_(port), log_(log), model_(options.arm) {
+    : options_(options), port_(port), log_(log), model_(options.arm),
+      outputs_(options.sheet_path, options.sheet_scale, options.report_path) {
     start_ = last_tick_ = next_report_ = Clock::now();
     report_period_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / options.rate));
@@ -65,23 +65,8 @@ void SimRunner::print_notes() {
         std::fprintf(stderr, "armsim %.3f %s\n", elapsed(Clock::now()), note.c_str());
 }
 
-void SimRunner::write_outputs() {
-    if (!options_.sheet_path.empty()) {
-        const std::string error = write_sheet_png(
-            render_sheet(model_.sheet(), options_.sheet_scale), options_.sheet_path);
-        if (!error.empty())
-            std::fprintf(stderr, "armsim: sheet %s\n", error.c_str());
-    }
-    if (!options_.report_path.empty()) {
-        const std::string error =
-            write_text_file(report_text(model_.times()), options_.report_path);
-        if (!error.empty())
-            std::fprintf(stderr, "armsim: report %s\n", error.c_str());
-    }
-}
-
 int SimRunner::finish(int status) {
-    write_outputs();
+    outputs_.finish(model_.sheet(), model_.times());
     const ArmTimes& t = model_.times();
     std::fprintf(stderr, "armsim: moving %.3f s, drawing %.3f s, table %.3f s, total %.3f s\n",
                  t.moving, t.drawing, t.table, t.total());
@@ -155,7 +140,7 @@ int SimRunner::run(int stop_fd) {
             send(frame);
         print_notes();
         if (model_.take_character_finished())
-            write_outputs();
+            outputs_.submit(model_.sheet(), model_.times());
         if (!finish_firmware())
             return finish(0);
 

@@ -3,6 +3,7 @@
 #include "arm_model.h"
 #include "frame_log.h"
 #include "frame_reader.h"
+#include "output_writer.h"
 #include "pty_port.h"
 #include "sim_options.h"
 
@@ -29,8 +30,7 @@ private:
     void send(const Bytes& frame);
     void send_garbage();
     void print_notes();
-    // The sheet and the report files, where asked for.
-    void write_outputs();
+    // Writes the sheet and the report a last time; returns the exit status.
     int finish(int status);
     // Writes a finished firmware image out; false when the arm is to hang up now.
     bool finish_firmware();
@@ -39,6 +39,7 @@ private:
     PtyPort& port_;
     FrameLog& log_;
     ArmModel model_;
+    OutputWriter outputs_;
     FrameReader reader_;
     Clock::time_point start_;
     Clock::time_point last_tick_;
