@@ -7,6 +7,9 @@
 
 namespace {
 
+// Waits are cut into slices this long, so that a stop request is seen soon.
+constexpr int wait_slice_ms = 100;
+
 NetResult wait_failure(const QTcpSocket& socket, const QString& what) {
     switch (socket.error()) {
     case QAbstractSocket::RemoteHostClosedError:
@@ -23,18 +26,40 @@ NetResult wait_failure(const QTcpSocket& socket, const QString& what) {
     }
 }
 
-NetResult unexpected(const QByteArray& verb, const FtpReply& reply) {
-    return NetResult::failure(NetStatus::bad_reply,
-                              QStringLiteral("the FTP server refused %1: %2")
-                                  .arg(QString::fromLatin1(verb), reply.text()));
-}
-
 } // namespace
 
-FtpClient::FtpClient(int timeout_ms) : timeout_ms_(timeout_ms) {}
+FtpClient::FtpClient(int timeout_ms) : timeout_ms_(timeout_ms) {
+    clock_.start();
+}
 
 FtpClient::~FtpClient() {
     close();
+}
+
+void FtpClient::set_stop_request(std::function<bool()> stop_requested) {
+    stop_requested_ = std::move(stop_requested);
+}
+
+void FtpClient::redact(const QString& secret) {
+    if (!secret.isEmpty() && !secrets_.contains(secret))
+        secrets_ << secret;
+}
+
+QString FtpClient::quoted(const QString& server_text) const {
+    QString text = server_text;
+    for (const QString& secret : secrets_)
+        text = redact_secret(text, secret);
+    return text;
+}
+
+QString FtpClient::quoted(const FtpReply& reply) const {
+    return quoted(reply.text());
+}
+
+NetResult FtpClient::refused(const QByteArray& what, const FtpReply& reply) const {
+    return NetResult::failure(NetStatus::bad_reply,
+                              QStringLiteral("the FTP server refused %1: %2")
+                                  .arg(QString::fromUtf8(what), quoted(reply)));
 }
 
 NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
@@ -47,19 +72,19 @@ NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
         connected.message = QStringLiteral("FTP: ") + connected.message;
         return connected;
     }
-    FtpReply greeting;
+    reply_floor_.start(clock_.elapsed());
     // A server may announce a delay (120) before it is ready (220).
-    do {
-        const NetResult read = read_reply(&greeting);
-        if (!read.ok())
-            return read;
-    } while (greeting.is_preliminary());
+    FtpReply greeting;
+    const NetResult read = read_final_reply(&greeting);
+    if (!read.ok())
+        return read;
     if (greeting.code != 220)
-        return unexpected("the connection", greeting);
+        return refused("the connection", greeting);
     return NetResult::success();
 }
 
 NetResult FtpClient::login(const QString& user, const QString& password) {
+    redact(password);
     FtpReply reply;
     NetResult step = command("USER", user, &reply);
     if (!step.ok())
@@ -67,7 +92,7 @@ NetResult FtpClient::login(const QString& user, const QString& password) {
     if (reply.code == 230)
         return NetResult::success();
     if (reply.code != 331)
-        return unexpected("the login (USER)", reply);
+        return refused("the login (USER)", reply);
     if (password.isEmpty()) {
         return NetResult::failure(NetStatus::bad_reply,
                                   QStringLiteral("the FTP server asks for a password and none is "
@@ -77,7 +102,7 @@ NetResult FtpClient::login(const QString& user, const QString& password) {
     if (!step.ok())
         return step;
     if (reply.code != 230 && reply.code != 202)
-        return unexpected("the login (PASS)", reply);
+        return refused("the login (PASS)", reply);
     return NetResult::success();
 }
 
@@ -87,7 +112,7 @@ NetResult FtpClient::change_directory(const QString& directory) {
     if (!step.ok())
         return step;
     if (!reply.is_success())
-        return unexpected("CWD " + directory.toUtf8(), reply);
+        return refused("CWD " + directory.toUtf8(), reply);
     return NetResult::success();
 }
 
@@ -97,13 +122,13 @@ NetResult FtpClient::size(const QString& file_name, qint64* bytes) {
     if (!step.ok())
         return step;
     if (reply.code != 213)
-        return unexpected("SIZE " + file_name.toUtf8(), reply);
+        return refused("SIZE " + file_name.toUtf8(), reply);
     bool ok = false;
     const qint64 value = reply.lines.last().mid(4).trimmed().toLongLong(&ok);
     if (!ok || value < 0) {
         return NetResult::failure(
             NetStatus::bad_reply,
-            QStringLiteral("the FTP server's SIZE reply holds no size: %1").arg(reply.text()));
+            QStringLiteral("the FTP server's SIZE reply holds no size: %1").arg(quoted(reply)));
     }
     *bytes = value;
     return NetResult::success();
@@ -115,7 +140,7 @@ NetResult FtpClient::set_binary_type() {
     if (!step.ok())
         return step;
     if (!reply.is_success())
-        return unexpected("TYPE I", reply);
+        return refused("TYPE I", reply);
     return NetResult::success();
 }
 
@@ -125,12 +150,12 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
     if (!step.ok())
         return step;
     if (reply.code != 227)
-        return unexpected("PASV", reply);
+        return refused("PASV", reply);
     const std::optional<quint16> port = parse_pasv_port(reply.text());
     if (!port) {
         return NetResult::failure(
             NetStatus::bad_reply,
-            QStringLiteral("the FTP server's PASV reply names no port: %1").arg(reply.text()));
+            QStringLiteral("the FTP server's PASV reply names no port: %1").arg(quoted(reply)));
     }
     // The address in the reply is ignored: the data comes from the control
     // connection's host, so a server cannot point the client elsewhere.
@@ -145,20 +170,21 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
     if (!step.ok())
         return step;
     if (!reply.is_preliminary() && !reply.is_success())
-        return unexpected("RETR " + file_name.toUtf8(), reply);
+        return refused("RETR " + file_name.toUtf8(), reply);
     const bool final_seen = reply.is_success();
     step = receive_data(data, sink);
     if (!step.ok())
         return step;
     if (!final_seen) {
-        step = read_reply(&reply);
+        reply_floor_.start(clock_.elapsed());
+        step = read_final_reply(&reply);
         if (!step.ok())
             return step;
     }
     if (reply.code != 226 && reply.code != 250) {
         return NetResult::failure(
             NetStatus::network_error,
-            QStringLiteral("the transfer of %1 broke off: %2").arg(file_name, reply.text()));
+            QStringLiteral("the transfer of %1 broke off: %2").arg(file_name, quoted(reply)));
     }
     return NetResult::success();
 }
@@ -170,23 +196,52 @@ void FtpClient::close() {
     }
 }
 
+NetResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what) {
+    const QDeadlineTimer quiet(timeout_ms_);
+    for (;;) {
+        if (stop_requested_ && stop_requested_())
+            return NetResult::failure(NetStatus::network_error,
+                                      QStringLiteral("the fetch was stopped (%1)").arg(what));
+        if (socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState)
+            return NetResult::success();
+        if (floor.missed(clock_.elapsed())) {
+            return NetResult::failure(
+                NetStatus::timed_out,
+                QStringLiteral("the FTP server sent less than %1 bytes in %2 s (%3)")
+                    .arg(floor_window_bytes)
+                    .arg(floor_window_ms / 1000)
+                    .arg(what));
+        }
+        if (quiet.hasExpired())
+            return NetResult::failure(NetStatus::timed_out,
+                                      QStringLiteral("the FTP server timed out (%1)").arg(what));
+        const int slice = int(qBound<qint64>(1, quiet.remainingTime(), wait_slice_ms));
+        if (!socket.waitForReadyRead(slice) && socket.state() == QAbstractSocket::ConnectedState &&
+            socket.error() != QAbstractSocket::SocketTimeoutError)
+            return wait_failure(socket, what);
+    }
+}
+
 NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
     char block[block_bytes];
+    RateFloor floor;
+    floor.start(clock_.elapsed());
+    const QString what = QStringLiteral("receiving data");
     for (;;) {
         if (data.bytesAvailable() == 0) {
             if (data.state() != QAbstractSocket::ConnectedState)
                 return NetResult::success(); // closed by the server and drained
-            if (!data.waitForReadyRead(timeout_ms_) && data.bytesAvailable() == 0) {
-                if (data.error() == QAbstractSocket::RemoteHostClosedError ||
-                    data.state() != QAbstractSocket::ConnectedState)
-                    return NetResult::success();
-                return wait_failure(data, QStringLiteral("receiving data"));
+            const NetResult waited = wait_for_bytes(data, floor, what);
+            if (!waited.ok()) {
+                data.abort();
+                return waited;
             }
             continue;
         }
         const qint64 got = data.read(block, block_bytes);
         if (got < 0)
-            return wait_failure(data, QStringLiteral("receiving data"));
+            return wait_failure(data, what);
+        floor.add(got);
         const NetResult taken = sink(block, int(got));
         if (!taken.ok()) {
             data.abort();
@@ -215,19 +270,23 @@ NetResult FtpClient::send_command(const QByteArray& verb, const QString& argumen
     control_->write(line);
     if (!control_->waitForBytesWritten(timeout_ms_))
         return wait_failure(*control_, QStringLiteral("sending %1").arg(QString::fromLatin1(verb)));
+    reply_floor_.start(clock_.elapsed());
     return NetResult::success();
 }
 
 NetResult FtpClient::read_reply(FtpReply* reply) {
+    const QString what = QStringLiteral("waiting for a reply");
     for (;;) {
         if (std::optional<FtpReply> complete = parser_.take()) {
             *reply = *complete;
             return NetResult::success();
         }
         if (parser_.failed())
-            return NetResult::failure(NetStatus::bad_reply, parser_.error());
+            return NetResult::failure(NetStatus::bad_reply, quoted(parser_.error()));
         if (control_->bytesAvailable() > 0) {
-            parser_.feed(control_->readAll());
+            const QByteArray got = control_->readAll();
+            reply_floor_.add(got.size());
+            parser_.feed(got);
             continue;
         }
         if (control_->state() != QAbstractSocket::ConnectedState) {
@@ -235,8 +294,23 @@ NetResult FtpClient::read_reply(FtpReply* reply) {
                 NetStatus::network_error,
                 QStringLiteral("the FTP server closed the control connection"));
         }
-        if (!control_->waitForReadyRead(timeout_ms_) && control_->bytesAvailable() == 0)
-            return wait_failure(*control_, QStringLiteral("waiting for a reply"));
+        const NetResult waited = wait_for_bytes(*control_, reply_floor_, what);
+        if (!waited.ok())
+            return waited;
+    }
+}
+
+NetResult FtpClient::read_final_reply(FtpReply* reply) {
+    for (int preliminary = 0;; ++preliminary) {
+        const NetResult read = read_reply(reply);
+        if (!read.ok() || !reply->is_preliminary())
+            return read;
+        if (preliminary == max_preliminary_replies) {
+            return NetResult::failure(
+                NetStatus::bad_reply,
+                QStringLiteral("the FTP server sent more than %1 preliminary replies")
+                    .arg(max_preliminary_replies));
+        }
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "updates/ftp_reply.h"
 #include "updates/net_result.h"
+#include "updates/rate_floor.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -11,13 +14,18 @@
 class QTcpSocket;
 
 // A small FTP client (RFC 959 with SIZE from RFC 3659) over QTcpSocket with
-// blocking waits. Each wait gives up after the time-out given at
-// construction. Commands go out in exactly the order they are called; the
-// password never appears in a result message.
+// blocking waits. Commands go out in exactly the order they are called. Every
+// wait for the server gives up after the time-out given at construction
+// without a byte, when the server sends less than the rate floor (RateFloor)
+// over a reply or a transfer, or on a stop request. The password, and any
+// other secret named to redact(), never appears in a result message, even
+// when the server echoes it.
 class FtpClient {
 public:
     // Largest block handed to a retrieval's callback.
     static constexpr int block_bytes = 8192;
+    // Preliminary (1xx) replies taken before one final reply.
+    static constexpr int max_preliminary_replies = 32;
     // Called for every block of a retrieval; a failure result aborts the transfer.
     using BlockSink = std::function<NetResult(const char* data, int size)>;
 
@@ -25,6 +33,11 @@ public:
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
+
+    // Asked at every wait for the server; true ends the step as stopped.
+    void set_stop_request(std::function<bool()> stop_requested);
+    // Replaces `secret` by "***" in every server text put into a result message.
+    void redact(const QString& secret);
 
     // Opens the control connection and reads the greeting (220).
     NetResult connect_to_host(const QString& host, quint16 port);
@@ -47,11 +60,23 @@ private:
     // Sends one command line; never puts the argument into a result message.
     NetResult send_command(const QByteArray& verb, const QString& argument);
     NetResult read_reply(FtpReply* reply);
+    // Reads replies until one is not preliminary, taking at most max_preliminary_replies.
+    NetResult read_final_reply(FtpReply* reply);
     NetResult command(const QByteArray& verb, const QString& argument, FtpReply* reply);
     NetResult receive_data(QTcpSocket& data, const BlockSink& sink);
+    // Waits until `socket` has bytes or is closed, within the bounds above.
+    NetResult wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what);
+    // What the server said, fit for a result message.
+    QString quoted(const FtpReply& reply) const;
+    QString quoted(const QString& server_text) const;
+    NetResult refused(const QByteArray& what, const FtpReply& reply) const;
 
     int timeout_ms_;
     std::unique_ptr<QTcpSocket> control_;
     FtpReplyParser parser_;
     QString host_;
+    std::function<bool()> stop_requested_;
+    QStringList secrets_;
+    QElapsedTimer clock_;
+    RateFloor reply_floor_; // over one exchange: a command's replies, or the greeting
 };

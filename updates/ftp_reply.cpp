@@ -4,7 +4,7 @@
 
 namespace {
 
-// Longer lines, or longer replies, come from no sane server.
+// Longer lines (counted with their line end), or longer replies, come from no sane server.
 constexpr int max_line_bytes = 8192;
 constexpr int max_reply_lines = 1000;
 
@@ -25,12 +25,13 @@ void FtpReplyParser::feed(const QByteArray& bytes) {
 
 std::optional<QString> FtpReplyParser::next_line() {
     const int end = int(pending_.indexOf('\n'));
-    if (end < 0) {
-        if (pending_.size() > max_line_bytes)
-            error_ =
-                QStringLiteral("the server sent a line of more than %1 bytes").arg(max_line_bytes);
+    // Every line, whole or still open, is held to the limit.
+    if (end + 1 > max_line_bytes || (end < 0 && pending_.size() >= max_line_bytes)) {
+        error_ = QStringLiteral("the server sent a line of more than %1 bytes").arg(max_line_bytes);
         return std::nullopt;
     }
+    if (end < 0)
+        return std::nullopt;
     QByteArray line = pending_.left(end);
     pending_.remove(0, end + 1);
     if (line.endsWith('\r'))

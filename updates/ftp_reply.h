@@ -23,7 +23,8 @@ struct FtpReply {
 // Cuts a stream of control-connection bytes into replies (RFC 959 4.2): a
 // line "ddd text" is a reply of its own; "ddd-text" opens a multi-line reply
 // that ends at the first line starting with the same code and a blank. Lines
-// end in CR LF or LF. Pure: no I/O.
+// end in CR LF or LF and are at most 8192 bytes long, line end included;
+// a reply has at most 1000 lines. Pure: no I/O.
 class FtpReplyParser {
 public:
     // Adds received bytes.

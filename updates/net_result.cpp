@@ -15,3 +15,9 @@ QString net_status_name(NetStatus status) {
     }
     return QStringLiteral("unknown");
 }
+
+QString redact_secret(QString text, const QString& secret) {
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("***"));
+    return text;
+}

@@ -27,3 +27,7 @@ struct NetResult {
 
 // A short name of the kind, for log lines ("timed out", "host not found", ...).
 QString net_status_name(NetStatus status);
+
+// The text with every occurrence of `secret` replaced by "***", for texts a
+// peer sent that go into a log line; unchanged when the secret is empty.
+QString redact_secret(QString text, const QString& secret);

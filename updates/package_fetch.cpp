@@ -72,6 +72,13 @@ NetResult get_per(Download& download, const char* data, int size, const FetchOpt
     if (options.stop_requested && options.stop_requested())
         return NetResult::failure(NetStatus::network_error,
                                   QStringLiteral("the fetch was stopped"));
+    // Not one byte past what SIZE announced: the announced size is all the disk is asked for.
+    if (size > download.total - download.received) {
+        return NetResult::failure(
+            NetStatus::bad_reply,
+            QStringLiteral("the FTP server sent more than the %1 bytes its SIZE reply announced")
+                .arg(download.total));
+    }
     download.received += size;
     if (download.file.write(data, size) != size) {
         return NetResult::failure(NetStatus::network_error,
@@ -137,6 +144,8 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     Leftovers leftovers;
     Download download;
     FtpClient ftp(network_timeout_ms());
+    ftp.redact(settings.ftp_password);
+    ftp.set_stop_request(options.stop_requested);
     require(ftp.connect_to_host(settings.host_ip, quint16(settings.host_port)));
     require(ftp.login(settings.ftp_user_name, settings.ftp_password));
     require(ftp.change_directory(directory));

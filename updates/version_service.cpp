@@ -1,6 +1,7 @@
 #include "updates/version_service.h"
 
 #include "base/network_timeout.h"
+#include "base/settings.h"
 #include "updates/socket_connect.h"
 
 #include <QTcpSocket>
@@ -71,6 +72,9 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
         return reply;
     }
     reply = parse_version_reply(socket_->read(max_reply_bytes));
+    // A failure quotes the reply, which goes to the log: never with the FTP password in it.
+    if (!reply.result.ok())
+        reply.result.message = redact_secret(reply.result.message, load_settings().ftp_password);
     return reply;
 }
 

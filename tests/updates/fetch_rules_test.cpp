@@ -1,6 +1,7 @@
 // Where archive entries go, which package names are plain, and the progress
 // figure: pure code.
 #include "updates/package_fetch.h"
+#include "updates/rate_floor.h"
 #include "updates/zip_names.h"
 
 #include <QtTest>
@@ -15,6 +16,8 @@ private slots:
     void tells_plain_names();
     void computes_progress_data();
     void computes_progress();
+    void keeps_the_rate_floor_data();
+    void keeps_the_rate_floor();
 };
 
 void FetchRulesTest::maps_entry_names_data() {
@@ -119,6 +122,44 @@ void FetchRulesTest::computes_progress() {
     QFETCH(qint64, total);
     QFETCH(int, percent);
     QCOMPARE(progress_percent(received, total), percent);
+}
+
+void FetchRulesTest::keeps_the_rate_floor_data() {
+    QTest::addColumn<QVector<int>>("seconds"); // when the bytes arrive
+    QTest::addColumn<QVector<int>>("bytes");
+    QTest::addColumn<int>("missed_at"); // the first whole second the floor is missed; -1: never
+
+    // 1 KiB/s over 30 s is the floor.
+    QTest::newRow("silent for a whole window") << QVector<int>{} << QVector<int>{} << 30;
+    QTest::newRow("a byte a second") << QVector<int>{0, 1, 2, 3} << QVector<int>{1, 1, 1, 1} << 30;
+    QTest::newRow("just enough in the first window, then silence")
+        << QVector<int>{29} << QVector<int>{30 * 1024} << 60;
+    QTest::newRow("one byte short of the floor")
+        << QVector<int>{29} << QVector<int>{30 * 1024 - 1} << 30;
+    QTest::newRow("steady 1 KiB/s for 100 s, then silence") << [] {
+        QVector<int> at;
+        for (int second = 0; second < 100; ++second)
+            at << second;
+        return at;
+    }() << QVector<int>(100, 1024) << 120; // the window that began at 90 s is short
+}
+
+void FetchRulesTest::keeps_the_rate_floor() {
+    QFETCH(QVector<int>, seconds);
+    QFETCH(QVector<int>, bytes);
+    QFETCH(int, missed_at);
+    RateFloor floor;
+    floor.start(0);
+    int first_missed = -1;
+    for (int second = 0; second <= 200 && first_missed < 0; ++second) {
+        for (int i = 0; i < seconds.size(); ++i) {
+            if (seconds[i] == second)
+                floor.add(bytes[i]);
+        }
+        if (floor.missed(qint64(second) * 1000))
+            first_missed = second;
+    }
+    QCOMPARE(first_missed, missed_at);
 }
 
 QTEST_APPLESS_MAIN(FetchRulesTest)

@@ -144,6 +144,16 @@ bool FtpServerFixture::start(QString* error) {
         arguments << QStringLiteral("--size-in-ascii");
     for (const QString& break_rule : options_.breaks)
         arguments << QStringLiteral("--break") << break_rule;
+    if (options_.echo_password)
+        arguments << QStringLiteral("--echo-password");
+    for (const QString& lie : options_.size_lies)
+        arguments << QStringLiteral("--size-lie") << lie;
+    for (const QString& drip : options_.drips)
+        arguments << QStringLiteral("--drip") << drip;
+    if (options_.drip_greeting > 0)
+        arguments << QStringLiteral("--drip-greeting") << QString::number(options_.drip_greeting);
+    if (options_.preliminary > 0)
+        arguments << QStringLiteral("--preliminary") << QString::number(options_.preliminary);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FTP_TEST_PASSWORD"), password());
     process_.setProcessEnvironment(environment);

@@ -82,6 +82,12 @@ public:
     struct Options {
         bool size_in_ascii = true; // answer SIZE before TYPE I
         QStringList breaks;        // "NAME:BYTES": first retrieval breaks off
+        // Hostile servers:
+        bool echo_password = false; // every refusal quotes the password sent
+        QStringList size_lies;      // "NAME:BYTES": SIZE answers BYTES
+        QStringList drips;          // "NAME:SECONDS": one byte of NAME every SECONDS
+        double drip_greeting = 0;   // the greeting one byte every this many seconds
+        int preliminary = 0;        // preliminary replies before the greeting
     };
 
     FtpServerFixture(const QString& root, const QString& command_log, const Options& options);

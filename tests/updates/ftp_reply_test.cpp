@@ -9,7 +9,8 @@ class FtpReplyTest : public QObject {
 private slots:
     void cuts_replies_data();
     void cuts_replies();
-    void refuses_endless_lines();
+    void holds_every_line_to_the_limit_data();
+    void holds_every_line_to_the_limit();
     void reads_pasv_port_data();
     void reads_pasv_port();
 };
@@ -65,11 +66,29 @@ void FtpReplyTest::cuts_replies() {
     QCOMPARE(parser.failed(), failed);
 }
 
-void FtpReplyTest::refuses_endless_lines() {
+void FtpReplyTest::holds_every_line_to_the_limit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("failed");
+
+    // 8192 bytes, the line end included, is the longest line taken.
+    const QByteArray longest = "220 " + QByteArray(8192 - 6, 'x') + "\r\n";
+    const QByteArray too_long = "220 " + QByteArray(8192 - 5, 'x') + "\r\n";
+    QTest::newRow("longest line") << longest << false;
+    QTest::newRow("one byte more, with its line end") << too_long << true;
+    QTest::newRow("endless line without an end") << "220 " + QByteArray(20000, 'x') << true;
+    QTest::newRow("too long inside a multi-line reply")
+        << "220-hello\r\n" + QByteArray(8192, 'y') + "\r\n220 ready\r\n"
+        << true;
+}
+
+void FtpReplyTest::holds_every_line_to_the_limit() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, failed);
     FtpReplyParser parser;
-    parser.feed("220 " + QByteArray(20000, 'x'));
-    QVERIFY(!parser.take());
-    QVERIFY(parser.failed());
+    parser.feed(bytes);
+    const std::optional<FtpReply> reply = parser.take();
+    QCOMPARE(parser.failed(), failed);
+    QCOMPARE(bool(reply), !failed);
 }
 
 void FtpReplyTest::reads_pasv_port_data() {

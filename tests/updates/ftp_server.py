@@ -11,12 +11,20 @@ environment variable FTP_TEST_PASSWORD.
 --break NAME:N   the first retrieval of NAME breaks off after N bytes (426).
 --commands FILE  appends every command verb received to FILE, one a line
                  (verbs only: never an argument, so never the password).
+
+Hostile behaviour, for the tests of the client's bounds:
+--echo-password      every refusal (5xx) ends with the password last sent.
+--size-lie NAME:N    SIZE of NAME answers N, whatever the file holds.
+--drip NAME:SECONDS  retrievals of NAME send one byte every SECONDS.
+--drip-greeting S    an endless multi-line greeting, one byte every S seconds.
+--preliminary N      the greeting is preceded by N preliminary replies (120).
 """
 import argparse
 import errno
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -54,11 +62,30 @@ class BreakingFile:
         return self._inner.closed
 
 
+class DrippingFile(BreakingFile):
+    """A file that gives one byte per read, each after a pause."""
+
+    def __init__(self, inner, pause):
+        super().__init__(inner, float("inf"))
+        self._pause = pause
+
+    def read(self, size=-1):
+        time.sleep(self._pause)
+        return self._inner.read(1)
+
+
+def rules(values, convert):
+    table = {}
+    for rule in values:
+        name, _, value = rule.rpartition(":")
+        table[name] = convert(value)
+    return table
+
+
 def make_handler(args):
-    breaks = {}
-    for break_rule in args.breaks:
-        name, _, limit = break_rule.rpartition(":")
-        breaks[name] = int(limit)
+    breaks = rules(args.breaks, int)
+    drips = rules(args.drips, float)
+    size_lies = rules(args.size_lies, int)
 
     class Filesystem(AbstractedFS):
         def open(self, filename, mode):
@@ -66,11 +93,41 @@ def make_handler(args):
             name = os.path.basename(filename)
             if "r" in mode and name in breaks:
                 return BreakingFile(inner, breaks.pop(name))
+            if "r" in mode and name in drips:
+                return DrippingFile(inner, drips[name])
             return inner
 
     class Handler(FTPHandler):
         abstracted_fs = Filesystem
         passive_ports = None
+        last_password = ""
+
+        def handle(self):
+            for _ in range(args.preliminary):
+                self.push("120 ready in a moment\r\n")
+            if args.drip_greeting:
+                self.on_connect()
+                self._drip(0)
+                return
+            super().handle()
+
+        def _drip(self, sent):
+            if self._closed:
+                return
+            line = "220-please wait\r\n"
+            self.push(line[sent % len(line):][:1])
+            self.ioloop.call_later(args.drip_greeting, self._drip, sent + 1)
+
+        def ftp_PASS(self, line):
+            self.last_password = line
+            return super().ftp_PASS(line)
+
+        def respond(self, resp, logfun=None):
+            if args.echo_password and resp.startswith("5"):
+                resp += " (password: %s)" % self.last_password
+            if logfun is None:
+                return super().respond(resp)
+            return super().respond(resp, logfun)
 
         def pre_process_command(self, line, cmd, arg):
             if args.commands:
@@ -79,6 +136,9 @@ def make_handler(args):
             return super().pre_process_command(line, cmd, arg)
 
         def ftp_SIZE(self, path):
+            if os.path.basename(path) in size_lies:
+                self.respond("213 %d" % size_lies[os.path.basename(path)])
+                return
             if args.size_in_ascii and self._current_type == "a":
                 self._current_type = "i"
                 try:
@@ -98,6 +158,11 @@ def main():
     parser.add_argument("--size-in-ascii", action="store_true")
     parser.add_argument("--break", dest="breaks", action="append", default=[])
     parser.add_argument("--commands")
+    parser.add_argument("--echo-password", action="store_true")
+    parser.add_argument("--size-lie", dest="size_lies", action="append", default=[])
+    parser.add_argument("--drip", dest="drips", action="append", default=[])
+    parser.add_argument("--drip-greeting", type=float, default=0)
+    parser.add_argument("--preliminary", type=int, default=0)
     parser.add_argument("--masquerade", help="address announced in PASV replies")
     parser.add_argument("--time-limit", type=float, default=300)
     args = parser.parse_args()

@@ -33,6 +33,7 @@ private slots:
     void send_gives_up_at_timeout();
     void receive_gives_up_at_timeout();
     void no_keyword_sends_nothing_and_times_out();
+    void echoed_password_is_not_quoted();
 };
 
 void VersionServiceTest::answers_keyword_requests() {
@@ -163,6 +164,21 @@ void VersionServiceTest::no_keyword_sends_nothing_and_times_out() {
     verify_gave_up_at_timeout(reply.result, clock.elapsed());
     QCOMPARE(service.connections(), 1);
     QVERIFY(service.requests().isEmpty());
+}
+
+void VersionServiceTest::echoed_password_is_not_quoted() {
+    const QString password = QStringLiteral("S3cret-pw_for-tests");
+    write_settings("settings.ini", localhost, 21, "writer", password, QString());
+    ServiceFixture service;
+    // A reply that fails to parse is quoted in the log line that reports it.
+    service.set_reply("calligraphy_new_version", ("code " + password + "*x").toUtf8());
+    service.start_listening();
+    const VersionReply reply =
+        query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
+    QFile::remove("settings.ini");
+    QVERIFY(!reply.result.ok());
+    QVERIFY2(reply.result.message.contains("code ***"), qPrintable(reply.result.message));
+    QVERIFY(!reply.result.message.contains(password));
 }
 
 QTEST_GUILESS_MAIN(VersionServiceTest)

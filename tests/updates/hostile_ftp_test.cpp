@@ -1,0 +1,267 @@
+// fetch_package against hostile FTP servers (pyftpdlib with hostile switches):
+// one that echoes the password, lies about SIZE, drips bytes, or floods
+// preliminary replies; and stop requests while such a server holds the fetch.
+#include "base/logging.h"
+#include "base/network_timeout.h"
+#include "fixtures.h"
+#include "updates/ftp_client.h"
+#include "updates/package_fetch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <future>
+#include <memory>
+
+namespace {
+
+const QString package_directory = QStringLiteral("/pkg");
+
+// The files of the working directory besides settings.ini: what a fetch left.
+QStringList package_files() {
+    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral("settings.ini"));
+    return files;
+}
+
+} // namespace
+
+class HostileFtpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void echoed_password_is_never_logged_data();
+    void echoed_password_is_never_logged();
+    void nothing_past_the_announced_size_is_written();
+    void preliminary_replies_are_bounded_data();
+    void preliminary_replies_are_bounded();
+    void stop_request_ends_every_wait_data();
+    void stop_request_ends_every_wait();
+    void dripping_servers_are_given_up();
+
+private:
+    std::unique_ptr<FtpServerFixture> start_server(const QString& name,
+                                                   FtpServerFixture::Options options);
+    void publish(const QString& name, const QByteArray& content);
+    Settings settings_for(quint16 port, const QString& password = FtpServerFixture::password());
+    QString log_of_this_test() const;
+
+    QString base_;
+    QString server_dir_;
+    MinisignKeys keys_;
+    qint64 log_mark_ = 0;
+};
+
+void HostileFtpTest::initTestCase() {
+    base_ = QDir::currentPath();
+    QDir("srv").removeRecursively();
+    server_dir_ = base_ + "/srv/pkg";
+    QDir().mkpath(server_dir_);
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+    QString error;
+    QVERIFY2(make_minisign_keys(base_ + "/keys", &keys_, &error), qPrintable(error));
+    publish("update_1.0.5.zip", random_bytes(64 * 1024, 21));
+}
+
+void HostileFtpTest::init() {
+    set_network_timeout_ms(6000);
+    QDir::setCurrent(base_);
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString run = base_ + "/runs/" + name;
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    QDir::setCurrent(run);
+    log_mark_ = QFileInfo(base_ + "/test.log").size();
+}
+
+void HostileFtpTest::cleanupTestCase() {
+    QDir::setCurrent(base_);
+    uninstall_log_files();
+}
+
+std::unique_ptr<FtpServerFixture> HostileFtpTest::start_server(const QString& name,
+                                                               FtpServerFixture::Options options) {
+    auto server = std::make_unique<FtpServerFixture>(base_ + "/srv",
+                                                     base_ + "/" + name + "-commands.log", options);
+    QString error;
+    if (!server->start(&error))
+        qWarning("%s", qPrintable(error));
+    return server;
+}
+
+void HostileFtpTest::publish(const QString& name, const QByteArray& content) {
+    const QString path = server_dir_ + '/' + name;
+    QString error;
+    QVERIFY2(make_zip(path, {{"payload.bin", content}}, &error), qPrintable(error));
+    QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
+}
+
+Settings HostileFtpTest::settings_for(quint16 port, const QString& password) {
+    Settings settings;
+    settings.host_ip = QStringLiteral("127.0.0.1");
+    settings.host_port = port;
+    settings.ftp_user_name = FtpServerFixture::user();
+    settings.ftp_password = password;
+    settings.package_public_key = keys_.public_key_line;
+    return settings;
+}
+
+QString HostileFtpTest::log_of_this_test() const {
+    QFile log(base_ + "/test.log");
+    log.open(QIODevice::ReadOnly);
+    log.seek(log_mark_);
+    return QString::fromUtf8(log.readAll());
+}
+
+void HostileFtpTest::echoed_password_is_never_logged_data() {
+    QTest::addColumn<QString>("password"); // configured
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("refused login echoes the wrong password")
+        << "Wrong-pw-for-tests" << package_directory << "PASS";
+    QTest::newRow("refused directory after login")
+        << FtpServerFixture::password() << "/no-such-directory"
+        << "CWD";
+}
+
+void HostileFtpTest::echoed_password_is_never_logged() {
+    QFETCH(QString, password);
+    QFETCH(QString, directory);
+    QFETCH(QString, refused);
+    FtpServerFixture::Options options;
+    options.echo_password = true;
+    const auto server = start_server("echo", options);
+    const FetchResult result =
+        fetch_package(settings_for(server->port(), password), directory, "update_1.0.5.zip");
+    QVERIFY(!result.ok);
+    const QString log = log_of_this_test();
+    // The server's own words are kept, the password in them is not.
+    QVERIFY2(log.contains(refused) && log.contains("(password: ***)"), qPrintable(log));
+    QVERIFY2(!log.contains(password), qPrintable(log));
+    QVERIFY(!result.message.contains(password));
+}
+
+void HostileFtpTest::nothing_past_the_announced_size_is_written() {
+    const qint64 real_size = QFileInfo(server_dir_ + "/update_1.0.5.zip").size();
+    FtpServerFixture::Options options;
+    options.size_lies << QStringLiteral("update_1.0.5.zip:20000");
+    const auto server = start_server("size", options);
+    QList<int> progress;
+    qint64 largest_part = 0;
+    FetchOptions fetch_options;
+    fetch_options.on_progress = [&](int value) {
+        progress << value;
+        largest_part = qMax(largest_part, QFileInfo("update_1.0.5.zip.part").size());
+    };
+    const FetchResult result = fetch_package(settings_for(server->port()), package_directory,
+                                             "update_1.0.5.zip", fetch_options);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains("more than the 20000 bytes"), qPrintable(result.message));
+    QVERIFY(real_size > 20000);
+    QVERIFY2(largest_part <= 20000, qPrintable(QString::number(largest_part)));
+    // Blocks within the announced size were taken and reported, never more than 100.
+    QVERIFY(!progress.isEmpty());
+    QVERIFY(*std::max_element(progress.begin(), progress.end()) <= 100);
+    QCOMPARE(package_files(), QStringList());
+}
+
+void HostileFtpTest::preliminary_replies_are_bounded_data() {
+    QTest::addColumn<int>("preliminary");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("a few before the greeting") << 3 << true;
+    QTest::newRow("as many as are taken") << FtpClient::max_preliminary_replies << true;
+    QTest::newRow("one more than are taken") << FtpClient::max_preliminary_replies + 1 << false;
+    QTest::newRow("a flood") << 5000 << false;
+}
+
+void HostileFtpTest::preliminary_replies_are_bounded() {
+    QFETCH(int, preliminary);
+    QFETCH(bool, ok);
+    FtpServerFixture::Options options;
+    options.preliminary = preliminary;
+    const auto server = start_server("preliminary", options);
+    const FetchResult result =
+        fetch_package(settings_for(server->port()), package_directory, "update_1.0.5.zip");
+    QCOMPARE(result.ok, ok);
+    if (!ok)
+        QVERIFY2(result.message.contains("preliminary replies"), qPrintable(result.message));
+}
+
+void HostileFtpTest::stop_request_ends_every_wait_data() {
+    QTest::addColumn<QString>("server");
+
+    QTest::newRow("a listener that never greets") << "silent";
+    QTest::newRow("a greeting dripped") << "drip_greeting";
+    QTest::newRow("data dripped") << "drip_data";
+}
+
+void HostileFtpTest::stop_request_ends_every_wait() {
+    QFETCH(QString, server);
+    SilentListener listener;
+    std::unique_ptr<FtpServerFixture> ftp;
+    FtpServerFixture::Options options;
+    if (server == "drip_greeting")
+        options.drip_greeting = 1.0;
+    else if (server == "drip_data")
+        options.drips << QStringLiteral("update_1.0.5.zip:1.0");
+    if (server != "silent")
+        ftp = start_server(server, options);
+    const quint16 port = ftp ? ftp->port() : listener.port();
+    QElapsedTimer clock;
+    FetchOptions fetch_options;
+    // The operator closes the window a little while after the fetch began.
+    fetch_options.stop_requested = [&] { return clock.elapsed() > 2000; };
+    clock.start();
+    const FetchResult result =
+        fetch_package(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains("stopped"), qPrintable(result.message));
+    // Well before the 6 s time-out that each of these waits would otherwise run into.
+    QVERIFY2(elapsed >= 2000 && elapsed < 3500, qPrintable(QString::number(elapsed)));
+    QCOMPARE(package_files(), QStringList());
+}
+
+void HostileFtpTest::dripping_servers_are_given_up() {
+    // One byte a second: each well within the 6 s time-out, far below 1 KiB/s.
+    FtpServerFixture::Options greeting;
+    greeting.drip_greeting = 1.0;
+    FtpServerFixture::Options data;
+    data.drips << QStringLiteral("update_1.0.5.zip:1.0");
+    const auto greeting_server = start_server("drip-greeting", greeting);
+    const auto data_server = start_server("drip-data", data);
+    // Both at once, to wait out the 30 s floor window only once.
+    const auto timed_fetch = [this](quint16 port, const QString& directory) {
+        QElapsedTimer clock;
+        clock.start();
+        const FetchResult result = fetch_package(settings_for(port), directory, "update_1.0.5.zip");
+        return std::make_pair(result, clock.elapsed());
+    };
+    // Only the data fetch gets as far as a download file in the shared working directory.
+    auto greeting_fetch =
+        std::async(std::launch::async, timed_fetch, greeting_server->port(), package_directory);
+    const auto [data_result, data_elapsed] = timed_fetch(data_server->port(), package_directory);
+    const auto [greeting_result, greeting_elapsed] = greeting_fetch.get();
+    for (const auto& [result, elapsed] : {std::make_pair(greeting_result, greeting_elapsed),
+                                          std::make_pair(data_result, data_elapsed)}) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.message.contains("sent less than 30720 bytes in 30 s"),
+                 qPrintable(result.message));
+        QVERIFY2(elapsed >= 29000 && elapsed < 36000, qPrintable(QString::number(elapsed)));
+    }
+    QCOMPARE(package_files(), QStringList());
+}
+
+QTEST_GUILESS_MAIN(HostileFtpTest)
+#include "hostile_ftp_test.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The least a server must send while we wait for it: at least 30 KiB in every
+// 30 s (1 KiB/s), so that a server that drips bytes, each within the per-step
+// time-out, cannot hold a fetch for ever.
+constexpr qint64 floor_window_ms = 30 * 1000;
+constexpr qint64 floor_window_bytes = 30 * 1024;
+
+// Counts the bytes received in consecutive windows and tells when a whole
+// window passed with fewer than the floor. Pure: the caller gives the time.
+class RateFloor {
+public:
+    explicit RateFloor(qint64 window_bytes = floor_window_bytes,
+                       qint64 window_ms = floor_window_ms);
+    // Begins a measurement at `now_ms`.
+    void start(qint64 now_ms);
+    // Counts received bytes.
+    void add(qint64 bytes) { window_received_ += bytes; }
+    // Whether the window that began last has ended with fewer bytes than the
+    // floor; when it ended above the floor, the next window begins at `now_ms`.
+    bool missed(qint64 now_ms);
+
+private:
+    qint64 window_bytes_;
+    qint64 window_ms_;
+    qint64 window_start_ = 0;
+    qint64 window_received_ = 0;
+};
