@@ -7,6 +7,10 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include "link/win32_serial.h"
+#endif
+
 // A failure of the serial port itself: the device removed, a driver error,
 // the port closed, or a write the port would not take within its bound. Every
 // operation below reports its failures with this one type and nothing else.
@@ -65,7 +69,7 @@ private:
     bool closing = false;
     QString port_name;
 #ifdef Q_OS_WIN
-    void* file = nullptr;
+    win32_serial::Port port;
 #else
     int fd = -1;
     int wake_fd = -1; // an eventfd that close() makes readable

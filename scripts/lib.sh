@@ -23,6 +23,32 @@ PACKAGES=(
     "fonts-wqy-zenhei:Chinese text in screenshots"
 )
 
+# Packages whose absence only skips a test; a failed install says so and goes on.
+OPTIONAL_PACKAGES=(
+    "g++-mingw-w64-x86-64-posix:cross-building the Win32 serial test"
+    "wine64:running the Win32 serial test under wine"
+)
+
+ensure_optional_packages() {
+    local missing=() reasons=() entry name
+    for entry in "${OPTIONAL_PACKAGES[@]}"; do
+        name=${entry%%:*}
+        if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$name")
+            reasons+=("  $name: ${entry#*:}")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing Debian packages:"
+    printf '%s\n' "${reasons[@]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}"; } >/dev/null 2>&1; then
+        echo "Could not install ${missing[*]}: the Win32 serial test will be skipped."
+    fi
+}
+
 ensure_packages() {
     local missing=() reasons=() entry name
     for entry in "${PACKAGES[@]}" "$@"; do
