@@ -23,9 +23,11 @@ using win32_serial::PortError;
 
 constexpr int write_bound_ms = 3000;
 
+struct HangupWatch;
+
 struct Ports {
     std::string arm, hangup, echo, deaf;
-    Port* hung_up = nullptr; // opened at start, before the simulator hangs up
+    HangupWatch* hangup_watch = nullptr; // reading since program start
 };
 
 struct Failure {
@@ -300,28 +302,47 @@ void a_close_wakes_the_blocked_writer(const Ports& p) {
           "the blocked writer ended " + std::to_string(ms_since(start)) + " ms after start");
 }
 
-void the_simulator_hangs_up(const Ports& p) {
-    Port& port = *p.hung_up;
-    check(port.is_open(), "the port to the simulator that hangs up is not open");
-    const auto start = Clock::now();
+// Reads the simulator that hangs up from program start, as the receiver does,
+// until the port fails.
+struct HangupWatch {
+    Port port;
+    std::thread reader;
+    std::size_t bytes_before = 0;
     std::string failure;
-    char buffer[4096];
-    while (failure.empty() && ms_since(start) < 15000) {
-        try {
-            if (port.bytes_waiting() == 0)
-                port.wait_readable(500);
-            else
-                port.read(buffer, sizeof buffer);
-        } catch (const PortError& e) {
-            failure = e.what();
-        }
+    long long failed_at_ms = -1;
+
+    void start() {
+        reader = std::thread([this] {
+            const auto start = Clock::now();
+            char buffer[4096];
+            while (failure.empty() && ms_since(start) < 20000) {
+                try {
+                    if (port.bytes_waiting() == 0)
+                        port.wait_readable(500);
+                    else
+                        bytes_before += port.read(buffer, sizeof buffer);
+                } catch (const PortError& e) {
+                    failure = e.what();
+                    failed_at_ms = ms_since(start);
+                }
+            }
+        });
     }
-    check(!failure.empty(), "no port failure within 15 s of waiting for the hang-up");
-    std::printf("      the hang-up reads as: %s\n", failure.c_str());
+};
+
+void the_simulator_hangs_up(const Ports& p) {
+    HangupWatch& watch = *p.hangup_watch;
+    check(watch.reader.joinable(), "the port to the simulator that hangs up did not open");
+    watch.reader.join();
+    check(watch.bytes_before > 0, "nothing arrived before the hang-up");
+    check(!watch.failure.empty(),
+          "no port failure within 20 s of the simulator hanging up after 6 s");
+    std::printf("      the hang-up reads as: %s (after %zu bytes, %lld ms)\n",
+                watch.failure.c_str(), watch.bytes_before, watch.failed_at_ms);
     const auto write_start = Clock::now();
     std::string write_failure;
     try {
-        write_all(port, ping_frame);
+        write_all(watch.port, ping_frame);
     } catch (const PortError& e) {
         write_failure = e.what();
     }
@@ -329,7 +350,8 @@ void the_simulator_hangs_up(const Ports& p) {
     check(ms_since(write_start) < 1000,
           "a write after the hang-up took " + std::to_string(ms_since(write_start)) + " ms");
     std::printf("      a write after it: %s\n", write_failure.c_str());
-    port.close();
+    watch.port.close();
+    check(!watch.port.is_open(), "open after close");
 }
 
 } // namespace
@@ -339,10 +361,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: win32_serial_test ARM HANGUP ECHO DEAF\n");
         return 2;
     }
-    Port hung_up;
-    Ports ports{argv[1], argv[2], argv[3], argv[4], &hung_up};
+    HangupWatch watch;
+    Ports ports{argv[1], argv[2], argv[3], argv[4], &watch};
     try {
-        hung_up.open(ports.hangup);
+        watch.port.open(ports.hangup);
+        watch.start();
     } catch (const PortError& e) {
         std::fprintf(
             stderr,
