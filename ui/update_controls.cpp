@@ -76,11 +76,9 @@ void MainWindow::check_soft() {
                                       ? QCoreApplication::applicationDirPath()
                                       : software_update.program_directory;
         start_program_beside(directory, QStringLiteral("update"));
-        // No exit confirmation and no link-down command: the updater is
-        // already running, and the port is released as the program ends.
-        if (software_update.quit_program)
-            software_update.quit_program();
-        else
-            QCoreApplication::quit();
+        // Ends the event loop without closing the window, so no exit
+        // confirmation and no link-down command: the updater is already
+        // running, and the port is released as the program ends.
+        QCoreApplication::quit();
     });
 }

@@ -4,15 +4,12 @@
 
 #include <QString>
 
-#include <functional>
-
 // Where the controller's software checks find their peers. The defaults are
-// the installation's: the version service's fixed port, the updater in the
-// controller's own directory, and the end of the event loop to quit.
+// the installation's: the version service's fixed port and the updater in
+// the controller's own directory.
 struct SoftwareUpdateSetup {
     quint16 version_service_port = ::version_service_port;
     QString program_directory; // empty: the directory of the running program
-    std::function<void()> quit_program;
 };
 
 // The largest gap between the installed and the newest version that the

@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -36,6 +38,29 @@ QByteArray record(int newest) {
         .arg(newest)
         .arg(newest - 100)
         .toUtf8();
+}
+
+// Runs `step` inside an event loop, as a menu action runs; true when the step
+// asked the application to quit, which ends every running loop at once.
+bool quits_the_program(const std::function<void()>& step) {
+    QEventLoop loop;
+    bool still_running = false;
+    QTimer::singleShot(0, &loop, [&] {
+        step();
+        QTimer::singleShot(0, &loop, [&] {
+            still_running = true;
+            loop.quit();
+        });
+    });
+    loop.exec();
+    const bool quit = !still_running;
+    if (quit) {
+        // A quit holds for every later loop until the application's own loop
+        // has taken it; let it, so the next test runs normally.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    return quit;
 }
 
 } // namespace
@@ -68,7 +93,6 @@ private:
     std::unique_ptr<ServiceFixture> service;
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<MainWindow> window;
-    int quits = 0;
 };
 
 void TestSoftwareCheck::initTestCase() {
@@ -81,7 +105,6 @@ void TestSoftwareCheck::initTestCase() {
 
 void TestSoftwareCheck::init() {
     arm_state().reset();
-    quits = 0;
     dir = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(dir->path());
     messages = std::make_unique<MessageRecorder>();
@@ -113,7 +136,6 @@ void TestSoftwareCheck::set_up(int installed, int newest, const QString& release
     window->list_ports = [] { return QStringList{"ttyS9"}; };
     window->software_update.version_service_port = service->port();
     window->software_update.program_directory = dir->filePath("bin");
-    window->software_update.quit_program = [this] { ++quits; };
 }
 
 QStringList TestSoftwareCheck::updater_starts() const {
@@ -141,10 +163,12 @@ void TestSoftwareCheck::manual_check() {
     set_up(100, newest);
     window->update_check_timer().stop(); // the start-up check is tested on its own
 
-    window->action->trigger();
+    window->show();
+    QCOMPARE(quits_the_program([&] { window->action->trigger(); }), hands_over);
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
-    QCOMPARE(quits, hands_over ? 1 : 0);
+    // Quitting closes no window, so closeEvent asks nothing.
+    QVERIFY(window->isVisible());
     if (hands_over) {
         // Started once, no arguments, in the controller's working directory;
         // no exit confirmation was asked.
@@ -185,7 +209,6 @@ void TestSoftwareCheck::startup_check() {
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
     QCOMPARE(service->connections(), 1);
-    QCOMPARE(quits, 0);
     QVERIFY(updater_starts().isEmpty());
 }
 
@@ -223,21 +246,19 @@ void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {
     for (const char* check : {"check_update", "check_soft"}) {
         QElapsedTimer clock;
         clock.start();
-        QMetaObject::invokeMethod(window.get(), check);
+        QVERIFY(!quits_the_program([&] { QMetaObject::invokeMethod(window.get(), check); }));
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= 1800 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
     }
     QVERIFY(messages->texts().isEmpty());
     QVERIFY(service->requests().isEmpty());
-    QCOMPARE(quits, 0);
 }
 
 void TestSoftwareCheck::missing_updater_keeps_the_controller_open() {
     set_up(100, 101);
     window->update_check_timer().stop();
     QFile::remove(dir->filePath("bin/update"));
-    window->check_soft();
-    QCOMPARE(quits, 0);
+    QVERIFY(!quits_the_program([&] { window->check_soft(); }));
     QVERIFY(messages->texts().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
@@ -45,6 +46,7 @@ private slots:
     void stop_between_blocks_ends_the_run();
     void the_button_restarts_the_controller_data();
     void the_button_restarts_the_controller();
+    void the_installed_program_logs_to_test_log_only();
 
 private:
     // Serves the store with the newest version 103 and its chain below it.
@@ -361,6 +363,30 @@ void UpdaterRunTest::the_button_restarts_the_controller() {
         QTest::qWait(1500);
         QVERIFY(installation.controller_starts().isEmpty());
     }
+}
+
+void UpdaterRunTest::the_installed_program_logs_to_test_log_only() {
+    serve();
+    Installation installation(103);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    QProcess update;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ROZO_VERSION_SERVICE_PORT", QString::number(service->port()));
+    update.setProcessEnvironment(environment);
+    update.setWorkingDirectory(installation.path());
+    update.start(QStringLiteral(ROZO_STAGE_DIR "/update"), QStringList());
+    QVERIFY(update.waitForStarted(5000));
+    // Nothing to install: the run ends at once and the window waits.
+    const bool logged = wait_until(
+        [] { return file_bytes("test.log").contains("no update: the newest version is 103"); },
+        10000);
+    const QStringList requests = service->requests();
+    update.kill();
+    update.waitForFinished(5000);
+    QVERIFY(logged);
+    QCOMPARE(requests, QStringList{keyword});
+    QVERIFY(!QFile::exists("error.log"));
 }
 
 QTEST_MAIN(UpdaterRunTest)

@@ -22,21 +22,21 @@ int software_update_session(QApplication& app, const QString& shots, const QStri
     MainWindow window;
     window.software_update.version_service_port = version_service_port_from_environment();
     window.software_update.program_directory = programs;
-    bool handed_over = false;
-    window.software_update.quit_program = [&] {
-        handed_over = true;
-        QCoreApplication::quit();
-    };
     say(QStringLiteral("started as \"%1\"").arg(window.windowTitle()));
     window.show();
     pause_for(1700ms); // the start-up check runs at 1 s, the port listing at 1.5 s
     save_shot(&window, shots, QStringLiteral("controller"));
 
     say(QStringLiteral("软件更新 chosen from the menu"));
+    // A hand-over quits the event loop during the action; otherwise the
+    // loop runs on to the next event, which ends it here.
+    bool handed_over = true;
     QTimer::singleShot(0, &window, [&] {
         window.action->trigger();
-        if (!handed_over)
+        QTimer::singleShot(0, &window, [&] {
+            handed_over = false;
             app.quit();
+        });
     });
     app.exec();
     say(handed_over ? QStringLiteral("started the updater and quit")
