@@ -7,17 +7,18 @@ const QStringList default_ink_stone{QStringLiteral("-7.39"), QStringLiteral("-23
                                     QStringLiteral("91.22")};
 }
 
-ArmState::ArmState() { reset(); }
+ArmState::ArmState() {
+    reset();
+}
 
 void ArmState::reset() {
     for (std::atomic<bool>* flag :
          {&ping_flag, &task_flag, &upper_couplet_flag, &lower_couplet_flag, &next_flag,
           &movezero_flag, &zero_position_flag, &sliding_table_flag, &sliding_zero_state,
-          &check_position, &firmware_update_flag, &yuejie_flag, &point_satrt_flag,
-          &point_end_flag})
+          &check_position, &firmware_update_flag, &yuejie_flag, &point_satrt_flag, &point_end_flag})
         *flag = false;
-    for (std::atomic<int>* value : {&reuse_num, &calibration_state, &calibration_ctr, &compare,
-                                    &movetypes})
+    for (std::atomic<int>* value :
+         {&reuse_num, &calibration_state, &calibration_ctr, &compare, &movetypes})
         *value = 0;
     vcode = no_vcode;
     start_point_x = start_point_y = start_point_z = 0;

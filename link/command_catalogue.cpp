@@ -58,7 +58,6 @@ std::optional<double> position_number(const NumberValue& value) {
     return number;
 }
 
-
 // Sends a packet under the catch-all; the result is not looked at.
 void send_guarded(const std::function<std::optional<std::vector<int>>()>& build) {
     run_guarded([&] {

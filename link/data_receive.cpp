@@ -36,6 +36,8 @@ void DataReceive::flag_change() {
 
 void DataReceive::lose_link(const QString& message) {
     stop_flag = true;
+    // Nothing may go on as if the arm were still greeted.
+    state.ping_flag = false;
     show_hint(message);
     // The port of the state this receiver serves, which need not be the process's.
     if (const auto port = state.sers()) {

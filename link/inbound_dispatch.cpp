@@ -8,7 +8,9 @@
 
 namespace {
 
-int byte_at(const QByteArray& packet, int i) { return static_cast<quint8>(packet[i]); }
+int byte_at(const QByteArray& packet, int i) {
+    return static_cast<quint8>(packet[i]);
+}
 
 // Each kind reads bytes up to a fixed index; a shorter frame is dropped whole.
 void require_size(const QByteArray& packet, int minimum, const char* kind) {

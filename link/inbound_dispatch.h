@@ -22,8 +22,7 @@ using OutOfBoundsNotice = std::function<void()>;
 // The first out-of-bounds report runs `notice`, then raises `yuejie_flag`
 // and sets `*out_of_bounds`.
 std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState& state,
-                                              const OutOfBoundsNotice& notice,
-                                              bool* out_of_bounds);
+                                              const OutOfBoundsNotice& notice, bool* out_of_bounds);
 
 // Applies one accepted frame to the machine state: `deal_fbk` first, then the
 // point-movement watch and the replies of the other kinds. Returns whether

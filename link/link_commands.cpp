@@ -3,9 +3,13 @@
 #include "link/arm_state.h"
 #include "link/tx_packet.h"
 
-std::vector<int> link_command_packet(int state) { return {3, 0, 1, state}; }
+std::vector<int> link_command_packet(int state) {
+    return {3, 0, 1, state};
+}
 
-std::vector<int> version_query_packet() { return {2, 2, 2}; }
+std::vector<int> version_query_packet() {
+    return {2, 2, 2};
+}
 
 bool link_up_or_close() {
     ArmState& state = arm_state();

@@ -96,7 +96,9 @@ std::optional<QString> get_pre2(int i, const QByteArray& packet) {
     const QString sign = byte(0) != 0 ? QStringLiteral("-") : QString();
     const uint integer = (uint(byte(1)) << 8) | byte(2);
     return QStringLiteral("%1%2.%3").arg(sign).arg(integer).arg(uint(byte(3)), 2, 10,
-                                                                 QLatin1Char('0'));
+                                                                QLatin1Char('0'));
 }
 
-double number_of(const QString& text, bool* ok) { return text.trimmed().toDouble(ok); }
+double number_of(const QString& text, bool* ok) {
+    return text.trimmed().toDouble(ok);
+}

@@ -175,7 +175,7 @@ void SerialPort::write_all(const QByteArray& bytes, int timeout_ms) {
         if (left == 0 || !use.wait(POLLOUT, static_cast<int>(left), &revents)) {
             if (!is_open())
                 throw SerialPortError("the serial port was closed during a write");
-            if (deadline.hasExpired())
+            if (deadline.hasExpired() || left == 0)
                 throw SerialPortError(
                     QStringLiteral("the serial port took only %1 of %2 bytes in %3 ms")
                         .arg(done)

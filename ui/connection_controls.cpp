@@ -57,6 +57,8 @@ void MainWindow::open_connection() {
     ArmState& state = arm_state();
     state.set_sers(port);
     state.yuejie_flag = false;
+    // Only a link command that goes out on this port raises the flag again.
+    state.ping_flag = false;
     datareceivethread->start_receiving();
     comboBox->setEnabled(false);
     ping(1);
@@ -71,10 +73,12 @@ void MainWindow::close_connection() {
         show_hint(QStringLiteral("执行任务中稍后再试"));
         return;
     }
+    // The receiver stops first: the finish signal closes the port when the link
+    // is down, and the receiver must not take that for a lost link.
+    stop_receiver();
     set_control_signal(5);
     state.task_flag = false;
     ping(2);
-    stop_receiver();
     close_shared_port();
     datareceivethread->clear_buffer();
     comboBox->setEnabled(true);

@@ -30,7 +30,9 @@ const char* const couplet_look =
 const char* const title_look = "color: rgb(253, 255, 98);";
 const char* const field_look = "background-color: rgb(255, 255, 255);";
 
-QFont font_of(const char* family, int points) { return QFont(QString::fromUtf8(family), points); }
+QFont font_of(const char* family, int points) {
+    return QFont(QString::fromUtf8(family), points);
+}
 
 QPushButton* command_button(QWidget* parent, const char* name, QRect geometry) {
     auto* button = new QPushButton(parent);
@@ -73,9 +75,11 @@ QFrame* separator(QWidget* parent, const char* name, QRect geometry) {
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     MainWindow->setObjectName(QStringLiteral("MainWindow"));
     MainWindow->setFixedSize(1022, 692);
-    // Widgets that set no background of their own take the window's grey.
-    MainWindow->setStyleSheet(QStringLiteral("QMainWindow, QMenuBar, QStatusBar, QLabel, QFrame "
-                                             "{ background-color: rgb(127, 127, 127); }"));
+    // Widgets that set no background of their own take the window's grey; the
+    // menu's drop-down is one of them.
+    MainWindow->setStyleSheet(
+        QStringLiteral("QMainWindow, QMenuBar, QMenu, QStatusBar, QLabel, QFrame "
+                       "{ background-color: rgb(127, 127, 127); }"));
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName(QStringLiteral("centralwidget"));
 
@@ -194,7 +198,9 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow) {
     action_2->setText(QStringLiteral("固件更新"));
 }
 
-QString Ui_MainWindow::get_version_name() const { return version_title(); }
+QString Ui_MainWindow::get_version_name() const {
+    return version_title();
+}
 
 QPushButton* Ui_MainWindow::couplet_button(int index) const {
     QPushButton* const buttons[] = {pushButton,   pushButton_2, pushButton_3, pushButton_4,

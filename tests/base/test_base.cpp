@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -134,7 +136,7 @@ void TestBase::worker_message_waits_for_the_gui_thread() {
         pause_for(200ms); // the operator reads the message
         return 1;
     });
-    bool worker_went_on = false;
+    std::atomic<bool> worker_went_on{false};
     QElapsedTimer clock;
     clock.start();
     qint64 worker_resumed_at = 0;
@@ -144,7 +146,7 @@ void TestBase::worker_message_waits_for_the_gui_thread() {
         worker_went_on = true;
     });
     worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker_went_on, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker_went_on.load(), 5000);
     worker->wait();
     delete worker;
     set_message_presenter({});

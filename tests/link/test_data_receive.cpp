@@ -14,9 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace test_frames;
@@ -43,7 +43,7 @@ private:
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<QSignalSpy> lost;
+    std::atomic<int> lost{0}; // error_sig, counted on the receiver's thread
 };
 
 void TestDataReceive::initTestCase() {
@@ -55,14 +55,14 @@ void TestDataReceive::init() {
     arm_state().reset();
     messages = std::make_unique<MessageRecorder>();
     receiver = std::make_unique<DataReceive>(arm_state());
-    lost = std::make_unique<QSignalSpy>(receiver.get(), &DataReceive::error_sig);
+    lost = 0;
+    connect(receiver.get(), &DataReceive::error_sig, [this] { ++lost; });
 }
 
 void TestDataReceive::cleanup() {
     // Served events let a message the receiver raised just now be answered.
     receiver->flag_change();
     QVERIFY(wait_until([&] { return receiver->isFinished() || !receiver->isRunning(); }, 5000));
-    lost.reset();
     receiver.reset();
     messages.reset();
     port.reset();
@@ -84,9 +84,9 @@ void TestDataReceive::silence_loses_the_link() {
     start(peer.device());
     QVERIFY(messages->wait_for(1, 6000));
     const qint64 after = clock.elapsed();
-    QVERIFY2(after >= 1900 && after < 4000, qPrintable(QString::number(after)));
+    QVERIFY2(after >= 1900 && after <= 2700, qPrintable(QString::number(after)));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
-    QVERIFY(lost->wait(2000) || lost->count() == 1);
+    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
     QVERIFY(!port->is_open());
     QVERIFY(receiver->stop_request());
     QVERIFY(receiver->wait(2000));
@@ -152,7 +152,7 @@ void TestDataReceive::hang_up_loses_the_link() {
     start(sim.device());
     QVERIFY(messages->wait_for(1, 5000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
-    QVERIFY(lost->wait(2000) || lost->count() == 1);
+    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
     QVERIFY(!port->is_open());
 }
 
@@ -162,7 +162,7 @@ void TestDataReceive::simulator_falling_silent_loses_the_link() {
     start(sim.device());
     QVERIFY(messages->wait_for(1, 6000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
-    QVERIFY(lost->wait(2000) || lost->count() == 1);
+    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
 }
 
 void TestDataReceive::disconnect_gives_no_message() {
@@ -181,7 +181,7 @@ void TestDataReceive::disconnect_gives_no_message() {
     }
     QTest::qWait(100);
     QVERIFY(messages->texts().isEmpty());
-    QCOMPARE(lost->count(), 0);
+    QCOMPARE(lost.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataReceive)

@@ -12,7 +12,9 @@ QByteArray field_bytes(const NumberField& field) {
     return QByteArray(reinterpret_cast<const char*>(field.data()), 4);
 }
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
 
 } // namespace
 
@@ -110,7 +112,8 @@ void TestLinkCodec::decoder_refuses_a_field_past_the_frame() {
 void TestLinkCodec::frames_packets_data() {
     QTest::addColumn<std::vector<int>>("packet");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("link command, connect") << std::vector<int>{3, 0, 1, 1} << "BB BB 03 00 01 01 FE";
+    QTest::newRow("link command, connect")
+        << std::vector<int>{3, 0, 1, 1} << "BB BB 03 00 01 01 FE";
     QTest::newRow("link command, disconnect")
         << std::vector<int>{3, 0, 1, 2} << "BB BB 03 00 01 02 FD";
     QTest::newRow("version query") << std::vector<int>{2, 2, 2} << "BB BB 02 02 02 FC";
@@ -122,9 +125,8 @@ void TestLinkCodec::frames_packets_data() {
     QTest::newRow("control signal 5") << std::vector<int>{3, 65, 3, 5} << "BB BB 03 41 03 05 B7";
     QTest::newRow("pen-lift height 20") << std::vector<int>{3, 67, 3, 20} << "BB BB 03 43 03 14 A6";
     QTest::newRow("move to zero") << std::vector<int>{2, 121, 4} << "BB BB 02 79 04 83";
-    QTest::newRow("sliding table 450.0")
-        << std::vector<int>{8, 190, 3, 136, 6, 0, 1, 194, 0}
-        << "BB BB 08 BE 03 88 06 00 01 C2 00 EE";
+    QTest::newRow("sliding table 450.0") << std::vector<int>{8, 190, 3, 136, 6, 0, 1, 194, 0}
+                                         << "BB BB 08 BE 03 88 06 00 01 C2 00 EE";
     QTest::newRow("sum a multiple of 256 gives 00")
         << std::vector<int>{3, 190, 2, 64} << "BB BB 03 BE 02 40 00";
 }

@@ -6,13 +6,18 @@
 #include "link/tx_packet.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
+#include "tests/support/waiting.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <future>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +76,9 @@ private slots:
     void failed_write_closes_the_port_data();
     void failed_write_closes_the_port();
     void concurrent_senders_never_interleave();
+    void port_is_held_for_this_program_alone();
+    void close_wakes_a_waiter_data();
+    void close_wakes_a_waiter();
 
 private:
     QByteArray log_text() const;
@@ -243,6 +251,61 @@ void TestTxPacket::concurrent_senders_never_interleave() {
         QVERIFY(f.sender >= 1 && f.sender <= 3);
         QCOMPARE(f.number, next[f.sender]++);
     }
+}
+
+void TestTxPacket::port_is_held_for_this_program_alone() {
+    // A program that takes no lock is kept out too (root may still open it,
+    // but sees the port marked exclusive).
+    const int other = ::open(peer->device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (other >= 0) {
+        int exclusive = 0;
+        QCOMPARE(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+        ::close(other);
+        QCOMPARE(exclusive, 1);
+    } else {
+        QCOMPARE(errno, EBUSY);
+    }
+    // A second port of ours is refused.
+    SerialPort second;
+    QVERIFY_EXCEPTION_THROWN(second.open(peer->device()), SerialPortError);
+    // Closed, the port can be opened again.
+    port->close();
+    second.open(peer->device());
+    QVERIFY(second.is_open());
+}
+
+void TestTxPacket::close_wakes_a_waiter_data() {
+    QTest::addColumn<bool>("writer");
+    QTest::newRow("reader waiting for bytes") << false;
+    QTest::newRow("writer waiting for a full line") << true;
+}
+
+void TestTxPacket::close_wakes_a_waiter() {
+    QFETCH(bool, writer);
+    if (writer)
+        peer->fill_line();
+    std::atomic<bool> waiting{false};
+    std::future<QString> ended = std::async(std::launch::async, [&] {
+        waiting = true;
+        try {
+            if (writer)
+                port->write_all(QByteArray(242, '\x11'), 20000);
+            else
+                return QString(port->wait_readable(20000) ? "readable" : "woken");
+        } catch (const SerialPortError& e) {
+            return QString::fromStdString(e.what());
+        }
+        return QString("written");
+    });
+    QVERIFY(wait_until([&] { return waiting.load(); }, 2000));
+    QTest::qWait(200); // inside the wait by now
+    QElapsedTimer clock;
+    clock.start();
+    port->close(); // returns only once the waiter has let go of the handle
+    QVERIFY(ended.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ended.get(),
+             writer ? QString("the serial port was closed during a write") : QString("woken"));
 }
 
 QTEST_GUILESS_MAIN(TestTxPacket)

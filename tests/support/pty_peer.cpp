@@ -14,6 +14,13 @@ PtyPeer::PtyPeer() {
     char name[256] = {};
     termios raw{};
     cfmakeraw(&raw);
+    // The settings the controller gives its port, so its open changes nothing
+    // about the line (a changed setting lets a full line take bytes again).
+    cfsetispeed(&raw, B115200);
+    cfsetospeed(&raw, B115200);
+    raw.c_cflag |= CS8 | CLOCAL | CREAD;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
     if (openpty(&master, &slave_keep, name, &raw, nullptr) != 0)
         throw std::runtime_error("openpty failed");
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -56,6 +63,27 @@ QByteArray PtyPeer::read(int timeout_ms, int count) {
         got.append(buffer, static_cast<int>(n));
     }
     return got;
+}
+
+void PtyPeer::fill_line() {
+    const int flags = fcntl(slave_keep, F_GETFL);
+    fcntl(slave_keep, F_SETFL, flags | O_NONBLOCK);
+    // The line refuses a large block while it still takes smaller ones, and
+    // the kernel moves bytes on to the reading side a little later: fill
+    // until a pause frees no more room.
+    const QByteArray block(4096, '\x01');
+    for (int round = 0; round < 100; ++round) {
+        qint64 taken = 0;
+        for (int size = block.size(); size > 0; size /= 4) {
+            ssize_t n;
+            while ((n = ::write(slave_keep, block.constData(), size)) > 0)
+                taken += n;
+        }
+        if (taken == 0 && round > 0)
+            break;
+        ::usleep(50 * 1000);
+    }
+    fcntl(slave_keep, F_SETFL, flags);
 }
 
 void PtyPeer::hang_up() {

@@ -17,6 +17,9 @@ public:
     void write(const QByteArray& bytes);
     // Everything the controller has sent within `timeout_ms`, or once `count` bytes are in.
     QByteArray read(int timeout_ms, int count = -1);
+    // Fills the line from the device side until it takes no more, so the
+    // controller's next write finds a full output buffer (a peer that stopped reading).
+    void fill_line();
     // Closes the master side: the controller's port then reports a hang-up.
     void hang_up();
 

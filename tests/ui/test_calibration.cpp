@@ -159,6 +159,8 @@ void TestCalibration::refused() {
         window->list_ports = [] { return QStringList{"none"}; };
     } else if (situation == "disconnected") {
         window->pushButton_16->click();
+        // The disconnect's own frames are logged before the step is watched.
+        QVERIFY(sim->wait_for_frame("BB BB 03 00 01 02 FD", 3000));
     } else {
         arm_state().task_flag = true;
     }

@@ -5,6 +5,7 @@
 #include "link/data_receive.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/pty_peer.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
 #include "ui/version_title.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +53,11 @@ private slots:
     void initial_fields_and_form();
     void connect_and_disconnect_on_the_wire();
     void lost_link_returns_to_not_connected();
+    void link_command_fails_at_connect_data();
+    void link_command_fails_at_connect();
+    void disconnect_with_the_link_down_shows_one_message();
+    void disconnect_during_a_task_is_refused();
+    void out_of_bounds_shown_once_per_connection();
     void port_cannot_be_opened_data();
     void port_cannot_be_opened();
     void ports_listed_in_character_order();
@@ -110,6 +118,9 @@ void TestMainWindow::initial_fields_and_form() {
     QCOMPARE(window->couplet_button(9)->text(), QStringLiteral("滚滚长江东逝水\n浪花淘尽英雄"));
     QCOMPARE(window->action->text(), QStringLiteral("软件更新"));
     QCOMPARE(window->action_2->text(), QStringLiteral("固件更新"));
+    // The drop-down of "检查更新" is grey like the window, not white.
+    const QImage menu = window->menu_2->grab().toImage();
+    QCOMPARE(menu.pixelColor(menu.width() - 3, menu.height() - 3), QColor(127, 127, 127));
 }
 
 void TestMainWindow::connect_and_disconnect_on_the_wire() {
@@ -154,17 +165,122 @@ void TestMainWindow::lost_link_returns_to_not_connected() {
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
     QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
     QVERIFY(window->comboBox->isEnabled());
-    QVERIFY(arm_state().ping_flag); // a lost link leaves the flag as it was
+    QVERIFY(!arm_state().ping_flag); // a lost link lowers the flag
+}
+
+void TestMainWindow::link_command_fails_at_connect_data() {
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("first connect") << false;
+    // The earlier connection raised the flag and was then lost by silence.
+    QTest::newRow("reconnect after a lost link") << true;
+}
+
+void TestMainWindow::link_command_fails_at_connect() {
+    QFETCH(bool, reconnect);
+    PtyPeer peer;
+    make_window({peer.device()});
+    if (reconnect) {
+        connect_to(peer.device());
+        QVERIFY(arm_state().ping_flag);
+        QVERIFY(messages->wait_for(1, 5000));
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
+        QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
+        QVERIFY(!arm_state().ping_flag);
+        peer.read(200);
+    }
+    const int before = messages->texts().size();
+    // The arm takes nothing: the link command cannot go out within its bound.
+    peer.fill_line();
+    connect_to(peer.device());
+    QCOMPARE(messages->texts().mid(before).value(0), QStringLiteral("连接机械臂失败"));
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
+    QVERIFY(!arm_state().ping_flag);
+}
+
+void TestMainWindow::disconnect_with_the_link_down_shows_one_message() {
+    ArmsimProcess sim;
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    connect_to(sim.device());
+    QVERIFY(sim.wait_for_frame(version_frame, 3000));
+    // As after a link command that did not go out: connected, the flag down.
+    arm_state().ping_flag = false;
+    std::atomic<int> lost{0};
+    QObject::connect(window->receiver(), &DataReceive::error_sig, [&] { ++lost; });
+    window->pushButton_16->click();
+    // The finish signal closed the port, so the link-down command failed;
+    // the receiver had stopped and reports nothing.
+    pause_for(500ms);
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
+    QCOMPARE(lost.load(), 0);
+    QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->comboBox->isEnabled());
+}
+
+void TestMainWindow::disconnect_during_a_task_is_refused() {
+    ArmsimProcess sim;
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    connect_to(sim.device());
+    QVERIFY(sim.wait_for_frame(version_frame, 3000));
+    arm_state().task_flag = true;
+    window->pushButton_16->click();
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("执行任务中稍后再试")});
+    pause_for(300ms);
+    QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
+    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
+    QVERIFY(window->receiver()->isRunning());
+    QVERIFY(arm_state().sers()->is_open());
+    QVERIFY(arm_state().ping_flag);
+    arm_state().task_flag = false;
+}
+
+void TestMainWindow::out_of_bounds_shown_once_per_connection() {
+    // Every status report of this arm carries the out-of-bounds flag.
+    ArmsimProcess sim({"--out-of-bounds"});
+    QVERIFY(sim.started());
+    make_window({sim.device()});
+    std::atomic<int> reported{0};
+    QObject::connect(window->receiver(), &DataReceive::yuejie_sig, [&] { ++reported; });
+    QStringList shown;
+    for (int round = 1; round <= 2; ++round) {
+        connect_to(sim.device());
+        pause_for(1000ms); // dozens of flagged reports
+        shown << QStringLiteral("路径越界");
+        QCOMPARE(messages->texts(), shown);
+        QCOMPARE(reported.load(), round);
+        // Connecting again clears the flag, so the next report is shown again.
+        window->pushButton_16->click();
+        QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
+    }
 }
 
 void TestMainWindow::port_cannot_be_opened_data() {
     QTest::addColumn<QString>("port");
-    QTest::newRow("no such port") << "/dev/no-such-port";
-    QTest::newRow("empty port list") << "";
+    QTest::addColumn<bool>("held");
+    QTest::newRow("no such port") << "/dev/no-such-port" << false;
+    QTest::newRow("empty port list") << "" << false;
+    QTest::newRow("held by another process") << "" << true;
 }
 
 void TestMainWindow::port_cannot_be_opened() {
     QFETCH(QString, port);
+    QFETCH(bool, held);
+    PtyPeer peer;
+    QProcess holder;
+    if (held) {
+        // Another program that locks the port, as a second controller would.
+        port = peer.device();
+        holder.start("/usr/bin/python3", {"-c",
+                                          "import fcntl, os, sys, time\n"
+                                          "fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)\n"
+                                          "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                                          "print('held', flush=True)\n"
+                                          "time.sleep(30)\n",
+                                          port});
+        QVERIFY(holder.waitForReadyRead(5000));
+    }
     make_window({});
     window->comboBox->clear();
     if (!port.isEmpty())
@@ -174,6 +290,10 @@ void TestMainWindow::port_cannot_be_opened() {
     QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
     QVERIFY(window->comboBox->isEnabled());
     QVERIFY(!window->receiver()->isRunning());
+    if (held) {
+        holder.kill();
+        holder.waitForFinished();
+    }
 }
 
 void TestMainWindow::ports_listed_in_character_order() {
@@ -249,9 +369,12 @@ void TestMainWindow::close_confirmation() {
 void TestMainWindow::title_from_the_version_name_data() {
     QTest::addColumn<QString>("version_name");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "update_1.0.3.zip" << "Rozovoreziz 1.0.3";
-    QTest::newRow("greedy capture") << "update_2.1.0.zip.update_x.zip" << "Rozovoreziz 2.1.0.zip.update_x";
-    QTest::newRow("no match") << "firmware.bin" << "Rozovoreziz";
+    QTest::newRow("plain") << "update_1.0.3.zip"
+                           << "Rozovoreziz 1.0.3";
+    QTest::newRow("greedy capture") << "update_2.1.0.zip.update_x.zip"
+                                    << "Rozovoreziz 2.1.0.zip.update_x";
+    QTest::newRow("no match") << "firmware.bin"
+                              << "Rozovoreziz";
 }
 
 void TestMainWindow::title_from_the_version_name() {
