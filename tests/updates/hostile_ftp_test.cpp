@@ -6,6 +6,8 @@
 #include "fixtures.h"
 #include "updates/ftp_client.h"
 #include "updates/package_fetch.h"
+#include "updates/staged_update.h"
+#include "updates/version_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void service_naming_update_zip_installs_nothing();
     void echoed_password_is_never_logged_data();
     void echoed_password_is_never_logged();
     void nothing_past_the_announced_size_is_written();
@@ -120,6 +123,35 @@ QString HostileFtpTest::log_of_this_test() const {
     log.open(QIODevice::ReadOnly);
     log.seek(log_mark_);
     return QString::fromUtf8(log.readAll());
+}
+
+void HostileFtpTest::service_naming_update_zip_installs_nothing() {
+    // The server offers an unsigned update.zip that would replace the program and the
+    // settings, and the version service names it as the newest package.
+    const QString offered = server_dir_ + "/update.zip";
+    QString error;
+    QVERIFY2(make_zip(offered, {{"Rozovoreziz", "forged"}, {"settings.ini", "forged"}}, &error),
+             qPrintable(error));
+    const auto server = start_server("staged-name", {});
+    server->clear_commands();
+    ServiceFixture service;
+    service.set_reply("calligraphy_new_version", "105*update.zip*2024-05-01*x*/pkg*1.0.5*1");
+    service.start_listening();
+    write_file("Rozovoreziz", "installed");
+    const VersionReply newest =
+        query_version("127.0.0.1", QStringLiteral("calligraphy_new_version"), service.port());
+    QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
+
+    const Settings settings = settings_for(server->port());
+    const FetchResult result =
+        fetch_package(settings, newest.record.field(4), newest.record.field(1));
+    QVERIFY(!result.ok);
+    QVERIFY(server->commands().isEmpty());
+    // Nothing lies in the installation for the next start to apply.
+    QCOMPARE(package_files(), QStringList{"Rozovoreziz"});
+    QVERIFY(apply_staged_update(settings, QDir::currentPath()).outcome == StagedOutcome::none);
+    QCOMPARE(file_bytes("Rozovoreziz"), QByteArray("installed"));
+    QFile::remove(offered);
 }
 
 void HostileFtpTest::echoed_password_is_never_logged_data() {
