@@ -5,8 +5,10 @@
 // waits, disconnects and quits, saving screenshots on the way. With
 // --idle-seconds it stays connected that long and prints the process's CPU use.
 // With --update [--programs DIR] it runs the software update checks instead.
+// With --firmware it updates the arm's firmware instead.
 #include "base/logging.h"
 #include "base/polling_wait.h"
+#include "firmware_session.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "scripted_presenter.h"
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
                        {"idle-seconds", "Stay connected this long and report CPU use.", "s"}});
     parser.addOptions({{"update", "Run the software update checks and hand over."},
                        {"programs", "Folder of the updater to start.", "dir"}});
+    parser.addOption({"firmware", "Update the arm's firmware through the menu."});
     parser.addHelpOption();
     parser.process(app);
     const QString shots = parser.value("screenshots");
@@ -59,6 +62,8 @@ int main(int argc, char* argv[]) {
 
     if (parser.isSet("update"))
         return software_update_session(app, shots, parser.value("programs"));
+    if (parser.isSet("firmware"))
+        return firmware_session(app, parser.value("port"), shots);
 
     MainWindow window;
     window.show();
