@@ -11,7 +11,9 @@ std::string write_firmware_image(const std::string& path, const Bytes& image) {
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return temporary + ": " + std::strerror(errno);
-    const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    // An empty image writes nothing: fwrite must not be given its null data pointer.
+    const bool written =
+        image.empty() || std::fwrite(image.data(), 1, image.size(), file) == image.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(temporary.c_str());
