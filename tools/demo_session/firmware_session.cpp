@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextStream>
@@ -30,47 +32,66 @@ void say(const QString& text) {
 class DialogWatch : public QObject {
 public:
     DialogWatch(MainWindow& window, const QString& shots) : window(window), shots(shots) {
-        connect(&timer, &QTimer::timeout, this, [this] { look(); });
+        qApp->installEventFilter(this);
+        connect(&timer, &QTimer::timeout, this, [this] { look_for_the_end(); });
         timer.start(20);
     }
     bool completed = false;
 
-private:
-    void look() {
-        auto* dialog = window.findChild<firmware::download*>();
-        if (!dialog || !dialog->isVisible())
-            return;
-        const int value = dialog->progressBar->value();
-        if (!downloading && !dialog->label_2->text().isEmpty()) {
-            downloading = true;
-            say(QStringLiteral("downloading %1").arg(dialog->label_2->text()));
-            save_shot(dialog, shots, QStringLiteral("firmware-1-downloading"));
+protected:
+    // Catches the dialog as it appears, before its first progress value.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* shown = qobject_cast<firmware::download*>(object);
+        if (shown && event->type() == QEvent::Show && !dialog) {
+            dialog = shown;
+            connect(dialog->progressBar, &QProgressBar::valueChanged, this,
+                    [this](int value) { follow(value); });
         }
-        if (!transferring && value >= 30 && value < 100) {
-            transferring = true;
+        return false;
+    }
+
+private:
+    void follow(int value) {
+        if (!downloading && value > 0) {
+            downloading = true;
+            say(QStringLiteral("downloading %1: %2 %").arg(dialog->label_2->text()).arg(value));
+            save_shot(dialog, shots, QStringLiteral("firmware-1-downloading"));
+        } else if (downloading && value == 0) {
+            sending = true;
+        } else if (sending && !transfer_pictured && value >= 30 && value < 100) {
+            transfer_pictured = true;
             say(QStringLiteral("sending the image to the arm: %1 %").arg(value));
             save_shot(dialog, shots, QStringLiteral("firmware-2-transferring"));
-            say(QStringLiteral("trying to close the dialog while the update runs"));
-            dialog->close();
-            say(dialog->isVisible() ? QStringLiteral("the dialog stayed open")
-                                    : QStringLiteral("the dialog closed"));
+            QTimer::singleShot(0, dialog, [this] { try_to_close(); });
         }
-        if (dialog->down_flag || dialog->worker_done()) {
-            timer.stop();
-            completed = dialog->down_flag;
-            say(QStringLiteral("%1: %2").arg(dialog->label->text(), dialog->label_2->text()));
-            save_shot(dialog, shots,
-                      completed ? QStringLiteral("firmware-3-complete")
-                                : QStringLiteral("firmware-3-failed"));
-            QTimer::singleShot(300, dialog, [dialog] { dialog->pushButton->click(); });
-        }
+    }
+
+    void try_to_close() {
+        say(QStringLiteral("trying to close the dialog while the update runs"));
+        dialog->close();
+        say(dialog->isVisible() ? QStringLiteral("the dialog stayed open")
+                                : QStringLiteral("the dialog closed"));
+    }
+
+    void look_for_the_end() {
+        if (!dialog || !(dialog->down_flag || dialog->worker_done()))
+            return;
+        timer.stop();
+        completed = dialog->down_flag;
+        say(QStringLiteral("%1: %2").arg(dialog->label->text(), dialog->label_2->text()));
+        save_shot(dialog, shots,
+                  completed ? QStringLiteral("firmware-3-complete")
+                            : QStringLiteral("firmware-3-failed"));
+        QTimer::singleShot(300, dialog, [d = dialog] { d->pushButton->click(); });
     }
 
     MainWindow& window;
     QString shots;
     QTimer timer;
+    QPointer<firmware::download> dialog;
     bool downloading = false;
-    bool transferring = false;
+    bool sending = false;
+    bool transfer_pictured = false;
 };
 
 } // namespace

@@ -5,6 +5,7 @@ builds from a staged installation of the working tree.
 
   update_server.py --stage build/stage --work DIR [--installed 100] [--newest 103]
                    [--service-port 10086] [--ftp-port 0] [--user demo]
+                   [--firmware-code N] [--firmware-bytes 12000]
 
 For every version code from --installed + 1 to --newest it writes
 update_1.0.N.zip (the programs and images of --stage, plus release_notes.txt
@@ -12,6 +13,12 @@ naming the version) into DIR/ftp/software/x64, and signs it with minisign
 (default trusted comment, so the signature names the package) using a key
 pair it makes in DIR/keys. The FTP password is read from the environment
 variable UPDATE_SERVER_PASSWORD and never printed.
+
+With --firmware-code N it also writes the firmware package
+arm_server_V1.0.1_N.zip into DIR/ftp/firmware, signed the same way: the folder
+vantor_armfile holding the image arm_7.bin (--firmware-bytes pseudo-random
+bytes, the same for the same code); "arm_new_version" and
+"arm_new_version_test" give its record.
 
 Once listening it prints, one a line: "service-port N", "ftp-port N",
 "public-key RW..." and "ready". It ends when its standard input closes or on
@@ -26,6 +33,7 @@ package directory, version number, size.
 """
 import argparse
 import os
+import random
 import re
 import socketserver
 import subprocess
@@ -44,6 +52,9 @@ SOFTWARE_KEYWORDS = {
     "calligraphy_new_version_32",
 }
 PACKAGE_DIRECTORY = "/software/x64"
+FIRMWARE_KEYWORDS = {"arm_new_version_test", "arm_new_version"}
+FIRMWARE_DIRECTORY = "/firmware"
+FIRMWARE_IMAGE = "vantor_armfile/arm_7.bin"
 # What a package carries from the staged installation. Never settings.ini
 # (it holds the site's account and key) nor version_info/ (the updater
 # records each version itself).
@@ -78,6 +89,19 @@ def minisign(*arguments):
                    stdout=subprocess.DEVNULL)
 
 
+def make_firmware_package(root, secret_key, code, size):
+    name = "arm_server_V1.0.1_%d.zip" % code
+    directory = os.path.join(root, FIRMWARE_DIRECTORY.strip("/"))
+    os.makedirs(directory, exist_ok=True)
+    path = os.path.join(directory, name)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("vantor_armfile/", "")
+        archive.writestr(FIRMWARE_IMAGE, random.Random(code).randbytes(size))
+    minisign("-S", "-s", secret_key, "-m", path)
+    return "*".join([str(code), name, "2024-06-30", "演示固件 1.0.1", FIRMWARE_DIRECTORY,
+                     "1.0.1", str(os.path.getsize(path))])
+
+
 def make_packages(args):
     keys = os.path.join(args.work, "keys")
     os.makedirs(keys, exist_ok=True)
@@ -97,6 +121,9 @@ def make_packages(args):
             "演示版本 %s" % version_text(code), PACKAGE_DIRECTORY, version_text(code),
             str(os.path.getsize(path)),
         ])
+    if args.firmware_code:
+        records["firmware"] = make_firmware_package(root, secret_key, args.firmware_code,
+                                                    args.firmware_bytes)
     with open(public_key, encoding="ascii") as key_file:
         key_line = key_file.read().splitlines()[1].strip()
     return root, records, key_line
@@ -111,6 +138,10 @@ def make_service(records, newest):
             for raw in self.rfile:
                 line = raw.decode("ascii", "replace").rstrip("\r\n")
                 match = chain.fullmatch(line)
+                if line in FIRMWARE_KEYWORDS and "firmware" in records:
+                    self.wfile.write((records["firmware"] + "\r\n").encode("gbk"))
+                    self.wfile.flush()
+                    continue
                 if line in SOFTWARE_KEYWORDS:
                     code = newest
                     asked_newest = True
@@ -153,6 +184,8 @@ def main():
     parser.add_argument("--service-port", type=int, default=10086)
     parser.add_argument("--ftp-port", type=int, default=0)
     parser.add_argument("--user", default="demo")
+    parser.add_argument("--firmware-code", type=int, default=0)
+    parser.add_argument("--firmware-bytes", type=int, default=12000)
     args = parser.parse_args()
     password = os.environ.get("UPDATE_SERVER_PASSWORD", "")
     if not password:
