@@ -26,8 +26,11 @@ InkSheet::Strip& InkSheet::current() {
 }
 
 void InkSheet::begin_character(double table_position) {
-    if (!strips_.empty() && table_position == 0 && strips_.back().characters > 0)
+    if (!strips_.empty() && table_position == 0 && strips_.back().characters > 0) {
+        if (strips_.size() == max_strips)
+            strips_.erase(strips_.begin());
         strips_.emplace_back();
+    }
     ++current().characters;
 }
 

@@ -38,6 +38,10 @@ BelowPaper below_paper(const Move& move, double paper_z);
 // at y + position, and a line's characters form one column from the far end.
 class InkSheet {
 public:
+    // Strips kept: five couplets. A simulator that writes all day keeps its picture and
+    // its memory bounded; the oldest strip goes when a further one begins.
+    static constexpr std::size_t max_strips = 10;
+
     explicit InkSheet(double paper_z) : paper_z_(paper_z) {}
 
     // A character begins (a path numbered 1). At table position 0 after other

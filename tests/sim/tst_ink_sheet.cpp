@@ -249,6 +249,12 @@ void TestInkSheet::each_line_is_a_strip_of_its_own() {
     QVERIFY(second < image.width / 2 && first > image.width / 2);
     QCOMPARE(ink_runs(image, layout, first).size(), 2);
     QCOMPARE(ink_runs(image, layout, second).size(), 1);
+
+    // A day of writing keeps the latest strips only; the newest stays on the left.
+    for (int line = 0; line < 12; ++line)
+        write_stroke(model, 1, {Vec3{0, -345, 82}, Vec3{0, -385, 82}});
+    QCOMPARE(model.sheet().strip_count(), armsim::InkSheet::max_strips);
+    QCOMPARE(model.sheet().traces(0).size(), model.sheet().traces(1).size());
 }
 
 QTEST_APPLESS_MAIN(TestInkSheet)
