@@ -2,12 +2,27 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
-void pause_for(std::chrono::milliseconds period) {
+#include <algorithm>
+
+namespace {
+
+bool on_gui_thread() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+} // namespace
+
+void pause_for(std::chrono::milliseconds period) {
+    if (on_gui_thread()) {
         QEventLoop loop;
         QTimer::singleShot(period, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -16,8 +31,45 @@ void pause_for(std::chrono::milliseconds period) {
     QThread::msleep(static_cast<unsigned long>(period.count()));
 }
 
+void WaitWakeup::wake() {
+    QMutexLocker lock(&mutex);
+    woken = true;
+    woken_up.wakeAll();
+    // Posted: the loop belongs to the GUI thread and is quit there.
+    if (loop)
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+void WaitWakeup::pause(std::chrono::milliseconds period) {
+    if (on_gui_thread()) {
+        QEventLoop local;
+        QTimer::singleShot(period, &local, &QEventLoop::quit);
+        {
+            QMutexLocker lock(&mutex);
+            if (woken) {
+                woken = false;
+                return;
+            }
+            loop = &local;
+        }
+        local.exec(QEventLoop::ExcludeUserInputEvents);
+        QMutexLocker lock(&mutex);
+        loop = nullptr; // a quit posted meanwhile dies with `local`
+        woken = false;
+        return;
+    }
+    QMutexLocker lock(&mutex);
+    if (!woken)
+        woken_up.wait(&mutex, QDeadlineTimer(period));
+    woken = false;
+}
+
 WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds period,
                    const WaitStops& stops, const std::function<void()>& between) {
+    const auto stopped = [&] {
+        return (stops.cancelled && stops.cancelled->load()) ||
+               (stops.link_lost && stops.link_lost->load()) || stops.deadline.hasExpired();
+    };
     for (int checks = 0;; ++checks) {
         if (stops.max_checks >= 0 && checks >= stops.max_checks)
             return WaitEnd::timed_out;
@@ -31,6 +83,18 @@ WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds 
             return WaitEnd::timed_out;
         if (between)
             between();
-        pause_for(period);
+        if (!stops.wakeup) {
+            pause_for(period);
+            continue;
+        }
+        // Woken, the wait looks again at once; a wake that changed nothing
+        // (another wait's event) sleeps on to the end of the period.
+        const QDeadlineTimer period_end(period);
+        do {
+            std::chrono::milliseconds left = remaining(period_end);
+            if (!stops.deadline.isForever())
+                left = std::min(left, remaining(stops.deadline));
+            stops.wakeup->pause(left);
+        } while (!period_end.hasExpired() && !done() && !stopped());
     }
 }

@@ -1,24 +1,49 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+
+class QEventLoop;
+
+// Lets another thread end the current pause of a polling wait at once (the
+// awaited report came, or the wait was cancelled), so the waiter acts on it
+// without waiting out its period. On the GUI thread the pause keeps serving
+// queued events and is ended by quitting its local event loop.
+class WaitWakeup {
+public:
+    // From any thread: the pause going on, or the next one, ends at once.
+    void wake();
+    // Pauses up to `period`, less when woken.
+    void pause(std::chrono::milliseconds period);
+
+private:
+    QMutex mutex;
+    QWaitCondition woken_up;
+    bool woken = false;
+    QEventLoop* loop = nullptr; // the GUI thread's pause under way
+};
 
 // What ends a polling wait besides its own condition.
 struct WaitStops {
     const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation
     const std::atomic<bool>* link_lost = nullptr; // the receiver's stop request
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
-    int max_checks = -1; // -1: no limit on the number of checks
+    int max_checks = -1;          // -1: no limit on the number of checks
+    WaitWakeup* wakeup = nullptr; // ends a pause early to re-check at once
 };
 
 enum class WaitEnd { done, cancelled, link_lost, timed_out };
 
 // Checks `done`; then the stops; then runs `between` (such as sending a query)
 // and pauses one period; and again. On the GUI thread the pause keeps serving
-// queued events (messages from workers) but no operator input.
+// queued events (messages from workers) but no operator input. With a wakeup,
+// a pause ends as soon as `done` or a stop holds after a wake; the checks and
+// `between` keep their period.
 WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds period,
                    const WaitStops& stops = {}, const std::function<void()>& between = {});
 

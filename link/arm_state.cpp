@@ -1,11 +1,20 @@
 #include "link/arm_state.h"
 
+#include "base/polling_wait.h"
+
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 const QStringList default_ink_stone{QStringLiteral("-7.39"), QStringLiteral("-237.91"),
                                     QStringLiteral("91.22")};
+
+// The arrival tolerance of point movements and the zero position, bounds included.
+bool within(double value, double target) {
+    return target - 2 <= value && value <= target + 2;
 }
+} // namespace
 
 ArmState::ArmState() {
     reset();
@@ -14,19 +23,16 @@ ArmState::ArmState() {
 void ArmState::reset() {
     for (std::atomic<bool>* flag :
          {&ping_flag, &task_flag, &upper_couplet_flag, &lower_couplet_flag, &next_flag,
-          &movezero_flag, &zero_position_flag, &sliding_table_flag, &sliding_zero_state,
-          &check_position, &firmware_update_flag, &yuejie_flag, &point_satrt_flag, &point_end_flag})
+          &sliding_table_flag, &firmware_update_flag, &yuejie_flag})
         *flag = false;
-    for (std::atomic<int>* value :
-         {&reuse_num, &calibration_state, &calibration_ctr, &compare, &movetypes})
+    for (std::atomic<int>* value : {&reuse_num, &calibration_state, &calibration_ctr})
         *value = 0;
     vcode = no_vcode;
-    start_point_x = start_point_y = start_point_z = 0;
     QMutexLocker lock(&mutex);
     port.reset();
+    waits.clear();
     chose_couplet_ids.clear();
     id_list_ids.clear();
-    point_move_target.reset();
     lnkstone_position_xyz = default_ink_stone;
     lnkstone_position2_xyz = default_ink_stone;
     down_height_text = down_height2;
@@ -54,12 +60,119 @@ void ArmState::set_sers(std::shared_ptr<SerialPort> new_port) {
 
 ROZO_GUARDED_FIELD(std::vector<int>, chose_couplet, set_chose_couplet, chose_couplet_ids)
 ROZO_GUARDED_FIELD(std::vector<int>, id_list, set_id_list, id_list_ids)
-ROZO_GUARDED_FIELD(std::optional<PointTarget>, point_move, set_point_move, point_move_target)
 ROZO_GUARDED_FIELD(QStringList, lnkstone_position, set_lnkstone_position, lnkstone_position_xyz)
 ROZO_GUARDED_FIELD(QStringList, lnkstone_position2, set_lnkstone_position2, lnkstone_position2_xyz)
 ROZO_GUARDED_FIELD(QString, down_height, set_down_height, down_height_text)
 
 #undef ROZO_GUARDED_FIELD
+
+int ArmState::begin_wait(WaitKind kind, WaitWakeup* wakeup, PointTarget target) {
+    QMutexLocker lock(&mutex);
+    const int number = ++last_wait_number;
+    waits.push_back(WaitRecord{number, kind, wakeup, target});
+    return number;
+}
+
+void ArmState::end_wait(int number) {
+    QMutexLocker lock(&mutex);
+    waits.erase(std::remove_if(waits.begin(), waits.end(),
+                               [&](const WaitRecord& r) { return r.number == number; }),
+                waits.end());
+}
+
+ArmState::WaitRecord* ArmState::find_wait(int number) {
+    for (WaitRecord& r : waits)
+        if (r.number == number)
+            return &r;
+    return nullptr;
+}
+
+const ArmState::WaitRecord* ArmState::find_wait(int number) const {
+    return const_cast<ArmState*>(this)->find_wait(number);
+}
+
+bool ArmState::wait_arrived(int number) const {
+    QMutexLocker lock(&mutex);
+    const WaitRecord* r = find_wait(number);
+    return r && r->arrived;
+}
+
+int ArmState::wait_result(int number) const {
+    QMutexLocker lock(&mutex);
+    const WaitRecord* r = find_wait(number);
+    return r ? r->result : 0;
+}
+
+int ArmState::wait_count() const {
+    QMutexLocker lock(&mutex);
+    return static_cast<int>(waits.size());
+}
+
+void ArmState::wake_waits() {
+    QMutexLocker lock(&mutex);
+    for (WaitRecord& r : waits)
+        if (r.wakeup)
+            r.wakeup->wake();
+}
+
+void ArmState::mark(WaitRecord& record, int result) {
+    record.arrived = true;
+    record.result = result;
+    if (record.wakeup)
+        record.wakeup->wake();
+}
+
+void ArmState::report_position(double x, double y, double z) {
+    QMutexLocker lock(&mutex);
+    for (WaitRecord& r : waits) {
+        if (r.arrived)
+            continue;
+        if (r.kind == WaitKind::zero_position) {
+            if (within(x, zero_position[0]) && within(y, zero_position[1]) &&
+                within(z, zero_position[2]))
+                mark(r);
+            continue;
+        }
+        if (r.kind != WaitKind::point_movement)
+            continue;
+        // The first report after the command gives the start of the movement;
+        // it is compared at once, so a movement by 0 arrives on it.
+        if (!r.captured) {
+            r.captured = true;
+            r.start_x = x;
+            r.start_y = y;
+            r.start_z = z;
+        }
+        double tx = r.target.x, ty = r.target.y, tz = r.target.z;
+        if (r.target.type == 4) {
+            tx += r.start_x;
+            ty += r.start_y;
+            tz += r.start_z;
+        }
+        if (within(x, tx) && within(y, ty) && within(z, tz))
+            mark(r);
+    }
+}
+
+void ArmState::report_sliding_table(int item, int value) {
+    if (value != 1)
+        return;
+    const WaitKind kind =
+        item == 5 ? WaitKind::sliding_table_zero : WaitKind::sliding_table_in_position;
+    if (item != 5 && item != 7)
+        return;
+    QMutexLocker lock(&mutex);
+    for (WaitRecord& r : waits)
+        if (r.kind == kind && !r.arrived)
+            mark(r);
+}
+
+void ArmState::report_calibration(int result) {
+    QMutexLocker lock(&mutex);
+    for (WaitRecord& r : waits)
+        if (r.kind == WaitKind::calibration && !r.arrived)
+            mark(r, result);
+}
 
 ArmState& arm_state() {
     static ArmState state;

@@ -12,15 +12,32 @@
 #include <optional>
 #include <vector>
 
+class WaitWakeup;
+
 // The target of a watched point movement: type (3 absolute, 4 relative) and x, y, z.
 struct PointTarget {
     int type = 0;
-    QString x, y, z;
+    double x = 0, y = 0, z = 0;
+};
+
+// What a registered wait waits for.
+enum class WaitKind {
+    point_movement,            // arrival within 2 of the target, captured on the first report
+    zero_position,             // a report within 2 of the zero position
+    sliding_table_zero,        // the sliding table's reply: at zero
+    sliding_table_in_position, // the sliding table's reply: in position
+    calibration,               // the calibration reply (only while calibration_ctr is 2)
 };
 
 // The one process-wide record of what the arm has reported and what the
 // threads of the controller are doing. Flags and integers are atomic; lists
 // and texts are replaced whole under `mutex` through the accessors.
+//
+// A thread that waits for a report registers a wait record under the same
+// lock; the receiver tests each report against the records and marks the
+// ones it completes, in one locked step, and wakes their waiters. A record
+// sees only reports handled after it was registered, and a report for a wait
+// that has ended finds no record, so no report is taken for another wait.
 class ArmState {
 public:
     ArmState();
@@ -37,35 +54,43 @@ public:
     std::atomic<bool> upper_couplet_flag{false};
     std::atomic<bool> lower_couplet_flag{false};
     std::atomic<bool> next_flag{false};
-    std::atomic<bool> movezero_flag{false};
-    std::atomic<bool> zero_position_flag{false};
     std::atomic<bool> sliding_table_flag{false};
-    std::atomic<bool> sliding_zero_state{false};
-    std::atomic<bool> check_position{false};
     std::atomic<int> reuse_num{0};
     std::atomic<int> vcode{no_vcode}; // no_vcode until the arm reports its firmware code
     std::atomic<int> calibration_state{0};
     std::atomic<int> calibration_ctr{0};
     std::atomic<bool> firmware_update_flag{false};
     std::atomic<bool> yuejie_flag{false};
-    std::atomic<bool> point_satrt_flag{false};
-    std::atomic<bool> point_end_flag{false};
-    std::atomic<int> compare{0};
-    std::atomic<int> movetypes{0};
 
     static constexpr int no_vcode = -1;
     static constexpr std::array<double, 3> zero_position{0, -247, 144};
     static inline const QString down_height2 = QStringLiteral("85.30");
 
-    // Written and read by the receiver only.
-    double start_point_x = 0, start_point_y = 0, start_point_z = 0;
+    // Registers a wait; its reports count from now on. `wakeup` (may be null)
+    // is woken when the record is marked. Returns the record's number.
+    int begin_wait(WaitKind kind, WaitWakeup* wakeup, PointTarget target = {});
+    // Removes the record; later reports for it are ignored.
+    void end_wait(int number);
+    // Whether the receiver has marked the record; for calibration, its result.
+    bool wait_arrived(int number) const;
+    int wait_result(int number) const;
+    // Wakes every registered wait so it re-checks its stops at once
+    // (a cancellation, a lost link).
+    void wake_waits();
+    // The number of registered waits (tests).
+    int wait_count() const;
+
+    // The receiver's side: one status report's position; a sliding-table
+    // reply (item 5 zero state, item 7 in position, value 0 or 1); a
+    // calibration result. Each marks the records it completes.
+    void report_position(double x, double y, double z);
+    void report_sliding_table(int item, int value);
+    void report_calibration(int result);
 
     std::vector<int> chose_couplet() const;
     void set_chose_couplet(std::vector<int> ids);
     std::vector<int> id_list() const;
     void set_id_list(std::vector<int> ids);
-    std::optional<PointTarget> point_move() const;
-    void set_point_move(std::optional<PointTarget> target);
     QStringList lnkstone_position() const;
     void set_lnkstone_position(QStringList xyz);
     QStringList lnkstone_position2() const;
@@ -74,11 +99,26 @@ public:
     void set_down_height(QString z);
 
 private:
+    struct WaitRecord {
+        int number;
+        WaitKind kind;
+        WaitWakeup* wakeup;
+        PointTarget target;
+        bool captured = false; // the start of a point movement is known
+        double start_x = 0, start_y = 0, start_z = 0;
+        bool arrived = false;
+        int result = 0;
+    };
+    WaitRecord* find_wait(int number);
+    const WaitRecord* find_wait(int number) const;
+    static void mark(WaitRecord& record, int result = 0);
+
     mutable QMutex mutex;
+    std::vector<WaitRecord> waits;
+    int last_wait_number = 0;
     std::shared_ptr<SerialPort> port;
     std::vector<int> chose_couplet_ids;
     std::vector<int> id_list_ids;
-    std::optional<PointTarget> point_move_target;
     QStringList lnkstone_position_xyz;
     QStringList lnkstone_position2_xyz;
     QString down_height_text;

@@ -38,6 +38,7 @@ void DataReceive::lose_link(const QString& message) {
     stop_flag = true;
     // Nothing may go on as if the arm were still greeted.
     state.ping_flag = false;
+    state.wake_waits();
     show_hint(message);
     // The port of the state this receiver serves, which need not be the process's.
     if (const auto port = state.sers()) {

@@ -21,10 +21,6 @@ void require_size(const QByteArray& packet, int minimum, const char* kind) {
                  .arg(minimum));
 }
 
-bool within(double value, double target) {
-    return target - 2 <= value && value <= target + 2;
-}
-
 QString decoded(int index, const QByteArray& packet) {
     const std::optional<QString> text = get_pre2(index, packet);
     if (!text)
@@ -36,13 +32,7 @@ void handle_peripheral_reply(const QByteArray& packet, ArmState& state) {
     require_size(packet, 10, "peripheral reply");
     if (byte_at(packet, 6) != inbound::sliding_table)
         return;
-    const int item = byte_at(packet, 7), value = byte_at(packet, 8);
-    if (value != 0 && value != 1)
-        return;
-    if (item == 5)
-        state.sliding_zero_state = value == 1;
-    else if (item == 7)
-        state.check_position = value == 1;
+    state.report_sliding_table(byte_at(packet, 7), byte_at(packet, 8));
 }
 
 } // namespace
@@ -68,41 +58,10 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
         if (out_of_bounds)
             *out_of_bounds = true;
     }
-    const auto& zero = ArmState::zero_position;
-    if (state.movezero_flag && within(x, zero[0]) && within(y, zero[1]) && within(z, zero[2]))
-        state.zero_position_flag = true;
     state.set_down_height(z_text);
     state.set_lnkstone_position({x_text, y_text, z_text});
     state.reuse_num = (byte_at(packet, 30) << 8) | byte_at(packet, 31);
     return std::array<double, 3>{x, y, z};
-}
-
-void watch_point_movement(ArmState& state, double x, double y, double z) {
-    if (state.point_satrt_flag) {
-        state.start_point_x = x;
-        state.start_point_y = y;
-        state.start_point_z = z;
-        state.point_satrt_flag = false;
-        if (const auto target = state.point_move()) {
-            state.movetypes = target->type;
-            state.compare = 1;
-        }
-    }
-    if (state.compare != 1)
-        return;
-    const std::optional<PointTarget> target = state.point_move();
-    if (!target)
-        return;
-    double tx = number_of(target->x), ty = number_of(target->y), tz = number_of(target->z);
-    if (state.movetypes == 4) {
-        tx += state.start_point_x;
-        ty += state.start_point_y;
-        tz += state.start_point_z;
-    }
-    if (within(x, tx) && within(y, ty) && within(z, tz)) {
-        state.point_end_flag = true;
-        state.compare = 0;
-    }
 }
 
 bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice) {
@@ -112,11 +71,14 @@ bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBounds
         deal_fbk(packet, state, notice, &out_of_bounds);
     const int function = byte_at(packet, 3), control = byte_at(packet, 4);
     if (position) {
-        watch_point_movement(state, (*position)[0], (*position)[1], (*position)[2]);
+        // The waits for a point movement and for the zero position.
+        state.report_position((*position)[0], (*position)[1], (*position)[2]);
     } else if (function == 125 && control == 3) {
         require_size(packet, 7, "calibration reply");
-        if (state.calibration_ctr == 2)
+        if (state.calibration_ctr == 2) {
             state.calibration_state = byte_at(packet, 5);
+            state.report_calibration(byte_at(packet, 5));
+        }
     } else if (function == 2 && control == 2) {
         require_size(packet, 9, "version reply");
         state.vcode = (byte_at(packet, 6) << 8) | byte_at(packet, 7);

@@ -28,6 +28,3 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
 // point-movement watch and the replies of the other kinds. Returns whether
 // the frame newly reported a path out of bounds.
 bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice);
-
-// The arrival test of the watched point movement, run on every status report.
-void watch_point_movement(ArmState& state, double x, double y, double z);

@@ -26,38 +26,53 @@ private:
     std::function<void()> step;
 };
 
-WaitStops wait_stops(const MotionStops& stops) {
+WaitStops wait_stops(const MotionStops& stops, WaitWakeup* wakeup) {
     WaitStops wait;
     wait.cancelled = stops.cancelled;
     wait.link_lost = stops.link_lost;
     wait.deadline = stops.deadline;
+    wait.wakeup = wakeup;
     return wait;
 }
 
-// Leaves the point-movement watch idle: the target first, so the receiver stops
-// comparing, then the capture request and the arrival state.
-void end_point_watch(ArmState& state) {
-    state.set_point_move(std::nullopt);
-    state.point_satrt_flag = false;
-    state.compare = 0;
-    state.point_end_flag = false;
-}
+// One registered wait for as long as the scope lasts, with the wakeup that
+// the receiver rings when it marks the record.
+class RegisteredWait {
+public:
+    RegisteredWait(WaitKind kind, PointTarget target = {})
+        : state(arm_state()), number(state.begin_wait(kind, &wakeup, target)) {}
+    ~RegisteredWait() { state.end_wait(number); }
+    RegisteredWait(const RegisteredWait&) = delete;
+    RegisteredWait& operator=(const RegisteredWait&) = delete;
 
-// Raises `moving` and clears `reported`, queries until the reply sets `reported`,
-// then clears both again, however the wait ends.
-bool wait_sliding_table(std::atomic<bool>& reported, const std::function<void()>& query,
+    bool arrived() const { return state.wait_arrived(number); }
+
+    // Polls the record every `period` until it is marked or a stop holds.
+    bool wait(std::chrono::milliseconds period, const MotionStops& stops, int max_checks = -1,
+              const std::function<void()>& between = {}) {
+        WaitStops w = wait_stops(stops, &wakeup);
+        w.max_checks = max_checks;
+        return poll_until([&] { return arrived(); }, period, w, between) == WaitEnd::done;
+    }
+
+private:
+    WaitWakeup wakeup;
+    ArmState& state;
+    const int number;
+};
+
+// Raises `sliding_table_flag` and queries until the reply marks the wait,
+// then lowers the flag again, however the wait ends.
+bool wait_sliding_table(WaitKind kind, const std::function<void()>& query,
                         const MotionStops& stops) {
     bool arrived = false;
     run_guarded([&] {
         ArmState& state = arm_state();
         state.sliding_table_flag = true;
-        reported = false;
-        const OnExit lower([&] {
-            reported = false;
-            state.sliding_table_flag = false;
-        });
-        arrived = poll_until([&] { return reported.load(); }, sliding_table_period,
-                             wait_stops(stops), query) == WaitEnd::done;
+        const OnExit lower([&] { state.sliding_table_flag = false; });
+        // Registered before the first query goes out.
+        RegisteredWait wait(kind);
+        arrived = wait.wait(sliding_table_period, stops, -1, query);
     });
     return arrived;
 }
@@ -73,25 +88,13 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
             point_movement_packet(point, x1, y1, z1, x2, y2, z2);
         if (!packet)
             return;
-        ArmState& state = arm_state();
-        // No arrival of an earlier movement may be taken for this one.
-        state.compare = 0;
-        state.point_end_flag = false;
-        OnExit give_up([&] { end_point_watch(state); });
+        const PointTarget target{point, number_of(number_text(x1)), number_of(number_text(y1)),
+                                 number_of(number_text(z1))};
         TxPacket(*packet);
-        // The target goes out before the capture request, so the receiver never
-        // captures a start position without it.
-        state.set_point_move(PointTarget{point, number_text(x1), number_text(y1), number_text(z1)});
-        state.point_satrt_flag = true;
-        WaitStops wait = wait_stops(stops);
-        wait.max_checks = point_movement_checks;
-        if (poll_until([&] { return state.point_end_flag.load(); }, point_movement_period, wait) ==
-            WaitEnd::done) {
-            give_up.dismiss();
-            state.set_point_move(std::nullopt);
-            state.point_end_flag = false;
-            arrived = true;
-        }
+        // Registered once the command has gone out: the first report after it
+        // gives a relative movement its start.
+        RegisteredWait wait(WaitKind::point_movement, target);
+        arrived = wait.wait(point_movement_period, stops, point_movement_checks);
     });
     return arrived;
 }
@@ -113,25 +116,19 @@ bool relative_movement(const NumberValue& x1, const NumberValue& y1, const Numbe
 bool move_zero_and_wait(const MotionStops& stops) {
     bool arrived = false;
     run_guarded([&] {
-        ArmState& state = arm_state();
-        // Cleared before the watch starts, so no earlier report counts.
-        state.zero_position_flag = false;
-        state.movezero_flag = true;
-        const OnExit lower([&] {
-            state.movezero_flag = false;
-            state.zero_position_flag = false;
-        });
+        // Registered before the command, so no report from before the wait counts.
+        RegisteredWait wait(WaitKind::zero_position);
         move_zero();
-        arrived = poll_until([&] { return state.zero_position_flag.load(); }, zero_wait_period,
-                             wait_stops(stops)) == WaitEnd::done;
+        arrived = wait.wait(zero_wait_period, stops);
     });
     return arrived;
 }
 
 bool wait_sliding_table_zero(const MotionStops& stops) {
-    return wait_sliding_table(arm_state().sliding_zero_state, sliding_table_zero_state, stops);
+    return wait_sliding_table(WaitKind::sliding_table_zero, sliding_table_zero_state, stops);
 }
 
 bool wait_sliding_table_in_position(const MotionStops& stops) {
-    return wait_sliding_table(arm_state().check_position, sliding_table_check_position, stops);
+    return wait_sliding_table(WaitKind::sliding_table_in_position, sliding_table_check_position,
+                              stops);
 }

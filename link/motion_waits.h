@@ -1,9 +1,13 @@
 #pragma once
 
-// Blocking motions: send a movement and wait, by polling what the receiver
-// writes into ArmState, until the arm reports it done. Every wait also ends
-// when the caller cancels, when the link is lost, and at the caller's bound;
-// it lowers the flags it raised however it ends.
+// Blocking motions: send a movement and wait until the arm reports it done.
+// Each wait registers its own record in ArmState, which the receiver marks
+// when a report completes it and which wakes the wait at once; the wait
+// still checks every period (and the sliding-table waits query at that
+// cadence). Every wait also ends when the caller cancels, when the link is
+// lost, and at the caller's bound, and leaves no record or flag behind. A
+// lost link wakes the waits itself; a caller that raises its cancellation
+// calls arm_state().wake_waits() so the wait ends at once, not a period later.
 
 #include "base/polling_wait.h"
 #include "link/number_field.h"

@@ -13,6 +13,7 @@ Calibration::~Calibration() {
 
 void Calibration::request_cancel() {
     cancel_flag = true;
+    wakeup.wake();
     result_box.close();
 }
 
@@ -30,13 +31,22 @@ void Calibration::run() {
         // answer to this run can end the wait.
         state.calibration_state = -1;
         state.calibration_ctr = 2;
+        // Only a reply handled after this point can end the wait.
+        const int wait = state.begin_wait(WaitKind::calibration, &wakeup);
+        struct EndWait {
+            ArmState& state;
+            int number;
+            ~EndWait() { state.end_wait(number); }
+        } end_wait{state, wait};
         send_calibration_phase(2);
         WaitStops stops;
         stops.cancelled = &cancel_flag;
         stops.link_lost = link_lost;
         stops.max_checks = answer_looks;
-        poll_until([&] { return state.calibration_state != -1; }, answer_period, stops);
-        const int result = state.calibration_state;
+        stops.wakeup = &wakeup;
+        const bool answered = poll_until([&] { return state.wait_arrived(wait); }, answer_period,
+                                         stops) == WaitEnd::done;
+        const int result = answered ? state.wait_result(wait) : -1;
         if (!cancel_flag) {
             if (result == 0)
                 result_box.show(QStringLiteral("校准成功，请上刚度"), QStringLiteral("提醒"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/polling_wait.h"
 #include "ui/system_message.h"
 
 #include <QThread>
@@ -33,6 +34,7 @@ protected:
 
 private:
     std::atomic<bool> cancel_flag{false};
+    WaitWakeup wakeup; // rung by the calibration reply and by a cancellation
     const std::atomic<bool>* link_lost = nullptr;
     SystemMessageBox result_box;
 };

@@ -35,6 +35,8 @@ private slots:
     void out_of_bounds_reported_once();
     void zero_arrival_bounds_data();
     void zero_arrival_bounds();
+    void replies_mark_their_wait_data();
+    void replies_mark_their_wait();
     void too_short_frames_are_refused_data();
     void too_short_frames_are_refused();
     void absolute_movement_arrival_data();
@@ -66,10 +68,6 @@ void TestInboundDispatch::replies_land_in_state_data() {
     row("version reply", version_reply(300), 0, "vcode", "300");
     row("devices reply status 0", devices_reply(0, 136, 0, 0), 0, "id_list", "136,0,0");
     row("devices reply status 1 ignored", devices_reply(1, 136, 0, 0), 0, "id_list", "");
-    row("table at zero", peripheral_reply(136, 5, 1), 0, "sliding_zero_state", "1");
-    row("table in position", peripheral_reply(136, 7, 1), 0, "check_position", "1");
-    row("zero state value 2 ignored", peripheral_reply(136, 5, 2), 0, "sliding_zero_state", "0");
-    row("other peripheral ignored", peripheral_reply(135, 5, 1), 0, "sliding_zero_state", "0");
     row("calibration reply in phase 2", calibration_reply(3), 2, "calibration_state", "3");
     row("calibration reply in phase 1 ignored", calibration_reply(3), 1, "calibration_state", "0");
     row("firmware ack status 0", firmware_ack(0), 0, "firmware_update_flag", "1");
@@ -91,10 +89,6 @@ void TestInboundDispatch::replies_land_in_state() {
         for (int id : state.id_list())
             ids << QString::number(id);
         actual = ids.join(',');
-    } else if (field == "sliding_zero_state") {
-        actual = QString::number(state.sliding_zero_state);
-    } else if (field == "check_position") {
-        actual = QString::number(state.check_position);
     } else if (field == "calibration_state") {
         actual = QString::number(state.calibration_state);
     } else {
@@ -134,11 +128,51 @@ void TestInboundDispatch::zero_arrival_bounds() {
     QFETCH(double, y);
     QFETCH(double, z);
     QFETCH(bool, arrived);
+    dispatch(status_report(0, -247, 144), state); // before the wait: does not count
+    const int wait = state.begin_wait(WaitKind::zero_position, nullptr);
+    QVERIFY(!state.wait_arrived(wait));
     dispatch(status_report(x, y, z), state);
-    QVERIFY(!state.zero_position_flag); // only while a return to zero is watched
-    state.movezero_flag = true;
-    dispatch(status_report(x, y, z), state);
-    QCOMPARE(state.zero_position_flag.load(), arrived);
+    QCOMPARE(state.wait_arrived(wait), arrived);
+}
+
+void TestInboundDispatch::replies_mark_their_wait_data() {
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("calibration_ctr");
+    QTest::addColumn<bool>("arrived");
+    QTest::addColumn<int>("result");
+    const int zero = int(WaitKind::sliding_table_zero);
+    const int in_position = int(WaitKind::sliding_table_in_position);
+    const int calibration = int(WaitKind::calibration);
+    QTest::newRow("table at zero") << peripheral_reply(136, 5, 1) << zero << 0 << true << 0;
+    QTest::newRow("table in position")
+        << peripheral_reply(136, 7, 1) << in_position << 0 << true << 0;
+    QTest::newRow("at zero is no position")
+        << peripheral_reply(136, 5, 1) << in_position << 0 << false << 0;
+    QTest::newRow("value 0 keeps waiting")
+        << peripheral_reply(136, 5, 0) << zero << 0 << false << 0;
+    QTest::newRow("value 2 ignored") << peripheral_reply(136, 5, 2) << zero << 0 << false << 0;
+    QTest::newRow("other peripheral ignored")
+        << peripheral_reply(135, 5, 1) << zero << 0 << false << 0;
+    QTest::newRow("calibration reply in phase 2")
+        << calibration_reply(3) << calibration << 2 << true << 3;
+    QTest::newRow("calibration reply in phase 1 ignored")
+        << calibration_reply(3) << calibration << 1 << false << 0;
+}
+
+void TestInboundDispatch::replies_mark_their_wait() {
+    QFETCH(QByteArray, frame);
+    QFETCH(int, kind);
+    QFETCH(int, calibration_ctr);
+    QFETCH(bool, arrived);
+    QFETCH(int, result);
+    state.calibration_ctr = calibration_ctr;
+    dispatch(frame, state); // no wait registered yet: nothing to mark
+    const int wait = state.begin_wait(WaitKind(kind), nullptr);
+    QVERIFY(!state.wait_arrived(wait));
+    QVERIFY(dispatch(frame, state).isEmpty());
+    QCOMPARE(state.wait_arrived(wait), arrived);
+    QCOMPARE(state.wait_result(wait), result);
 }
 
 void TestInboundDispatch::too_short_frames_are_refused_data() {
@@ -180,43 +214,42 @@ void TestInboundDispatch::absolute_movement_arrival() {
     QFETCH(double, y);
     QFETCH(double, z);
     QFETCH(bool, arrived);
-    state.set_point_move(PointTarget{3, "-7.39", "-237.91", "91.22"});
-    state.point_satrt_flag = true;
+    const int wait =
+        state.begin_wait(WaitKind::point_movement, nullptr, PointTarget{3, -7.39, -237.91, 91.22});
     dispatch(status_report(0, -247, 144), state); // the capture report, far away
-    QVERIFY(!state.point_satrt_flag);
-    QCOMPARE(state.compare.load(), 1);
-    QVERIFY(!state.point_end_flag);
+    QVERIFY(!state.wait_arrived(wait));
     dispatch(status_report(x, y, z), state);
-    QCOMPARE(state.point_end_flag.load(), arrived);
-    QCOMPARE(state.compare.load(), arrived ? 0 : 1);
+    QCOMPARE(state.wait_arrived(wait), arrived);
 }
 
 void TestInboundDispatch::relative_movement_measured_from_capture() {
-    state.set_point_move(PointTarget{4, "0", "-25", "11"});
-    state.point_satrt_flag = true;
+    const int wait =
+        state.begin_wait(WaitKind::point_movement, nullptr, PointTarget{4, 0, -25, 11});
     dispatch(status_report(10, -200, 80), state);
     dispatch(status_report(12.01, -225, 91), state);
-    QVERIFY(!state.point_end_flag);
+    QVERIFY(!state.wait_arrived(wait));
     dispatch(status_report(12, -227, 89), state);
-    QVERIFY(state.point_end_flag);
+    QVERIFY(state.wait_arrived(wait));
+    state.end_wait(wait);
 
     // A move by nothing arrives on the very report that captured its start.
-    state.point_end_flag = false;
-    state.set_point_move(PointTarget{4, "0", "0", "0"});
-    state.point_satrt_flag = true;
+    const int still = state.begin_wait(WaitKind::point_movement, nullptr, PointTarget{4, 0, 0, 0});
     dispatch(status_report(3, -150, 60), state);
-    QVERIFY(state.point_end_flag);
+    QVERIFY(state.wait_arrived(still));
 }
 
 void TestInboundDispatch::late_arrival_not_taken_for_the_next_movement() {
-    state.set_point_move(PointTarget{3, "50", "-200", "100"});
-    state.point_satrt_flag = true;
+    const int first =
+        state.begin_wait(WaitKind::point_movement, nullptr, PointTarget{3, 50, -200, 100});
     dispatch(status_report(0, -247, 144), state);
-    // The wait gave up; the next movement resets the watch before sending.
-    state.compare = 0;
-    state.point_end_flag = false;
+    state.end_wait(first); // the wait gave up
+    const int next = state.begin_wait(WaitKind::point_movement, nullptr, PointTarget{4, 0, 0, -20});
     dispatch(status_report(50, -200, 100), state); // the old target reached late
-    QVERIFY(!state.point_end_flag);
+    QVERIFY(!state.wait_arrived(first));
+    QVERIFY(!state.wait_arrived(next)); // its start is the late report: 20 to go
+    dispatch(status_report(50, -200, 80), state);
+    QVERIFY(state.wait_arrived(next));
+    QCOMPARE(state.wait_count(), 1);
 }
 
 QTEST_APPLESS_MAIN(TestInboundDispatch)

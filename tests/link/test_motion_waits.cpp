@@ -32,18 +32,11 @@ bool reported_near(double x, double y, double z) {
     return std::abs(p[0] - x) <= 2 && std::abs(p[1] - y) <= 2 && std::abs(p[2] - z) <= 2;
 }
 
-// Every flag that a wait raises, or that its watch leaves behind, is down.
+// A wait that ended leaves no record and no flag behind.
 void verify_flags_lowered() {
     ArmState& s = arm_state();
-    QVERIFY(!s.movezero_flag);
-    QVERIFY(!s.zero_position_flag);
     QVERIFY(!s.sliding_table_flag);
-    QVERIFY(!s.sliding_zero_state);
-    QVERIFY(!s.check_position);
-    QVERIFY(!s.point_satrt_flag);
-    QVERIFY(!s.point_end_flag);
-    QVERIFY(!s.point_move());
-    QCOMPARE(s.compare.load(), 0);
+    QCOMPARE(s.wait_count(), 0);
 }
 
 // A point movement the test sends without waiting (to keep the arm busy).
