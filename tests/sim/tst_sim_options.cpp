@@ -148,6 +148,14 @@ void TestSimOptions::refuses_bad_arguments_data() {
     QTest::newRow("sheet scale 0")
         << QStringList{"--sheet-scale", "0"} << "bad value for --sheet-scale: 0";
     QTest::newRow("empty sheet path") << QStringList{"--sheet", ""} << "bad value for --sheet: ";
+    QTest::newRow("negative acknowledgement delay")
+        << QStringList{"--ack-delay", "-0.1"} << "bad value for --ack-delay: -0.1";
+    QTest::newRow("firmware chunk 0")
+        << QStringList{"--nak-chunk", "0"} << "bad value for --nak-chunk: 0";
+    QTest::newRow("firmware chunk beyond the counter")
+        << QStringList{"--hangup-at-chunk", "65536"} << "bad value for --hangup-at-chunk: 65536";
+    QTest::newRow("empty firmware path")
+        << QStringList{"--firmware-out", ""} << "bad value for --firmware-out: ";
 }
 
 void TestSimOptions::refuses_bad_arguments() {

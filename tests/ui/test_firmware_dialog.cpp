@@ -9,8 +9,11 @@
 #include "tests/support/message_recorder.h"
 #include "tests/updates/fixtures.h"
 #include "ui/firmware_dialog.h"
+#include "ui/main_window.h"
 #include "updates/version_file.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,6 +65,7 @@ private slots:
     void update_completes_then_closes();
     void failure_is_shown_and_closes_data();
     void failure_is_shown_and_closes();
+    void menu_action_runs_the_update();
 
 private:
     std::unique_ptr<download> make_dialog(SimLink& link, const QString& package,
@@ -232,6 +236,42 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     QVERIFY(dialog->close());
     QVERIFY(!dialog->isVisible());
     QVERIFY(messages->texts().isEmpty());
+}
+
+void TestFirmwareDialog::menu_action_runs_the_update() {
+    // From the menu: the arm reports 300, the service knows 1001, so the
+    // dialog gets the record's package, directory and code and runs modally.
+    const QString received = base + "/received-from-menu.bin";
+    QFile::remove(received);
+    ArmsimProcess sim({"--firmware-out", received});
+    QVERIFY(sim.started());
+    MainWindow window;
+    window.list_ports = [] { return QStringList(); };
+    window.software_update.version_service_port = service->port();
+    window.comboBox->addItem(sim.device());
+    window.pushButton_16->click();
+    QVERIFY(wait_until([] { return arm_state().vcode == 300; }, 5000));
+
+    bool seen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &window, [&] {
+        auto* dialog = window.findChild<download*>();
+        if (dialog && dialog->down_flag && dialog->pushButton->isVisible()) {
+            seen = true;
+            dialog->pushButton->click();
+        }
+    });
+    watch.start(20);
+    window.action_2->trigger(); // returns once the dialog has closed
+    watch.stop();
+    QVERIFY(seen);
+    QVERIFY(!window.findChild<download*>());
+    QCOMPARE(service->requests(), (QStringList{"arm_new_version", "arm_new_version"}));
+    QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
+    QCOMPARE(file_bytes(received), image);
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+             1001);
+    window.pushButton_16->click(); // disconnect
 }
 
 QTEST_MAIN(TestFirmwareDialog)
