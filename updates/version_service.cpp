@@ -10,7 +10,14 @@ namespace {
 
 constexpr qint64 max_reply_bytes = 1024;
 
+// A service that closes before answering, whether the close shows while the
+// request goes out or while the reply is awaited, gave an unusable reply.
 NetResult socket_failure(const QTcpSocket& socket, const QString& what) {
+    if (socket.error() == QAbstractSocket::RemoteHostClosedError) {
+        return NetResult::failure(
+            NetStatus::bad_reply,
+            what + QStringLiteral(": the version service closed the connection without a reply"));
+    }
     return NetResult::failure(socket_error_kind(socket),
                               QStringLiteral("%1: %2").arg(what, socket.errorString()));
 }
@@ -62,13 +69,7 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
                                  ? QStringLiteral("waiting for the reply to \"%1\"").arg(*keyword)
                                  : QStringLiteral("no keyword was sent (the version file selects "
                                                   "none); waiting for a reply");
-        if (socket_->error() == QAbstractSocket::RemoteHostClosedError) {
-            reply.result = NetResult::failure(
-                NetStatus::bad_reply, what + QStringLiteral(": the version service closed the "
-                                                            "connection without a reply"));
-        } else {
-            reply.result = socket_failure(*socket_, what);
-        }
+        reply.result = socket_failure(*socket_, what);
         return reply;
     }
     reply = parse_version_reply(socket_->read(max_reply_bytes));
