@@ -15,9 +15,10 @@
 namespace win32_serial {
 namespace {
 
-// A read of bytes already counted as queued completes at once; this only
-// guards against a driver that holds it anyway.
-constexpr DWORD queued_read_grace_ms = 50;
+// A read of bytes already counted as queued completes at once; should a
+// driver hold it all the same, it is cancelled after this long (still far
+// inside the receiver's 2 s silence rule), so a read never waits for new bytes.
+constexpr DWORD queued_read_grace_ms = 500;
 
 std::string system_message(DWORD code) {
     char* text = nullptr;

@@ -15,6 +15,11 @@ skip() {
 [ "${1:-}" = --skip ] && skip "${2:-}"
 [ $# -eq 6 ] || { echo "usage: $0 WINE64 WINESERVER TEST_EXE ARMSIM PEER_SCRIPT WORK_DIR" >&2; exit 2; }
 wine=$1 wineserver=$2 exe=$3 armsim=$4 peer=$5 work=$6
+[ -x "$wine" ] || skip "$wine is no longer installed"
+# A configure run may have found a wrapper that has gone since; the server
+# beside the loader serves as well.
+[ -x "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || skip "no wineserver beside $wine"
 
 mkdir -p "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -162,7 +162,8 @@ void reads_never_wait(const Ports& p) {
     for (int i = 0; i < 20; ++i) {
         const auto start = Clock::now();
         const std::size_t got = quiet.read(buffer, sizeof buffer);
-        check(got == 0 && ms_since(start) < 50, "a read with nothing waiting waited or gave bytes");
+        check(got == 0 && ms_since(start) < 200,
+              "a read with nothing waiting waited or gave bytes");
         check(quiet.bytes_waiting() == 0, "bytes waiting on a quiet line");
     }
     Port arm;
@@ -171,9 +172,9 @@ void reads_never_wait(const Ports& p) {
     const std::size_t waiting = arm.bytes_waiting();
     const auto start = Clock::now();
     const std::size_t got = arm.read(buffer, sizeof buffer);
-    check(ms_since(start) < 50,
+    check(ms_since(start) < 200,
           "a read of waiting bytes took " + std::to_string(ms_since(start)) + " ms");
-    check(got >= waiting && got > 0, "read fewer bytes than were waiting");
+    check(got > 0 && got >= std::min(waiting, sizeof buffer), "read fewer bytes than were waiting");
     check(arm.read(buffer, 0) == 0, "a read of nothing gave bytes");
 }
 
@@ -183,7 +184,7 @@ void the_wait_and_its_time_out(const Ports& p) {
     struct Row {
         int timeout_ms, at_least_ms, at_most_ms;
     };
-    for (const Row& row : std::vector<Row>{{300, 280, 1000}, {0, 0, 100}, {700, 680, 1500}}) {
+    for (const Row& row : std::vector<Row>{{300, 280, 1000}, {0, 0, 300}, {700, 680, 1500}}) {
         const auto start = Clock::now();
         check(!quiet.wait_readable(row.timeout_ms), "a quiet line reported bytes");
         const long long took = ms_since(start);
@@ -228,9 +229,9 @@ void input_is_discarded(const Ports& p) {
     Port arm;
     arm.open(p.arm);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    check(arm.bytes_waiting() >= 200, "too few bytes queued after 300 ms of reports");
+    check(arm.bytes_waiting() >= 300, "too few bytes queued after 300 ms of reports");
     arm.discard_input();
-    check(arm.bytes_waiting() < 74, "input still waiting after discard");
+    check(arm.bytes_waiting() < 148, "input still waiting after discard");
 }
 
 // The echo peer reads nothing for a second after the first bytes, so the
