@@ -143,13 +143,20 @@ void names_that_do_not_open(const Ports&) {
     }
 }
 
+// As in the controller: one thread waits and reads while another writes.
 void frames_out_and_in_exactly(const Ports& p) {
     Port port;
     port.open(p.arm);
     port.discard_input();
+    std::string stream;
+    std::thread reader([&] { stream = collect(port, 1500); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
     write_all(port, ping_frame);
     write_all(port, version_query);
-    const std::string stream = collect(port, 1500);
+    const long long took = ms_since(start);
+    reader.join();
+    check(took < 200, "the writes took " + std::to_string(took) + " ms beside a waiting reader");
     check(stream.find(version_reply_300) != std::string::npos,
           "no version reply to the version query");
     check(count_good_frames(stream) >= 20, "fewer than 20 whole frames in 1.5 s of status reports");
