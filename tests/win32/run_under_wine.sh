@@ -62,7 +62,7 @@ start_peer() {
 
 start_peer arm "$armsim"
 arm=$device
-start_peer hangup "$armsim" --hangup-after 6
+start_peer hangup "$armsim" --hangup-after 8
 hangup=$device
 start_peer echo /usr/bin/python3 "$peer" echo 1.0
 echo_peer=$device
@@ -78,7 +78,7 @@ done
 "$wineserver" -k >>"$log" 2>&1
 "$wineserver" -w >>"$log" 2>&1
 
-echo "COM11=$arm COM12=$hangup (hangs up after 6 s) COM13=$echo_peer (echo) COM14=$deaf (deaf)"
+echo "COM11=$arm COM12=$hangup (hangs up after 8 s) COM13=$echo_peer (echo) COM14=$deaf (deaf)"
 timeout 120 "$wine" "$exe" COM11 COM12 COM13 COM14 2>>"$log"
 status=$?
 [ $status -eq 124 ] && echo "FAIL: the test program did not end within 120 s"

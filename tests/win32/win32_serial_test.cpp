@@ -344,7 +344,7 @@ void the_simulator_hangs_up(const Ports& p) {
     watch.reader.join();
     check(watch.bytes_before > 0, "nothing arrived before the hang-up");
     check(!watch.failure.empty(),
-          "no port failure within 20 s of the simulator hanging up after 6 s");
+          "no port failure within 20 s of watching the simulator that hangs up");
     std::printf("      the hang-up reads as: %s (after %zu bytes, %lld ms)\n",
                 watch.failure.c_str(), watch.bytes_before, watch.failed_at_ms);
     const auto write_start = Clock::now();
