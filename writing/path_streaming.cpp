@@ -46,6 +46,8 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
                              const WaitStops& stops) {
     ArmState& state = arm_state();
     state.task_flag = true;
+    // The arm's count as it stood before this character's first path.
+    const int count_before = state.reuse_num.load();
     int pathsn = 1;
     for (const QString& stroke : cut_strokes(text)) {
         if (stopped(stops))
@@ -66,12 +68,25 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
         single_path_end();
     }
     const int sent = pathsn - 1;
-    // No bound: a paused arm may hold its paths as long as the operator likes.
     WaitStops unbounded;
     unbounded.cancelled = stops.cancelled;
     unbounded.link_lost = stops.link_lost;
-    if (poll_until([&] { return state.reuse_num.load() == sent; }, completion_wait_period,
-                   unbounded) != WaitEnd::done)
+    // An arm that keeps its count until the next path 1 still reports the count
+    // of the character before until it has read this one's first path: when that
+    // equals the paths sent, it would end the wait before anything was drawn.
+    // So the count must first move; a character drawn whole between two reports
+    // never shows it move, hence the bound.
+    if (sent > 0 && count_before == sent) {
+        WaitStops fresh = unbounded;
+        fresh.deadline = QDeadlineTimer(fresh_count_bound);
+        if (poll_until([&] { return state.reuse_num.load() != count_before; }, fresh_count_period,
+                       fresh) != WaitEnd::done &&
+            stopped(stops))
+            return CharacterEnd::stopped;
+    }
+    // No bound: a paused arm may hold its paths as long as the operator likes.
+    if (sent > 0 && poll_until([&] { return state.reuse_num.load() == sent; },
+                               completion_wait_period, unbounded) != WaitEnd::done)
         return CharacterEnd::stopped;
     state.reuse_num = 0;
     return CharacterEnd::complete;

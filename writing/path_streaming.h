@@ -14,6 +14,10 @@
 
 // Period of the completion wait.
 constexpr std::chrono::milliseconds completion_wait_period{100};
+// How long, and how often, the completion wait looks for the arm's count to move
+// off a count that the character before left equal to this one's paths.
+constexpr std::chrono::milliseconds fresh_count_bound{1000};
+constexpr std::chrono::milliseconds fresh_count_period{5};
 
 // The flat point list of a stroke: x, y, z, attribute for every point.
 std::vector<NumberValue> middle_points_coor(const StrokePath& path);

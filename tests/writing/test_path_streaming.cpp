@@ -11,6 +11,7 @@
 #include "tests/support/waiting.h"
 #include "writing/path_streaming.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -137,6 +138,8 @@ private slots:
     void path_numbers_start_again_per_character();
     void failing_third_stroke_ends_the_character();
     void only_the_exact_count_ends_the_wait();
+    void count_left_by_the_character_before_data();
+    void count_left_by_the_character_before();
     void stops_between_strokes_and_in_the_wait_data();
     void stops_between_strokes_and_in_the_wait();
 
@@ -275,6 +278,36 @@ void TestPathStreaming::only_the_exact_count_ends_the_wait() {
     arm->report(2);
     QTRY_COMPARE_WITH_TIMEOUT(arm_state().reuse_num.load(), 2, 1000);
     arm->reporting = true;
+}
+
+// The arm still reports the count of the character before, equal to this
+// one's paths, until it has read this character's first path.
+void TestPathStreaming::count_left_by_the_character_before_data() {
+    QTest::addColumn<bool>("count_moves"); // the arm's count goes to 0 and back up
+    QTest::newRow("count moves off and back") << true;
+    QTest::newRow("count never seen to move") << false;
+}
+
+void TestPathStreaming::count_left_by_the_character_before() {
+    QFETCH(bool, count_moves);
+    arm->count = 3;
+    QTRY_COMPARE_WITH_TIMEOUT(arm_state().reuse_num.load(), 3, 1000);
+    QElapsedTimer clock;
+    clock.start();
+    std::shared_future<CharacterEnd> done = write(character_of(3));
+    arm->tokens(3000, "S3");
+    QVERIFY(done.wait_for(400ms) == std::future_status::timeout);
+    if (count_moves) {
+        arm->count = 0;
+        QVERIFY(done.wait_for(400ms) == std::future_status::timeout);
+        arm->count = 3;
+        QCOMPARE(done.wait_for(1s), std::future_status::ready);
+    } else {
+        // Drawn whole between two reports: taken as done once the bound has passed.
+        QCOMPARE(done.wait_for(2s), std::future_status::ready);
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    }
+    QCOMPARE(done.get(), CharacterEnd::complete);
 }
 
 void TestPathStreaming::stops_between_strokes_and_in_the_wait_data() {

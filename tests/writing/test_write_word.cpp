@@ -1,0 +1,276 @@
+// The writing job against the arm simulator: the character cycle's frames in
+// order, the line flags and task_over, the spacing and its range, a missing
+// stroke file, cancellation, a sliding table that never answers and a lost link.
+#include "base/logging.h"
+#include "frame_story.h"
+#include "glyph_fixture.h"
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/serial_port.h"
+#include "tests/support/armsim_process.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/waiting.h"
+#include "writing/couplet_table.h"
+#include "writing/write_word.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using frame_story::character_cycle;
+using frame_story::story;
+
+namespace {
+
+// A relative movement starts from the first report after its command, so the
+// arm may move at most about 2 units between two reports: 800 units a second
+// at 500 reports a second.
+const QStringList fast_arm{"--rate", "500", "--speed", "800", "--table-time", "0.05"};
+
+std::vector<int> upper_line(int couplet) {
+    const std::vector<int>& ids = couplet_table()[couplet - 1].glyph_ids;
+    return {ids.begin(), ids.begin() + upper_line_length};
+}
+
+int strokes_of(int glyph) {
+    return cut_strokes(read_stroke_file(glyph)).size();
+}
+
+// The story of a whole line that ran to its end.
+QStringList line_story(const std::vector<int>& glyphs, double spacing) {
+    QStringList words{"table at zero?"};
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        words << character_cycle(QString::number(spacing * i), strokes_of(glyphs[i]));
+    return words;
+}
+
+} // namespace
+
+class TestWriteWord : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void upper_line_of_couplet_1_in_order();
+    void lower_line_of_couplet_10();
+    void spacing_and_the_table_range_data();
+    void spacing_and_the_table_range();
+    void missing_third_stroke_file();
+    void cancel_during_the_completion_wait();
+    void table_that_never_answers_ends_the_job();
+    void lost_link_ends_the_job();
+
+private:
+    // Starts the simulator, opens the port on it and starts the receiver.
+    void connect_arm(const QStringList& options = fast_arm);
+    // A job for the glyphs with the given spacing text, its task_over counted.
+    void make_job(const std::vector<int>& glyphs, const QString& spacing = "150");
+    // The story of everything the arm received.
+    QStringList received() const { return story(sim->frame_hex()); }
+
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<ArmsimProcess> sim;
+    std::shared_ptr<SerialPort> port;
+    std::unique_ptr<DataReceive> receiver;
+    std::unique_ptr<WriteWord> job;
+    int task_overs = 0;
+    QStringList infos;
+};
+
+void TestWriteWord::initTestCase() {
+    QFile::remove("test.log");
+    install_log_files({QDir::current().absoluteFilePath("test.log")});
+}
+
+void TestWriteWord::init() {
+    arm_state().reset();
+    messages = std::make_unique<MessageRecorder>();
+    task_overs = 0;
+    infos.clear();
+}
+
+void TestWriteWord::cleanup() {
+    job.reset(); // cancels and joins
+    if (receiver) {
+        receiver->flag_change();
+        QVERIFY(wait_until([&] { return !receiver->isRunning(); }, 5000));
+    }
+    receiver.reset();
+    if (port)
+        port->close();
+    port.reset();
+    sim.reset();
+    messages.reset();
+    arm_state().reset();
+}
+
+void TestWriteWord::connect_arm(const QStringList& options) {
+    sim = std::make_unique<ArmsimProcess>(options);
+    QVERIFY(sim->started());
+    port = std::make_shared<SerialPort>();
+    port->open(sim->device());
+    port->discard_input();
+    arm_state().set_sers(port);
+    arm_state().ping_flag = true;
+    receiver = std::make_unique<DataReceive>(arm_state());
+    receiver->start_receiving();
+    QTRY_VERIFY_WITH_TIMEOUT(arm_state().lnkstone_position()[1] == "-247.00", 3000);
+}
+
+void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spacing) {
+    job = std::make_unique<WriteWord>(
+        glyphs, [] { return QStringLiteral("85.30"); }, [spacing] { return spacing; });
+    job->set_link_lost(&receiver->stop_request());
+    connect(job.get(), &WriteWord::task_over, this, [this] { ++task_overs; });
+    connect(job.get(), &WriteWord::write_info, this, [this](const QString& t) { infos << t; });
+}
+
+void TestWriteWord::upper_line_of_couplet_1_in_order() {
+    GlyphFixture glyphs(GlyphFixture::Kind::installed);
+    connect_arm();
+    arm_state().upper_couplet_flag = true;
+    const std::vector<int> line = upper_line(1);
+    make_job(line);
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 120000));
+    QTest::qWait(50);
+    QCOMPARE(received(), line_story(line, 150));
+    QCOMPARE(task_overs, 1);
+    ArmState& s = arm_state();
+    QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
+    QCOMPARE(infos.size(), 7);
+    QCOMPARE(infos.first(), read_stroke_file(1));
+    QCOMPARE(messages->texts(), QStringList());
+}
+
+void TestWriteWord::lower_line_of_couplet_10() {
+    GlyphFixture glyphs(GlyphFixture::Kind::small);
+    connect_arm();
+    ArmState& s = arm_state();
+    s.task_flag = true;
+    s.lower_couplet_flag = true;
+    const std::vector<int>& ids = couplet_table()[9].glyph_ids;
+    const std::vector<int> line(ids.begin() + upper_line_length, ids.end());
+    QCOMPARE(line, (std::vector<int>{114, 7, 115, 75, 56, 68}));
+    make_job(line);
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QTest::qWait(50);
+    QCOMPARE(received(), line_story(line, 150));
+    QVERIFY(received().contains("table 750") && !received().contains("table 900"));
+    QCOMPARE(task_overs, 1);
+    QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+}
+
+void TestWriteWord::spacing_and_the_table_range_data() {
+    QTest::addColumn<QString>("spacing");
+    QTest::addColumn<int>("written"); // characters written whole
+    QTest::addColumn<QString>("message");
+    QTest::newRow("200 reaches 1200") << "200" << 7 << "";
+    QTest::newRow("201 refuses the seventh") << "201" << 6 << "滑动台范围在0-1200";
+    QTest::newRow("abc ends before anything") << "abc" << 0 << "";
+}
+
+void TestWriteWord::spacing_and_the_table_range() {
+    QFETCH(QString, spacing);
+    QFETCH(int, written);
+    QFETCH(QString, message);
+    GlyphFixture glyphs(GlyphFixture::Kind::small);
+    connect_arm();
+    arm_state().upper_couplet_flag = true;
+    const std::vector<int> line = upper_line(1);
+    make_job(line, spacing);
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QTest::qWait(50);
+    const double step = spacing.toDouble();
+    QStringList want{"table at zero?"};
+    for (int i = 0; i < written; ++i)
+        want << character_cycle(QString::number(step * i), 1);
+    if (written == 6) // the seventh's moves go out; its position is refused, nothing follows
+        want << character_cycle(QString(), 1).mid(0, 4);
+    QCOMPARE(received(), want);
+    QCOMPARE(task_overs, written == 7 ? 1 : 0);
+    QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(arm_state().task_flag);
+    QVERIFY(!arm_state().sliding_table_flag);
+}
+
+void TestWriteWord::missing_third_stroke_file() {
+    GlyphFixture glyphs(GlyphFixture::Kind::small, {3});
+    connect_arm();
+    arm_state().upper_couplet_flag = true;
+    make_job(upper_line(1));
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QTest::qWait(50);
+    QStringList want{"table at zero?"};
+    want << character_cycle("0", 1) << character_cycle("150", 1)
+         << character_cycle("300", 1).mid(0, 6);
+    QCOMPARE(received(), want);
+    QCOMPARE(task_overs, 0);
+    QCOMPARE(infos.size(), 2);
+    QVERIFY(arm_state().task_flag && arm_state().upper_couplet_flag);
+}
+
+void TestWriteWord::cancel_during_the_completion_wait() {
+    GlyphFixture glyphs(GlyphFixture::Kind::small);
+    connect_arm();
+    make_job(upper_line(1));
+    job->start();
+    // Held before its paths are done, the arm keeps the job in its completion wait.
+    QVERIFY(wait_until([&] { return received().count("c1") == 2; }, 10000));
+    set_control_signal(2);
+    QVERIFY(wait_until([&] { return received().contains("paths 1"); }, 3000));
+    QTest::qWait(300);
+    QVERIFY(job->isRunning());
+    QElapsedTimer clock;
+    clock.start();
+    job->request_cancel();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 2000));
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(200);
+    const QStringList words = received();
+    QCOMPARE(words.mid(words.size() - 2), (QStringList{"paths 1", "c2"}));
+    QCOMPARE(task_overs, 0);
+}
+
+void TestWriteWord::table_that_never_answers_ends_the_job() {
+    GlyphFixture glyphs(GlyphFixture::Kind::small);
+    connect_arm({"--rate", "500", "--speed", "800", "--table-time", "30"});
+    make_job(upper_line(1));
+    job->set_sliding_table_bound(1000ms);
+    QElapsedTimer clock;
+    clock.start();
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 10000));
+    // The moves before the table take some tenths of a second; the bound runs from the wait.
+    QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 3500,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messages->texts(), QStringList{"滑动台无响应"});
+    QCOMPARE(received().last(), QStringLiteral("table in place?"));
+    QVERIFY(!arm_state().sliding_table_flag);
+    QCOMPARE(task_overs, 0);
+}
+
+void TestWriteWord::lost_link_ends_the_job() {
+    GlyphFixture glyphs(GlyphFixture::Kind::small);
+    connect_arm(fast_arm + QStringList{"--hangup-after", "3"});
+    make_job(upper_line(1));
+    job->start();
+    QVERIFY(wait_until([&] { return receiver->stop_request().load(); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 3000));
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(task_overs, 0);
+    QVERIFY(arm_state().task_flag);
+}
+
+QTEST_GUILESS_MAIN(TestWriteWord)
+#include "test_write_word.moc"

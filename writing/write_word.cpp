@@ -1,0 +1,126 @@
+#include "writing/write_word.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+#include "link/link_commands.h"
+#include "link/motion_waits.h"
+#include "writing/path_streaming.h"
+#include "writing/stroke_file.h"
+#include "writing/stroke_parser.h"
+
+#include <utility>
+
+WriteWord::WriteWord(std::vector<int> ids, TextSource down_height_source, TextSource spacing_source,
+                     QObject* parent)
+    : QThread(parent), couplet_list(std::move(ids)), down_height(std::move(down_height_source)),
+      spacing(std::move(spacing_source)) {}
+
+WriteWord::~WriteWord() {
+    request_cancel();
+    wait();
+}
+
+bool WriteWord::stop_requested() const {
+    return cancelled || (link_lost && link_lost->load());
+}
+
+MotionStops WriteWord::motion_stops() const {
+    MotionStops stops;
+    stops.cancelled = &cancelled;
+    stops.link_lost = link_lost;
+    return stops;
+}
+
+void WriteWord::run() {
+    run_guarded([&] {
+        arm_state().task_flag = true;
+        for (int i = 0; i < static_cast<int>(couplet_list.size()); ++i) {
+            if (stop_requested() || !write_character_at(i, couplet_list[i]))
+                return;
+        }
+        if (!stop_requested())
+            finish_line();
+    });
+}
+
+bool WriteWord::table_wait(const std::function<bool(const MotionStops&)>& wait) {
+    MotionStops stops = motion_stops();
+    stops.deadline = QDeadlineTimer(table_bound);
+    if (wait(stops))
+        return true;
+    if (stop_requested())
+        return false;
+    log_info(QStringLiteral("the sliding table did not answer within %1 s; the line ends")
+                 .arg(table_bound.count() / 1000.0));
+    show_hint(QStringLiteral("滑动台无响应"));
+    return false;
+}
+
+bool WriteWord::write_character_at(int index, int glyph_id) {
+    const MotionStops stops = motion_stops();
+    if (!table_wait(wait_sliding_table_zero) || stop_requested())
+        return false;
+    const QString spacing_text = spacing();
+    const std::optional<double> step = field_number(spacing_text);
+    if (!step)
+        fail(QStringLiteral("spacing '%1' is no number; the line ends").arg(spacing_text));
+    const double position = *step * index;
+
+    // Each step runs only while the job is neither cancelled nor cut off.
+    const auto go_on = [&](const std::function<void()>& step_action) {
+        if (stop_requested())
+            return false;
+        step_action();
+        return !stop_requested();
+    };
+    if (!go_on([] { set_control_signal(1); }))
+        return false;
+    if (!go_on([&] {
+            const QStringList ink = arm_state().lnkstone_position2();
+            if (ink.size() != 3)
+                fail(QStringLiteral("ink-stone position '%1' is not x y z").arg(ink.join(' ')));
+            linear_movement(ink[0], ink[1], ink[2], stops);
+        }))
+        return false;
+    if (!go_on([&] { relative_movement(0, -25, 11, stops); }) ||
+        !go_on([&] { relative_movement(0, -25, 20, stops); }))
+        return false;
+    if (!go_on([&] { set_sliding_table_position(position); }))
+        return false;
+    // A refused position leaves nothing for the in-position wait to wait for.
+    if (position < 0 || position > sliding_table_max_position)
+        fail(QStringLiteral("sliding-table position %1 refused; the line ends").arg(position));
+    if (!table_wait(wait_sliding_table_in_position) || stop_requested())
+        return false;
+    const QString text = read_stroke_file(glyph_id);
+    emit write_info(text);
+    if (!go_on([] { pause_for(pause_before_writing); }) || !go_on([] { set_control_signal(1); }) ||
+        !go_on([&] { write_word(text); }) || !go_on([] { set_control_signal(5); }) ||
+        !go_on([&] { relative_movement(0, 0, 20, stops); }) ||
+        !go_on([&] { move_zero_and_wait(stops); }) || !go_on([] { sliding_table_move_to_zero(); }))
+        return false;
+    return table_wait(wait_sliding_table_zero) && !stop_requested();
+}
+
+void WriteWord::write_word(const QString& text) {
+    WaitStops stops;
+    stops.cancelled = &cancelled;
+    stops.link_lost = link_lost;
+    write_character(text, down_height, stops);
+}
+
+void WriteWord::finish_line() {
+    ArmState& state = arm_state();
+    if (state.lower_couplet_flag) {
+        state.task_flag = false;
+        state.lower_couplet_flag = false;
+        state.upper_couplet_flag = true;
+    } else {
+        state.upper_couplet_flag = false;
+        state.lower_couplet_flag = true;
+        state.next_flag = true;
+    }
+    emit task_over();
+}
