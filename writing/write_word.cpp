@@ -22,6 +22,12 @@ WriteWord::~WriteWord() {
     wait();
 }
 
+void WriteWord::request_cancel() {
+    cancelled = true;
+    // A motion wait under way ends now, not a period later.
+    arm_state().wake_waits();
+}
+
 bool WriteWord::stop_requested() const {
     return cancelled || (link_lost && link_lost->load());
 }

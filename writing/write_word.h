@@ -36,7 +36,7 @@ public:
     void set_sliding_table_bound(std::chrono::milliseconds bound) { table_bound = bound; }
 
     // Asks the job to end at its next test; returns at once.
-    void request_cancel() { cancelled = true; }
+    void request_cancel();
 
     // Writes one character from its stroke file text: all paths, then the wait
     // until the arm has completed them.
