@@ -351,10 +351,11 @@ void UpdaterRunTest::the_button_restarts_the_controller() {
         window->close();
     else
         QTest::keyClick(window.get(), Qt::Key_Escape);
+    const qint64 elapsed = clock.elapsed();
     QVERIFY(!window->isVisible());
     if (started) {
         // The window closes first; the controller starts about 1 s later.
-        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY2(elapsed >= 900 && elapsed <= 2500, qPrintable(QString::number(elapsed)));
         QVERIFY(wait_until([&] { return !installation.controller_starts().isEmpty(); }, 5000));
         // Started once, from the updater's working directory, with no arguments.
         QCOMPARE(installation.controller_starts(),
