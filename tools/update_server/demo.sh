@@ -3,7 +3,8 @@
 # installation at version 100 finds three newer versions on the demo update
 # server; the controller hands over to the updater, which installs 101, 102
 # and 103 one by one and starts the controller again. Then the updater runs
-# once more with nothing to install, and once without a version file.
+# once more with nothing to install; once from 100 again with the transfer of
+# 1.0.2 breaking off, and once more to finish; and once without a version file.
 # Screenshots go to run/update/screenshots/, the programs' output to
 # run/update/demo.log.
 set -euo pipefail
@@ -16,7 +17,7 @@ configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 rm -rf "$run"
 cmake --install "$build" --prefix "$run" >/dev/null
 shots="$run/screenshots"
-mkdir -p "$shots"/{1-controller,2-updater,3-controller-again,4-updater-nothing-new,5-updater-idle}
+mkdir -p "$shots"/{1-controller,2-updater,3-controller-again,4-updater-nothing-new,5-updater-part-way,6-updater-resumed,7-updater-idle}
 log="$run/demo.log"
 : >"$log"
 
@@ -87,8 +88,16 @@ echo "installed: $(grep -o 'version_code="[0-9]*"' version_info/current_version.
 
 echo "-- the updater again, with nothing left to install"
 "$build/tools/bin/updater_demo" --screenshots "$shots/4-updater-nothing-new"
+echo "-- the updater from 100 again, the transfer of update_1.0.2.zip breaking off half-way"
+sed -i 's/version_code="[0-9]*"/version_code="100"/' version_info/current_version.xml
+mkdir -p "$run/server/break-once" && : >"$run/server/break-once/update_1.0.2.zip"
+"$build/tools/bin/updater_demo" --screenshots "$shots/5-updater-part-way"
+echo "recorded: $(grep -o 'version_code="[0-9]*"' version_info/current_version.xml)"
+echo "-- the updater again: it goes on from the version recorded"
+"$build/tools/bin/updater_demo" --screenshots "$shots/6-updater-resumed"
+echo "recorded: $(grep -o 'version_code="[0-9]*"' version_info/current_version.xml)"
 echo "-- the updater without a version file"
 mv version_info/current_version.xml version_info/current_version.xml.away
-"$build/tools/bin/updater_demo" --screenshots "$shots/5-updater-idle"
+"$build/tools/bin/updater_demo" --screenshots "$shots/7-updater-idle"
 mv version_info/current_version.xml.away version_info/current_version.xml
 echo "log of both programs: $run/test.log"

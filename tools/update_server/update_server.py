@@ -20,6 +20,9 @@ vantor_armfile holding the image arm_7.bin (--firmware-bytes pseudo-random
 bytes, the same for the same code); "arm_new_version" and
 "arm_new_version_test" give its record.
 
+To show a transfer that breaks off, create an empty file DIR/break-once/NAME:
+the next retrieval of package NAME stops half-way (and the file is removed).
+
 Once listening it prints, one a line: "service-port N", "ftp-port N",
 "public-key RW..." and "ready". It ends when its standard input closes or on
 SIGTERM.
@@ -32,6 +35,7 @@ Records are GBK text, "*"-separated: code, package name, date, information,
 package directory, version number, size.
 """
 import argparse
+import errno
 import os
 import random
 import re
@@ -42,6 +46,7 @@ import threading
 import zipfile
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -161,8 +166,51 @@ def make_service(records, newest):
     return Server, Handler
 
 
-def make_ftp_handler():
+class HalfFile:
+    """A package whose reads fail half-way. Without fileno() the server sends
+    it with send() instead of sendfile(), so the failure reaches the client."""
+
+    def __init__(self, inner, limit):
+        self._inner = inner
+        self._left = limit
+        self.name = inner.name
+
+    def read(self, size=-1):
+        if self._left <= 0:
+            raise OSError(errno.EIO, "the demo server broke the transfer off")
+        data = self._inner.read(min(size if size >= 0 else self._left, self._left))
+        self._left -= len(data)
+        return data
+
+    def seek(self, *args):
+        return self._inner.seek(*args)
+
+    def tell(self):
+        return self._inner.tell()
+
+    def close(self):
+        self._inner.close()
+
+    @property
+    def closed(self):
+        return self._inner.closed
+
+
+def make_ftp_handler(work):
+    markers = os.path.join(work, "break-once")
+
+    class Filesystem(AbstractedFS):
+        def open(self, filename, mode):
+            inner = super().open(filename, mode)
+            marker = os.path.join(markers, os.path.basename(filename))
+            if "r" in mode and os.path.exists(marker):
+                os.remove(marker)
+                return HalfFile(inner, os.path.getsize(filename) // 2)
+            return inner
+
     class Handler(FTPHandler):
+        abstracted_fs = Filesystem
+
         # The clients ask SIZE before TYPE I; answer it in ASCII mode too.
         def ftp_SIZE(self, path):
             current = self._current_type
@@ -198,7 +246,7 @@ def main():
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, password, root, perm="elr")
-    ftp_handler = make_ftp_handler()
+    ftp_handler = make_ftp_handler(args.work)
     ftp_handler.authorizer = authorizer
     ftp_handler.banner = "update server ready"
     ftp = FTPServer(("127.0.0.1", args.ftp_port), ftp_handler)
