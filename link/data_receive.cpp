@@ -32,6 +32,8 @@ void DataReceive::clear_buffer() {
 
 void DataReceive::flag_change() {
     stop_flag = true;
+    // Waits test the stop request; they look at once instead of a period later.
+    state.wake_waits();
 }
 
 void DataReceive::lose_link(const QString& message) {

@@ -124,7 +124,9 @@ void TestMotionWaits::point_movements_arrive_data() {
     QTest::addColumn<QVector<double>>("end");
     QTest::addColumn<int>("min_ms");
     QTest::addColumn<int>("max_ms");
-    // At 50 units a second: about 54 units take about 1.1 s.
+    // At 50 units a second: about 54 units take about 1.1 s. Reports come 50 a
+    // second, and an arrival is taken on the report itself, not at the
+    // wait's next check (0.2 s or 0.1 s later).
     QTest::newRow("absolute") << Step() << Wait([](const MotionStops& s) {
         return linear_movement(40, -220, 120, s);
     }) << QVector<double>{40, -220, 120}
@@ -141,10 +143,10 @@ void TestMotionWaits::point_movements_arrive_data() {
         << QVector<double>{10, -225, 91} << 300 << 3000;
     QTest::newRow("relative 0, 0, 0 arrives on the capture report")
         << Step() << Wait([](const MotionStops& s) { return relative_movement(0, 0, 0, s); })
-        << QVector<double>{0, -247, 144} << 0 << 1000;
+        << QVector<double>{0, -247, 144} << 0 << 120;
     QTest::newRow("zero while at zero")
         << Step() << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
-        << QVector<double>{0, -247, 144} << 0 << 600;
+        << QVector<double>{0, -247, 144} << 0 << 80;
     QTest::newRow("zero from away")
         << Step([] { QVERIFY(linear_movement(40, -220, 120)); })
         << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
@@ -181,7 +183,8 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     const MotionStops s = stops();
     qint64 elapsed = 0;
     QVERIFY(!on_worker([&] { return linear_movement(0, -117, 144, s); }, &elapsed));
-    QVERIFY2(elapsed >= 9500 && elapsed <= 12000, qPrintable(QString::number(elapsed)));
+    // 50 checks 0.2 s apart.
+    QVERIFY2(elapsed >= 9800 && elapsed <= 10700, qPrintable(QString::number(elapsed)));
     QVERIFY(!reported_near(0, -117, 144));
     if (after_late_arrival) {
         QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
@@ -249,7 +252,7 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
     // One every 0.1 s: the mean spacing, and no long hole (single gaps jitter with
     // the scheduler, so they are not held to 0.1 s each).
     const double mean = (queries.last() - queries.first()) / (queries.size() - 1);
-    QVERIFY2(mean >= 0.08 && mean <= 0.2, qPrintable(QString::number(mean)));
+    QVERIFY2(mean >= 0.09 && mean <= 0.125, qPrintable(QString::number(mean)));
     for (int i = 1; i < queries.size(); ++i) {
         const double gap = queries[i] - queries[i - 1];
         QVERIFY2(gap <= 0.35, qPrintable(QString::number(gap)));
@@ -321,7 +324,9 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
                                    });
     const qint64 after_stop = since_stop.elapsed();
     QVERIFY(!arrived);
-    QVERIFY2(after_stop <= period_ms + 400, qPrintable(QString::number(after_stop)));
+    // A lost link wakes the wait; a cancellation is seen at the next check.
+    const qint64 bound = link_lost ? 100 : period_ms + 100;
+    QVERIFY2(after_stop <= bound, qPrintable(QString::number(after_stop)));
     verify_flags_lowered();
 }
 

@@ -237,7 +237,7 @@ void TestCalibration::no_answer_shows_nothing_and_ends_after_5_s() {
     window->pushButton_21->click();
     QVERIFY(sim->wait_for_frame(phase_3, 8000));
     const double waited = arrival_of(*sim, phase_3) - arrival_of(*sim, phase_2);
-    QVERIFY2(waited >= 4.7 && waited <= 6.5, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 4.8 && waited <= 5.6, qPrintable(QString::number(waited)));
     QVERIFY(wait_for_worker_end(2000)->isFinished());
     QVERIFY(boxes->boxes().empty());
     QCOMPARE(messages->texts().size(), 2); // the two confirmations only
