@@ -196,9 +196,8 @@ void TestTxPacket::failed_write_closes_the_port_data() {
     QTest::addColumn<int>("min_ms");
     QTest::addColumn<int>("max_ms");
     QTest::addColumn<QString>("logged");
-    // The port takes nothing for the whole bound.
-    QTest::newRow("peer stops reading for good")
-        << false << send_bound_ms - 100 << send_bound_ms + 900 << "took only";
+    // The port takes nothing for the whole bound of 3 s.
+    QTest::newRow("peer stops reading for good") << false << 2900 << 3900 << "took only";
     QTest::newRow("line hung up") << true << 0 << 500 << "serial write failed";
 }
 

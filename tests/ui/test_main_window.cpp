@@ -5,6 +5,7 @@
 #include "link/data_receive.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
+#include "tests/link/frames.h"
 #include "tests/support/pty_peer.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
@@ -23,7 +24,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -169,28 +174,49 @@ void TestMainWindow::lost_link_returns_to_not_connected() {
 }
 
 void TestMainWindow::link_command_fails_at_connect_data() {
-    QTest::addColumn<bool>("reconnect");
-    QTest::newRow("first connect") << false;
+    QTest::addColumn<QString>("before_this");
+    QTest::newRow("first connect") << "";
     // The earlier connection raised the flag and was then lost by silence.
-    QTest::newRow("reconnect after a lost link") << true;
+    QTest::newRow("reconnect after a lost link") << "lost";
+    // The earlier disconnect could not send its link-down command.
+    QTest::newRow("reconnect after a failed disconnect") << "failed disconnect";
 }
 
 void TestMainWindow::link_command_fails_at_connect() {
-    QFETCH(bool, reconnect);
+    QFETCH(QString, before_this);
     PtyPeer peer;
     make_window({peer.device()});
-    if (reconnect) {
+    if (!before_this.isEmpty()) {
         connect_to(peer.device());
         QVERIFY(arm_state().ping_flag);
+    }
+    if (before_this == "lost") {
         QVERIFY(messages->wait_for(1, 5000));
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
         QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
         QVERIFY(!arm_state().ping_flag);
         peer.read(200);
     }
-    const int before = messages->texts().size();
-    // The arm takes nothing: the link command cannot go out within its bound.
+    // The arm takes nothing, so no command goes out within its bound; it
+    // still reports, so the link is not lost by silence meanwhile.
     peer.fill_line();
+    std::atomic<bool> reporting{true};
+    std::thread reports([&] {
+        while (reporting) {
+            peer.write(test_frames::status_report(0, -247, 144));
+            QThread::msleep(20);
+        }
+    });
+    const auto stop_reports = qScopeGuard([&] {
+        reporting = false;
+        reports.join();
+    });
+    if (before_this == "failed disconnect") {
+        window->pushButton_16->click();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
+        QVERIFY(arm_state().ping_flag); // a failed link command changes nothing
+    }
+    const int before = messages->texts().size();
     connect_to(peer.device());
     QCOMPARE(messages->texts().mid(before).value(0), QStringLiteral("连接机械臂失败"));
     QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
