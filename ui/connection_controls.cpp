@@ -73,6 +73,8 @@ void MainWindow::close_connection() {
         show_hint(QStringLiteral("执行任务中稍后再试"));
         return;
     }
+    // A job that has just finished its line is let end before the port closes.
+    stop_writing();
     // The receiver stops first: the finish signal closes the port when the link
     // is down, and the receiver must not take that for a lost link.
     stop_receiver();
@@ -119,6 +121,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         quit = ask_question(QStringLiteral("确定退出软件吗?"));
         if (!quit)
             return;
+        // No job may outlive the port it writes to.
+        end_writing_for_good();
         // A calibration run ends first, so its closing phase still reaches the arm.
         stop_calibration();
         const auto port = arm_state().sers();

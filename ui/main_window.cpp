@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
             Qt::DirectConnection);
     connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::error_action,
             Qt::QueuedConnection);
+    wire_job_controls();
 
     for (int i = 0; i < couplet_count; ++i) {
         couplet_button(i)->setCheckable(true);
@@ -49,6 +50,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
 
 MainWindow::~MainWindow() {
     // No worker may outlive the window that owns it.
+    end_writing_for_good();
     stop_calibration();
     // The receiver must not outlive the window that owns it; a message it
     // raised just now is still served meanwhile.

@@ -3,13 +3,17 @@
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
 #include "ui/update_controls.h"
+#include "writing/write_word.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Calibration;
 class DataReceive;
@@ -36,6 +40,14 @@ public:
     std::shared_ptr<const JobSettings> job_settings() const { return settings_copy; }
     // The calibration worker started last, if any.
     Calibration* calibration_worker() const { return calibration_th; }
+    // The writing job started last, if any.
+    WriteWord* writing_job() const { return writethread; }
+
+    // Bound of the start sequence's wait for the arm at zero.
+    static constexpr std::chrono::seconds start_zero_bound{30};
+    // The bounds given to the start sequence and to every new job (tests shorten them).
+    std::chrono::milliseconds zero_bound_at_start = start_zero_bound;
+    std::chrono::milliseconds job_table_bound = WriteWord::sliding_table_bound;
 
 public slots:
     void refresh();
@@ -50,8 +62,15 @@ public slots:
     void check_update();
     void check_soft();
     void check_firmware();
+    void startwrite();
+    void endwrite();
+    void changebutton();
+    void writeinfo_to_plaintext(const QString& text);
 
 public:
+    // Chooses a couplet by its glyph ids (the couplet buttons).
+    void get_couplet(const std::vector<int>& ids);
+
     // The comparison behind check_soft: 1 when a message said all there is,
     // 2 when the updater is to install the newer versions; none otherwise.
     std::optional<int> version_info();
@@ -71,12 +90,25 @@ private:
     void keep_job_settings_current();
     // Cancels a calibration run still going and waits until it has ended.
     void stop_calibration();
+    // Wires the couplet, start and end buttons and the out-of-bounds report.
+    void wire_job_controls();
+    // Start from rest or resume: devices, enable cycle, button, zero, the job.
+    void run_start_sequence();
+    // Cancels the writing job, if one runs, and waits, serving messages, until it has ended.
+    void stop_writing();
+    // Quitting: no job may start or outlive the window from now on.
+    void end_writing_for_good();
 
     bool btn = true;
     bool start_btn = false;
     std::shared_ptr<SerialPort> sers;
     DataReceive* datareceivethread = nullptr;
     Calibration* calibration_th = nullptr;
+    WriteWord* writethread = nullptr;
+    // Job control is inside start or end; presses meanwhile wait, in order.
+    bool job_control_busy = false;
+    bool window_closing = false;
+    std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
     QTimer timer;
     QTimer timer2;

@@ -1,0 +1,84 @@
+#pragma once
+
+// The main window connected to the arm simulator, for the job-control tests:
+// stroke files from a fixture, the frames the arm received told as a story.
+#include "link/arm_state.h"
+#include "link/data_receive.h"
+#include "tests/support/armsim_process.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/waiting.h"
+#include "tests/writing/frame_story.h"
+#include "tests/writing/glyph_fixture.h"
+#include "ui/main_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// Fast and still within what a relative movement's capture allows: at most
+// 1.6 units between two reports.
+inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-time", "0.05"};
+// Slow enough that every step lasts long enough to be caught in it.
+inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
+
+class JobWindow {
+public:
+    explicit JobWindow(const QStringList& options = quick_arm,
+                       GlyphFixture::Kind glyphs = GlyphFixture::Kind::small,
+                       const std::set<int>& missing = {})
+        : fixture(glyphs, missing), sim(options) {
+        arm_state().reset();
+        messages = std::make_unique<MessageRecorder>();
+        window = std::make_unique<MainWindow>();
+        window->update_check_timer().stop();
+        const QString device = sim.device();
+        window->list_ports = [device] { return QStringList{device}; };
+    }
+    ~JobWindow() {
+        window.reset();
+        messages.reset();
+        arm_state().reset();
+    }
+
+    // Connects to the simulator and waits for its first report.
+    bool connect_arm() {
+        window->refresh();
+        window->pushButton_16->click();
+        return arm_state().ping_flag &&
+               wait_until([] { return arm_state().down_height() != "85.30"; }, 3000);
+    }
+
+    // The story of the frames received since the last mark.
+    QStringList story() const { return frame_story::story(sim.frame_hex().mid(marked)); }
+    // Later stories begin here.
+    void mark() { marked = sim.frame_hex().size(); }
+    // Waits until the story since the mark ends with `word`.
+    bool wait_story_ends(const QString& word, int timeout_ms) const {
+        return wait_until([&] { return !story().isEmpty() && story().last() == word; }, timeout_ms);
+    }
+    bool wait_story_has(const QString& word, int timeout_ms) const {
+        return wait_until([&] { return story().contains(word); }, timeout_ms);
+    }
+
+    bool job_running() const { return window->writing_job() && window->writing_job()->isRunning(); }
+    bool fields_read_only() const {
+        return window->lineEdit->isReadOnly() && window->lineEdit_2->isReadOnly() &&
+               window->lineEdit_3->isReadOnly() && window->lineEdit_4->isReadOnly();
+    }
+    bool fields_writable() const {
+        return !window->lineEdit->isReadOnly() && !window->lineEdit_2->isReadOnly() &&
+               !window->lineEdit_3->isReadOnly() && !window->lineEdit_4->isReadOnly();
+    }
+
+    GlyphFixture fixture;
+    ArmsimProcess sim;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    int marked = 0;
+};

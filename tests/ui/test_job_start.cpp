@@ -1,0 +1,194 @@
+// Choosing a couplet and the start sequence against the arm simulator: the
+// refusals, the devices query, the enable cycle, the bound of the wait for
+// zero, and presses that come while the sequence waits.
+#include "base/logging.h"
+#include "job_window.h"
+#include "link/command_catalogue.h"
+#include "link/tx_packet.h"
+#include "writing/couplet_table.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+class TestJobStart : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void start_refused_data();
+    void start_refused();
+    void no_sliding_table_data();
+    void no_sliding_table();
+    void couplet_choice();
+    void couplet_refused_during_a_task();
+    void upper_line_from_rest();
+    void zero_not_reached_undoes_the_start();
+    void presses_during_the_sequence_come_after_it();
+};
+
+void TestJobStart::initTestCase() {
+    QFile::remove("test.log");
+    install_log_files({QDir::current().absoluteFilePath("test.log")});
+}
+
+void TestJobStart::start_refused_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link down") << false << true << "请先连接机械臂";
+    QTest::newRow("no couplet") << true << false << "请先选择对联";
+}
+
+void TestJobStart::start_refused() {
+    QFETCH(bool, connected);
+    QFETCH(bool, chosen);
+    QFETCH(QString, message);
+    JobWindow w;
+    if (connected)
+        QVERIFY(w.connect_arm());
+    if (chosen)
+        w.window->pushButton->click();
+    w.mark();
+    w.window->pushButton_17->click();
+    QTest::qWait(200);
+    QCOMPARE(w.messages->texts(), QStringList{message});
+    QCOMPARE(w.story(), QStringList());
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+}
+
+void TestJobStart::no_sliding_table_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("min_ms");
+    QTest::addColumn<int>("max_ms");
+    QTest::newRow("devices without the table")
+        << (quick_arm + QStringList{"--device-ids", "0,0,0"}) << 0 << 1000;
+    // A reply with a failing status leaves the list empty: the wait runs its 50 tests.
+    QTest::newRow("no usable devices reply")
+        << (quick_arm + QStringList{"--devices-status", "1"}) << 4700 << 6500;
+}
+
+void TestJobStart::no_sliding_table() {
+    QFETCH(QStringList, options);
+    QFETCH(int, min_ms);
+    QFETCH(int, max_ms);
+    JobWindow w(options);
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.mark();
+    QElapsedTimer clock;
+    clock.start();
+    w.window->pushButton_17->click();
+    QVERIFY2(clock.elapsed() >= min_ms && clock.elapsed() < max_ms,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(w.messages->texts(), QStringList{"没有检查到滑动台"});
+    QVERIFY(arm_state().id_list().empty());
+    QCOMPARE(w.story(), QStringList{"devices?"});
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QVERIFY(!w.window->writing_job());
+}
+
+void TestJobStart::couplet_choice() {
+    JobWindow w(quick_arm, GlyphFixture::Kind::small, {14});
+    w.window->pushButton->click();
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
+    QVERIFY(arm_state().upper_couplet_flag && !arm_state().lower_couplet_flag);
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    // Glyph 14, the first of couplet 2, has no file: the choice is made, the text stays.
+    w.window->pushButton_2->click();
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QCOMPARE(w.messages->texts(), QStringList());
+}
+
+void TestJobStart::couplet_refused_during_a_task() {
+    JobWindow w;
+    w.window->pushButton->click();
+    arm_state().task_flag = true;
+    w.window->pushButton_3->click();
+    QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
+    QVERIFY(w.window->pushButton_3->isChecked() && !w.window->pushButton->isChecked());
+}
+
+void TestJobStart::upper_line_from_rest() {
+    JobWindow w;
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.mark();
+    w.window->pushButton_17->click();
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    QVERIFY(w.fields_read_only());
+    QVERIFY(w.job_running());
+    QCOMPARE(w.window->writing_job()->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    QVERIFY(w.wait_story_has("c1", 3000));
+    QCOMPARE(w.story().mid(0, 6), (QStringList{"devices?", "table enable 0", "table enable 1",
+                                               "zero", "table at zero?", "c1"}));
+    // Enable on follows enable off after the 1 s pause.
+    double off = -1, on = -1;
+    for (const LoggedFrame& f : w.sim.frames()) {
+        if (frame_story::word(f.hex) == "table enable 0")
+            off = f.seconds;
+        if (frame_story::word(f.hex) == "table enable 1")
+            on = f.seconds;
+    }
+    QVERIFY2(on - off >= 0.95 && on - off < 1.5, qPrintable(QString::number(on - off)));
+    QCOMPARE(w.messages->texts(), QStringList());
+}
+
+void TestJobStart::zero_not_reached_undoes_the_start() {
+    JobWindow w(slow_arm);
+    QVERIFY(w.connect_arm());
+    // Away from zero, so the slow arm needs longer than the bound to come back.
+    TxPacket(*point_movement_packet(3, 0, -247, 84, 0, 0, 0));
+    QVERIFY(wait_until([] { return arm_state().down_height() == "84.00"; }, 5000));
+    w.window->zero_bound_at_start = 1000ms;
+    w.window->pushButton->click();
+    w.mark();
+    QElapsedTimer clock;
+    clock.start();
+    w.window->pushButton_17->click();
+    QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 3500,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(w.messages->texts(), QStringList{"机械臂未回到零点"});
+    QCOMPARE(w.story(), (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QVERIFY(w.fields_writable());
+    QVERIFY(!w.window->writing_job());
+    QVERIFY(!arm_state().task_flag && arm_state().upper_couplet_flag);
+}
+
+void TestJobStart::presses_during_the_sequence_come_after_it() {
+    JobWindow w;
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.mark();
+    // While the enable cycle pauses: another couplet, then end.
+    QTimer::singleShot(300, w.window.get(), [&] {
+        w.window->pushButton_2->click();
+        w.window->pushButton_19->click();
+    });
+    w.window->pushButton_17->click();
+    // The couplet press came once the line had started, so it is refused.
+    QCOMPARE(w.messages->texts().value(0), QStringLiteral("正在执行任务中"));
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
+    QVERIFY(wait_until([&] { return !w.job_running(); }, 3000) ||
+            w.messages->texts().value(1) == QStringLiteral("滑动台运动中无法结束"));
+    QTest::qWait(300);
+    const QStringList story = w.story();
+    QCOMPARE(story.mid(0, 4),
+             (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
+    // The end came after the sequence: taken at once (before the job's first
+    // table wait), or refused in that wait; never inside the sequence.
+    if (w.messages->texts().size() == 1) {
+        QCOMPARE(story.mid(story.size() - 4), (QStringList{"c4", "c5", "zero", "table zero"}));
+        QVERIFY(!arm_state().task_flag);
+    } else {
+        QVERIFY(w.job_running());
+        QVERIFY(!story.contains("c4"));
+    }
+}
+
+QTEST_MAIN(TestJobStart)
+#include "test_job_start.moc"

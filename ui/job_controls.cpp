@@ -1,0 +1,272 @@
+// Job control of the main window: choosing a couplet, start with its start
+// sequence, pause and resume, end, and what the writing job reports back.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "base/polling_wait.h"
+#include "link/arm_state.h"
+#include "link/command_catalogue.h"
+#include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/motion_waits.h"
+#include "writing/couplet_table.h"
+#include "writing/stroke_file.h"
+#include "writing/write_word.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int devices_reply_checks = 50; // about 5 s
+constexpr std::chrono::milliseconds devices_reply_period{100};
+constexpr std::chrono::seconds enable_cycle_pause{1};
+
+} // namespace
+
+void MainWindow::wire_job_controls() {
+    for (int i = 0; i < couplet_count; ++i) {
+        connect(couplet_button(i), &QPushButton::clicked, this,
+                [this, i] { get_couplet(couplet_table()[i].glyph_ids); });
+    }
+    connect(pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
+    connect(pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
+    // An out-of-bounds report ends the job as the end button does.
+    connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::endwrite,
+            Qt::QueuedConnection);
+}
+
+namespace {
+
+// Runs a job-control press now, or after the start or end under way, in order.
+class JobControlScope {
+public:
+    JobControlScope(bool& busy, std::deque<std::function<void()>>& deferred)
+        : busy(busy), deferred(deferred) {
+        busy = true;
+    }
+    ~JobControlScope() {
+        busy = false;
+        while (!busy && !deferred.empty()) {
+            const std::function<void()> press = std::move(deferred.front());
+            deferred.pop_front();
+            press();
+        }
+    }
+    JobControlScope(const JobControlScope&) = delete;
+    JobControlScope& operator=(const JobControlScope&) = delete;
+
+private:
+    bool& busy;
+    std::deque<std::function<void()>>& deferred;
+};
+
+void set_fields_read_only(std::initializer_list<QLineEdit*> fields, bool read_only) {
+    for (QLineEdit* field : fields)
+        field->setReadOnly(read_only);
+}
+
+} // namespace
+
+void MainWindow::get_couplet(const std::vector<int>& ids) {
+    if (job_control_busy) {
+        deferred_presses.push_back([this, ids] { get_couplet(ids); });
+        return;
+    }
+    run_guarded([&] {
+        ArmState& state = arm_state();
+        if (state.task_flag) {
+            show_hint(QStringLiteral("正在执行任务中"));
+            return;
+        }
+        state.set_chose_couplet(ids);
+        state.upper_couplet_flag = true;
+        state.lower_couplet_flag = false;
+        if (ids.empty())
+            fail(QStringLiteral("a couplet without glyphs was chosen"));
+        plainTextEdit->setPlainText(read_stroke_file(ids.front()));
+    });
+}
+
+void MainWindow::startwrite() {
+    if (job_control_busy) {
+        deferred_presses.push_back([this] { startwrite(); });
+        return;
+    }
+    const JobControlScope scope(job_control_busy, deferred_presses);
+    run_guarded([&] {
+        ArmState& state = arm_state();
+        if (!state.ping_flag) {
+            show_hint(QStringLiteral("请先连接机械臂"));
+            return;
+        }
+        if (state.chose_couplet().empty()) {
+            show_hint(QStringLiteral("请先选择对联"));
+            return;
+        }
+        if (start_btn) {
+            if (state.sliding_table_flag) {
+                show_hint(QStringLiteral("滑动台运动中无法暂停"));
+                return;
+            }
+            start_btn = false;
+            pushButton_17->setText(QStringLiteral("开始"));
+            set_control_signal(2);
+            return;
+        }
+        run_start_sequence();
+    });
+}
+
+void MainWindow::run_start_sequence() {
+    ArmState& state = arm_state();
+    const std::atomic<bool>& link_lost = datareceivethread->stop_request();
+    get_enclosure();
+    WaitStops devices;
+    devices.link_lost = &link_lost;
+    devices.max_checks = devices_reply_checks;
+    // A list kept from an earlier reply ends the wait at once.
+    if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
+        WaitEnd::link_lost) {
+        log_info(QStringLiteral("the link was lost while waiting for the devices; not started"));
+        return;
+    }
+    const std::vector<int> ids = state.id_list();
+    if (std::find(ids.begin(), ids.end(), sliding_table_id) == ids.end()) {
+        show_hint(QStringLiteral("没有检查到滑动台"));
+        state.set_id_list({});
+        return;
+    }
+    if (!state.task_flag) {
+        sliding_table_enable(0);
+        pause_for(enable_cycle_pause);
+        sliding_table_enable(1);
+    }
+    start_btn = true;
+    pushButton_17->setText(QStringLiteral("暂停"));
+    set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, true);
+    state.yuejie_flag = false;
+    if (state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
+        !state.next_flag) {
+        set_control_signal(3);
+        return;
+    }
+    const std::vector<int> chosen = state.chose_couplet();
+    const bool was_next = state.next_flag;
+    std::vector<int> line;
+    if (state.upper_couplet_flag) {
+        line.assign(chosen.begin(),
+                    chosen.begin() + std::min<size_t>(chosen.size(), upper_line_length));
+    } else {
+        if (chosen.size() > static_cast<size_t>(upper_line_length))
+            line.assign(chosen.begin() + upper_line_length, chosen.end());
+        state.next_flag = false;
+    }
+
+    MotionStops zero;
+    zero.link_lost = &link_lost;
+    zero.deadline = QDeadlineTimer(zero_bound_at_start);
+    const bool at_zero = move_zero_and_wait(zero);
+    if (!at_zero || window_closing) {
+        // Back to where the press found the couplet: no job, the button at start.
+        start_btn = false;
+        pushButton_17->setText(QStringLiteral("开始"));
+        set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, false);
+        state.next_flag = was_next;
+        if (window_closing) {
+            log_info(QStringLiteral("the window closes; the line is not started"));
+        } else if (link_lost) {
+            log_info(
+                QStringLiteral("the link was lost on the way to zero; the line is not started"));
+        } else {
+            log_info(
+                QStringLiteral("the arm did not reach zero within %1 s; the line is not started")
+                    .arg(zero_bound_at_start.count() / 1000.0));
+            show_hint(QStringLiteral("机械臂未回到零点"));
+        }
+        return;
+    }
+
+    // At most one job: the one before has ended (a cancelled job ends within a period).
+    if (writethread) {
+        poll_until([&] { return !writethread->isRunning(); }, 5ms);
+        delete writethread;
+        writethread = nullptr;
+    }
+    const std::shared_ptr<const JobSettings> copy = settings_copy;
+    writethread = new WriteWord(
+        line, [copy] { return copy->down_height(); }, [copy] { return copy->spacing(); }, this);
+    writethread->set_link_lost(&link_lost);
+    writethread->set_sliding_table_bound(job_table_bound);
+    connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
+    connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
+    // Raised before the thread runs, so a disconnect or a couplet choice right
+    // after the press is already refused.
+    state.task_flag = true;
+    writethread->start();
+}
+
+void MainWindow::endwrite() {
+    if (job_control_busy) {
+        deferred_presses.push_back([this] { endwrite(); });
+        return;
+    }
+    const JobControlScope scope(job_control_busy, deferred_presses);
+    run_guarded([&] {
+        ArmState& state = arm_state();
+        if (state.sliding_table_flag) {
+            show_hint(QStringLiteral("滑动台运动中无法结束"));
+            return;
+        }
+        if (!state.ping_flag) {
+            show_hint(QStringLiteral("请先连接机械臂"));
+            return;
+        }
+        // The job has ended before end's own commands go out, so none of its
+        // commands follows them.
+        stop_writing();
+        if (state.task_flag)
+            set_control_signal(4);
+        set_control_signal(5);
+        state.task_flag = false;
+        start_btn = false;
+        pushButton_17->setText(QStringLiteral("开始"));
+        set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, false);
+        const std::vector<int> chosen = state.chose_couplet();
+        if (chosen.empty())
+            fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
+        plainTextEdit->setPlainText(read_stroke_file(chosen.front()));
+        state.upper_couplet_flag = true;
+        state.lower_couplet_flag = false;
+        state.next_flag = false;
+        move_zero();
+        sliding_table_move_to_zero();
+    });
+}
+
+void MainWindow::changebutton() {
+    start_btn = false;
+    pushButton_17->setText(QStringLiteral("开始"));
+}
+
+void MainWindow::writeinfo_to_plaintext(const QString& text) {
+    plainTextEdit->setPlainText(text);
+}
+
+void MainWindow::stop_writing() {
+    if (!writethread)
+        return;
+    writethread->request_cancel();
+    poll_until([&] { return !writethread->isRunning(); }, 5ms);
+}
+
+void MainWindow::end_writing_for_good() {
+    window_closing = true;
+    stop_writing();
+}
