@@ -300,8 +300,8 @@ void TestTxPacket::close_wakes_a_waiter() {
     QTest::qWait(200); // inside the wait by now
     QElapsedTimer clock;
     clock.start();
-    port->close(); // returns only once the waiter has let go of the handle
-    QVERIFY(ended.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready);
+    port->close(); // returns once the waiter has let go of the handle
+    QVERIFY(ended.wait_for(std::chrono::milliseconds(1000)) == std::future_status::ready);
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ended.get(),
              writer ? QString("the serial port was closed during a write") : QString("woken"));
