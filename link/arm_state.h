@@ -126,3 +126,20 @@ private:
 
 // The controller's machine state.
 ArmState& arm_state();
+
+// A wait record registered for as long as this object lives.
+class WaitRecordScope {
+public:
+    WaitRecordScope(ArmState& state, WaitKind kind, WaitWakeup* wakeup, PointTarget target = {})
+        : state(state), number(state.begin_wait(kind, wakeup, target)) {}
+    ~WaitRecordScope() { state.end_wait(number); }
+    WaitRecordScope(const WaitRecordScope&) = delete;
+    WaitRecordScope& operator=(const WaitRecordScope&) = delete;
+
+    bool arrived() const { return state.wait_arrived(number); }
+    int result() const { return state.wait_result(number); }
+
+private:
+    ArmState& state;
+    const int number;
+};

@@ -18,7 +18,6 @@ public:
         if (step)
             step();
     }
-    void dismiss() { step = nullptr; }
     OnExit(const OnExit&) = delete;
     OnExit& operator=(const OnExit&) = delete;
 
@@ -39,26 +38,20 @@ WaitStops wait_stops(const MotionStops& stops, WaitWakeup* wakeup) {
 // the receiver rings when it marks the record.
 class RegisteredWait {
 public:
-    RegisteredWait(WaitKind kind, PointTarget target = {})
-        : state(arm_state()), number(state.begin_wait(kind, &wakeup, target)) {}
-    ~RegisteredWait() { state.end_wait(number); }
-    RegisteredWait(const RegisteredWait&) = delete;
-    RegisteredWait& operator=(const RegisteredWait&) = delete;
-
-    bool arrived() const { return state.wait_arrived(number); }
+    explicit RegisteredWait(WaitKind kind, PointTarget target = {})
+        : record(arm_state(), kind, &wakeup, target) {}
 
     // Polls the record every `period` until it is marked or a stop holds.
     bool wait(std::chrono::milliseconds period, const MotionStops& stops, int max_checks = -1,
               const std::function<void()>& between = {}) {
         WaitStops w = wait_stops(stops, &wakeup);
         w.max_checks = max_checks;
-        return poll_until([&] { return arrived(); }, period, w, between) == WaitEnd::done;
+        return poll_until([&] { return record.arrived(); }, period, w, between) == WaitEnd::done;
     }
 
 private:
-    WaitWakeup wakeup;
-    ArmState& state;
-    const int number;
+    WaitWakeup wakeup; // outlives the record, which points at it
+    WaitRecordScope record;
 };
 
 // Raises `sliding_table_flag` and queries until the reply marks the wait,

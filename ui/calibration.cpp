@@ -27,26 +27,21 @@ void Calibration::stop_and_wait() {
 void Calibration::run() {
     run_guarded([&] {
         ArmState& state = arm_state();
-        // Both are set before phase 2 goes out, the state first, so that only an
-        // answer to this run can end the wait.
+        // Phase 2 before it goes out: the receiver takes calibration replies
+        // only then. The record makes sure that only a reply handled after this
+        // point ends the wait.
         state.calibration_state = -1;
         state.calibration_ctr = 2;
-        // Only a reply handled after this point can end the wait.
-        const int wait = state.begin_wait(WaitKind::calibration, &wakeup);
-        struct EndWait {
-            ArmState& state;
-            int number;
-            ~EndWait() { state.end_wait(number); }
-        } end_wait{state, wait};
+        const WaitRecordScope answer(state, WaitKind::calibration, &wakeup);
         send_calibration_phase(2);
         WaitStops stops;
         stops.cancelled = &cancel_flag;
         stops.link_lost = link_lost;
         stops.max_checks = answer_looks;
         stops.wakeup = &wakeup;
-        const bool answered = poll_until([&] { return state.wait_arrived(wait); }, answer_period,
-                                         stops) == WaitEnd::done;
-        const int result = answered ? state.wait_result(wait) : -1;
+        const bool answered =
+            poll_until([&] { return answer.arrived(); }, answer_period, stops) == WaitEnd::done;
+        const int result = answered ? answer.result() : -1;
         if (!cancel_flag) {
             if (result == 0)
                 result_box.show(QStringLiteral("校准成功，请上刚度"), QStringLiteral("提醒"));
