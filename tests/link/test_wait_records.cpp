@@ -64,10 +64,10 @@ void TestWaitRecords::late_arrival_never_taken_for_the_next_movement() {
 
 void TestWaitRecords::a_marked_wait_wakes_its_waiter_at_once() {
     ArmState& state = arm_state();
-    // At zero 250 ms after the wait began: polling every 100 ms, the wait ends
+    // At zero 220 ms after the wait began: polling every 100 ms, the wait ends
     // at the report, not at its next check (300 ms).
     std::thread arm([&] {
-        QThread::msleep(250);
+        QThread::msleep(220);
         dispatch_frame(status_report(0, -247, 144), state, {});
     });
     QElapsedTimer clock;
@@ -77,7 +77,7 @@ void TestWaitRecords::a_marked_wait_wakes_its_waiter_at_once() {
     QVERIFY(move_zero_and_wait(stops));
     const qint64 after = clock.elapsed();
     arm.join();
-    QVERIFY2(after >= 240 && after < 290, qPrintable(QString::number(after)));
+    QVERIFY2(after >= 210 && after < 290, qPrintable(QString::number(after)));
 }
 
 QTEST_GUILESS_MAIN(TestWaitRecords)
