@@ -19,7 +19,11 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
 }
 
+std::atomic<bool> wakeups_enabled{true};
+
 } // namespace
+
+void set_wait_wakeups(bool enabled) { wakeups_enabled = enabled; }
 
 void pause_for(std::chrono::milliseconds period) {
     if (on_gui_thread()) {
@@ -32,6 +36,8 @@ void pause_for(std::chrono::milliseconds period) {
 }
 
 void WaitWakeup::wake() {
+    if (!wakeups_enabled)
+        return;
     QMutexLocker lock(&mutex);
     woken = true;
     woken_up.wakeAll();

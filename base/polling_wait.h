@@ -28,6 +28,10 @@ private:
     QEventLoop* loop = nullptr; // the GUI thread's pause under way
 };
 
+// Wakeups on (the default) or off. Off, every pause runs its whole period, as
+// plain polling does: the writing benchmark measures that too.
+void set_wait_wakeups(bool enabled);
+
 // What ends a polling wait besides its own condition.
 struct WaitStops {
     const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation
