@@ -5,7 +5,9 @@
 // waits, disconnects and quits, saving screenshots on the way. With
 // --idle-seconds it stays connected that long and prints the process's CPU use.
 // With --update [--programs DIR] it runs the software update checks instead.
-// With --firmware it updates the arm's firmware instead.
+// With --firmware it updates the arm's firmware instead. With --couplet N
+// [--lines K] it writes couplet N while connected (--literal-polling: the
+// waits poll without wakeups).
 #include "base/logging.h"
 #include "base/polling_wait.h"
 #include "firmware_session.h"
@@ -13,6 +15,7 @@
 #include "link/data_receive.h"
 #include "scripted_presenter.h"
 #include "software_update_session.h"
+#include "writing_session.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -55,6 +58,9 @@ int main(int argc, char* argv[]) {
     parser.addOptions({{"update", "Run the software update checks and hand over."},
                        {"programs", "Folder of the updater to start.", "dir"}});
     parser.addOption({"firmware", "Update the arm's firmware through the menu."});
+    parser.addOptions({{"couplet", "Write this couplet (1-10) once connected.", "n"},
+                       {"lines", "Lines of the couplet to write (1 or 2).", "k", "2"},
+                       {"literal-polling", "Waits poll without wakeups."}});
     parser.addHelpOption();
     parser.process(app);
     const QString shots = parser.value("screenshots");
@@ -86,6 +92,13 @@ int main(int argc, char* argv[]) {
             .arg(arm_state().vcode.load()));
     save_shot(&window, shots, QStringLiteral("2-connected"));
 
+    bool wrote = true;
+    if (parser.isSet("couplet")) {
+        set_wait_wakeups(!parser.isSet("literal-polling"));
+        wrote = connected && write_couplet(window, parser.value("couplet").toInt(),
+                                           parser.value("lines").toInt(), shots);
+    }
+
     if (parser.isSet("idle-seconds")) {
         const double seconds = parser.value("idle-seconds").toDouble();
         const double before = cpu_seconds();
@@ -102,5 +115,5 @@ int main(int argc, char* argv[]) {
     pause_for(300ms);
     save_shot(&window, shots, QStringLiteral("3-disconnected"));
     window.close();
-    return connected ? 0 : 1;
+    return connected && wrote ? 0 : 1;
 }
