@@ -183,19 +183,23 @@ void TestSoftwareCheck::manual_check() {
 void TestSoftwareCheck::startup_check_data() {
     QTest::addColumn<int>("newest");
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("open_ms");
 
-    QTest::newRow("newest 100") << 100 << QStringList{};
-    QTest::newRow("newest 101") << 101 << QStringList{"软件有更新了...."};
-    QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."};
-    QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."};
-    QTest::newRow("newest 99") << 99 << QStringList{};
+    // One message stays open 2.5 s, serving events as a dialog does, while the
+    // repeating start-up timer would fire twice more.
+    QTest::newRow("newest 101, its message open 2.5 s")
+        << 101 << QStringList{"软件有更新了...."} << 2500;
+    QTest::newRow("newest 100") << 100 << QStringList{} << 0;
+    QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."} << 0;
+    QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."} << 0;
+    QTest::newRow("newest 99") << 99 << QStringList{} << 0;
 }
 
 void TestSoftwareCheck::startup_check() {
     QFETCH(int, newest);
     QFETCH(QStringList, shown);
-    // The message stays open for 2.5 s, serving events as a dialog does.
-    messages->while_open = [](const QString&) { QTest::qWait(2500); };
+    QFETCH(int, open_ms);
+    messages->while_open = [open_ms](const QString&) { QTest::qWait(open_ms); };
     set_up(100, newest);
     QElapsedTimer clock;
     clock.start();
@@ -204,7 +208,7 @@ void TestSoftwareCheck::startup_check() {
     const qint64 asked_at =
         messages->messages().empty() ? clock.elapsed() : messages->messages().front().at_ms;
     QVERIFY2(asked_at >= 800 && asked_at <= 2000, qPrintable(QString::number(asked_at)));
-    QTest::qWait(3500);
+    QTest::qWait(1500);
     // Once, however long its message stays open; the updater is never started here.
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
