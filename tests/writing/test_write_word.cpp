@@ -163,6 +163,21 @@ void TestWriteWord::lower_line_of_couplet_10() {
     QTest::qWait(50);
     QCOMPARE(received(), line_story(line, 150));
     QVERIFY(received().contains("table 750") && !received().contains("table 900"));
+    // Between the table in place and the run signal before the strokes: the 0.2 s pause.
+    double in_place = -1;
+    int pauses = 0;
+    for (const LoggedFrame& f : sim->frames()) {
+        const QString word = frame_story::word(f.hex);
+        if (word == "table in place?") {
+            in_place = f.seconds;
+        } else if (in_place >= 0 && word == "c1") {
+            const double gap = f.seconds - in_place;
+            QVERIFY2(gap >= 0.19 && gap < 0.3, qPrintable(QString::number(gap)));
+            ++pauses;
+            in_place = -1;
+        }
+    }
+    QCOMPARE(pauses, 6);
     QCOMPARE(task_overs, 1);
     QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
 }
