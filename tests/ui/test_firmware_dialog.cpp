@@ -104,12 +104,7 @@ void TestFirmwareDialog::initTestCase() {
 }
 
 void TestFirmwareDialog::init() {
-    QDir::setCurrent(base);
-    const QString run = base + "/runs/" + QTest::currentTestFunction() +
-                        QString(QTest::currentDataTag()).replace(' ', '_');
-    QDir(run).removeRecursively();
-    QDir().mkpath(run);
-    QDir::setCurrent(run);
+    QDir::setCurrent(fresh_run_directory(base));
     write_settings("settings.ini", "127.0.0.1", ftp->port(), FtpServerFixture::user(),
                    FtpServerFixture::password(), keys.public_key_line);
     write_firmware_file();

@@ -16,13 +16,6 @@ namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
 
-// The files of the working directory besides settings.ini: what a fetch left.
-QStringList package_files() {
-    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
-    files.removeAll(QStringLiteral("settings.ini"));
-    return files;
-}
-
 // What one fetch reported.
 struct Recorded {
     FetchResult result;
@@ -105,14 +98,7 @@ void FetchTest::initTestCase() {
 void FetchTest::init() {
     set_network_timeout_ms(6000);
     // Every test installs into a fresh working directory of its own.
-    QDir::setCurrent(base_);
-    QString name = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
-    const QString run = base_ + "/runs/" + name;
-    QDir(run).removeRecursively();
-    QDir().mkpath(run);
-    QDir::setCurrent(run);
+    QDir::setCurrent(fresh_run_directory(base_));
     use_server(ftp_->port());
     ftp_->clear_commands();
     strict_ftp_->clear_commands();
@@ -156,10 +142,7 @@ Recorded FetchTest::fetch(const QString& name, FetchVariant variant, std::functi
 }
 
 QString FetchTest::log_of_this_test() const {
-    QFile log(base_ + "/test.log");
-    log.open(QIODevice::ReadOnly);
-    log.seek(log_mark_);
-    return QString::fromUtf8(log.readAll());
+    return log_since(base_ + "/test.log", log_mark_);
 }
 
 void FetchTest::small_package_reports_100_once() {

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -322,4 +323,27 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+QString fresh_run_directory(const QString& base) {
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString run = base + "/runs/" + name;
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    return run;
+}
+
+QStringList package_files() {
+    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeAll(QStringLiteral("settings.ini"));
+    return files;
+}
+
+QString log_since(const QString& path, qint64 mark) {
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(mark))
+        return QString();
+    return QString::fromUtf8(log.readAll());
 }

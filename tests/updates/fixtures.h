@@ -147,3 +147,11 @@ void write_settings(const QString& path, const QString& host, quint16 port, cons
 QByteArray file_bytes(const QString& path);
 // Writes a whole file; false on failure.
 bool write_file(const QString& path, const QByteArray& bytes);
+
+// A fresh, empty directory for the running test function (and data row) below
+// `base`/runs; returns its path.
+QString fresh_run_directory(const QString& base);
+// The files of the working directory besides settings.ini: what a fetch left.
+QStringList package_files();
+// What was appended to the log file at `path` since it was `mark` bytes long.
+QString log_since(const QString& path, qint64 mark);

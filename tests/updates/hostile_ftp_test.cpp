@@ -21,13 +21,6 @@ namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
 
-// The files of the working directory besides settings.ini: what a fetch left.
-QStringList package_files() {
-    QStringList files = QDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
-    files.removeAll(QStringLiteral("settings.ini"));
-    return files;
-}
-
 } // namespace
 
 class HostileFtpTest : public QObject {
@@ -75,14 +68,7 @@ void HostileFtpTest::initTestCase() {
 
 void HostileFtpTest::init() {
     set_network_timeout_ms(6000);
-    QDir::setCurrent(base_);
-    QString name = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
-    const QString run = base_ + "/runs/" + name;
-    QDir(run).removeRecursively();
-    QDir().mkpath(run);
-    QDir::setCurrent(run);
+    QDir::setCurrent(fresh_run_directory(base_));
     log_mark_ = QFileInfo(base_ + "/test.log").size();
 }
 
@@ -119,10 +105,7 @@ Settings HostileFtpTest::settings_for(quint16 port, const QString& password) {
 }
 
 QString HostileFtpTest::log_of_this_test() const {
-    QFile log(base_ + "/test.log");
-    log.open(QIODevice::ReadOnly);
-    log.seek(log_mark_);
-    return QString::fromUtf8(log.readAll());
+    return log_since(base_ + "/test.log", log_mark_);
 }
 
 void HostileFtpTest::service_naming_update_zip_installs_nothing() {

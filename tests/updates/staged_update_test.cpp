@@ -32,12 +32,7 @@ void StagedUpdateTest::initTestCase() {
 }
 
 void StagedUpdateTest::init() {
-    QString name = QString::fromLatin1(QTest::currentTestFunction());
-    if (QTest::currentDataTag())
-        name += '_' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
-    run_ = base_ + "/runs/" + name;
-    QDir(run_).removeRecursively();
-    QDir().mkpath(run_);
+    run_ = fresh_run_directory(base_);
     write_file(run_ + "/Rozovoreziz", "old program");
 }
 
