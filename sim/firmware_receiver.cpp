@@ -1,5 +1,6 @@
 #include "firmware_receiver.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace armsim {
@@ -11,6 +12,8 @@ constexpr std::uint8_t fn_data = 2;
 constexpr std::uint8_t fn_finish = 3;
 constexpr std::uint8_t ctrl_write = 3;
 constexpr std::size_t header_frame_size = 19;
+// The most 65535 numbered chunks of 241 bytes can carry.
+constexpr std::size_t max_image_bytes = std::size_t(65535) * 241;
 
 std::uint32_t read_u32(const Bytes& f, std::size_t i) {
     return std::uint32_t(f[i]) << 24 | std::uint32_t(f[i + 1]) << 16 |
@@ -61,7 +64,9 @@ void FirmwareReceiver::handle_header(const Bytes& f) {
     for (std::size_t i = 0; i < 3; ++i)
         h.package_version[i] = f[15 + i];
     header_ = h;
-    image_.reserve(h.image_size);
+    // The size is the sender's word: a header claiming 4 GiB reserves no more
+    // than a transfer could ever bring.
+    image_.reserve(std::min<std::size_t>(h.image_size, max_image_bytes));
     notes_.push_back(
         "firmware header: number " + std::to_string(h.firmware_number) + ", " +
         std::to_string(h.image_size) + " bytes, version code " +
