@@ -48,7 +48,6 @@ public:
     int pen_lift_height() const { return int(motion_.pen_lift()); }
     int calibration_phase() const { return calibration_phase_; }
     bool linked() const { return linked_; }
-    unsigned firmware_chunks() const { return firmware_.chunks(); }
     FirmwareReceiver& firmware() { return firmware_; }
 
 private:

@@ -41,11 +41,6 @@ public:
     // The arm is to drop the line now (the configured chunk arrived).
     bool hang_up_requested() const { return hang_up_; }
 
-    unsigned chunks() const { return chunks_; }
-    const std::optional<Header>& header() const { return header_; }
-    // Why the present transfer is broken; empty while it is sound.
-    const std::string& broken() const { return broken_; }
-
 private:
     struct PendingAck {
         double due;

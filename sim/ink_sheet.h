@@ -53,7 +53,6 @@ public:
 
     std::size_t strip_count() const { return strips_.size(); }
     const std::vector<InkTrace>& traces(std::size_t strip) const { return strips_[strip].traces; }
-    double paper_z() const { return paper_z_; }
 
 private:
     struct Strip {
