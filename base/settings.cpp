@@ -1,5 +1,7 @@
 #include "base/settings.h"
 
+#include "base/guarded.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -56,14 +58,23 @@ Settings load_settings(const QString& path) {
     } else {
         settings.package_public_key = key;
     }
-    // QSettings splits a comma-separated value into a list itself.
-    const QVariant ports = ini.value(QStringLiteral("serial/extraPorts"));
-    const QStringList raw = ports.type() == QVariant::StringList
-                                ? ports.toStringList()
-                                : ports.toString().split(QLatin1Char(','));
-    for (const QString& port_name : raw) {
-        if (!port_name.trimmed().isEmpty())
-            settings.extra_ports << port_name.trimmed();
+    // A malformed stored value (a list claiming billions of entries) throws
+    // while it is read; the other settings stay usable.
+    const bool ports_read = run_guarded([&] {
+        // QSettings splits a comma-separated value into a list itself.
+        const QVariant ports = ini.value(QStringLiteral("serial/extraPorts"));
+        const QStringList raw = ports.type() == QVariant::StringList
+                                    ? ports.toStringList()
+                                    : ports.toString().split(QLatin1Char(','));
+        for (const QString& port_name : raw) {
+            if (!port_name.trimmed().isEmpty())
+                settings.extra_ports << port_name.trimmed();
+        }
+    });
+    if (!ports_read) {
+        settings.extra_ports.clear();
+        log_info(QStringLiteral("[serial] extraPorts in %1 cannot be read; no extra ports listed")
+                     .arg(path));
     }
     return settings;
 }

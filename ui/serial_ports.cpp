@@ -1,5 +1,6 @@
 #include "ui/serial_ports.h"
 
+#include "base/guarded.h"
 #include "base/settings.h"
 
 #include <QSerialPortInfo>
@@ -17,6 +18,7 @@ QStringList available_serial_ports() {
     QStringList names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names << info.portName();
-    names << load_settings().extra_ports;
+    // Settings that cannot be read leave the detected ports listed.
+    run_guarded([&] { names << load_settings().extra_ports; });
     return names;
 }

@@ -35,10 +35,16 @@ class TestBase : public QObject {
     Q_OBJECT
 private slots:
     void log_record_format();
+    void log_message_is_one_line_data();
+    void log_message_is_one_line();
+    void repeated_records_are_counted_data();
+    void repeated_records_are_counted();
+    void long_repeats_are_counted_every_few_seconds();
     void catch_all_logs_and_ends_the_step();
     void settings_are_read();
     void settings_open_to_others_are_not_trusted_data();
     void settings_open_to_others_are_not_trusted();
+    void extra_ports_that_cannot_be_read();
     void missing_settings_give_no_values();
     void worker_message_waits_for_the_gui_thread();
     void polling_wait_ends_data();
@@ -59,6 +65,109 @@ void TestBase::log_record_format() {
             .arg(line));
     QVERIFY2(format.match(record).hasMatch(), qPrintable(record));
     QCOMPARE(read_all("error.log"), record);
+}
+
+void TestBase::log_message_is_one_line_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("line feed forging a record")
+        << "1.0.4\n[2024-05-01 10:15:02,113][1][main.cpp][line: 1][INFO] ## forged"
+        << "1.0.4\\n[2024-05-01 10:15:02,113][1][main.cpp][line: 1][INFO] ## forged";
+    QTest::newRow("carriage return and line feed") << "a\r\nb"
+                                                   << "a\\r\\nb";
+    QTest::newRow("carriage return alone") << "a\rb"
+                                           << "a\\rb";
+    QTest::newRow("line ends only") << "\n\n"
+                                    << "\\n\\n";
+}
+
+void TestBase::log_message_is_one_line() {
+    QFETCH(QString, message);
+    QFETCH(QString, written);
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+    log_info(message);
+    uninstall_log_files();
+    const QString log = read_all("test.log");
+    QCOMPARE(log.count(QLatin1Char('\n')), 1);
+    QVERIFY(!log.contains(QLatin1Char('\r')));
+    QVERIFY2(log.endsWith(QStringLiteral("[INFO] ## ") + written + QLatin1Char('\n')),
+             qPrintable(log));
+}
+
+void TestBase::repeated_records_are_counted_data() {
+    // Each record is a message text; "" stands for closing the log.
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("written");
+    QStringList burst;
+    for (int i = 0; i < 1000; ++i)
+        burst << "frame too short";
+    QTest::newRow("burst ended by another record")
+        << (QStringList(burst) << "port closed")
+        << QStringList{"frame too short", "repeated 999 times", "port closed"};
+    QTest::newRow("burst ended by closing the log")
+        << (QStringList(burst) << "") << QStringList{"frame too short", "repeated 999 times"};
+    QTest::newRow("one repeat") << QStringList{"a", "a", "b"}
+                                << QStringList{"a", "repeated 1 times", "b"};
+    QTest::newRow("no repeats") << QStringList{"a", "b", "a", "b"}
+                                << QStringList{"a", "b", "a", "b"};
+    QTest::newRow("count restarts after another record")
+        << QStringList{"a", "a", "a", "b", "a", "a"}
+        << QStringList{"a", "repeated 2 times", "b", "a", "repeated 1 times"};
+}
+
+void TestBase::repeated_records_are_counted() {
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, written);
+    QFile::remove("test.log");
+    QFile::remove("error.log");
+    install_log_files({"test.log", "error.log"});
+    const int line = __LINE__ + 3;
+    for (const QString& record : records) {
+        if (!record.isEmpty())
+            log_info(record);
+        else
+            uninstall_log_files();
+    }
+    uninstall_log_files();
+    const QString log = read_all("test.log");
+    QStringList lines = log.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.size(), written.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        // The count keeps the record format and names the repeated record's line.
+        QVERIFY2(
+            lines[i].endsWith(
+                QStringLiteral("[test_base.cpp][line: %1][INFO] ## %2").arg(line).arg(written[i])),
+            qPrintable(lines[i]));
+    }
+    QCOMPARE(read_all("error.log"), log);
+}
+
+void TestBase::long_repeats_are_counted_every_few_seconds() {
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+    QElapsedTimer clock;
+    clock.start();
+    int logged = 0;
+    while (clock.elapsed() < 5600) {
+        log_info(QStringLiteral("frame too short"));
+        ++logged;
+        pause_for(20ms);
+    }
+    uninstall_log_files();
+    const QStringList lines = read_all("test.log").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression count(QStringLiteral("## repeated (\\d+) times$"));
+    const int first = count.match(lines[1]).captured(1).toInt();
+    const int second = count.match(lines[2]).captured(1).toInt();
+    QCOMPARE(1 + first + second, logged);
+    // The first count covers about five seconds of repeats.
+    const auto at = [](const QString& record) {
+        return QDateTime::fromString(record.mid(1, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
+    };
+    const qint64 span = at(lines[0]).msecsTo(at(lines[1]));
+    QVERIFY2(span >= 4900 && span <= 5500, qPrintable(QString::number(span)));
 }
 
 void TestBase::catch_all_logs_and_ends_the_step() {
@@ -91,6 +200,21 @@ void TestBase::settings_are_read() {
     QVERIFY(settings.password_issue.isEmpty());
     QCOMPARE(settings.package_public_key, QStringLiteral("RWQkey"));
     QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
+}
+
+void TestBase::extra_ports_that_cannot_be_read() {
+    // A stored list that claims 2^31 - 1 entries.
+    write_settings("[update]\nhostIp=10.0.0.5\n[serial]\n"
+                   "extraPorts=@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)\n",
+                   QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+    const Settings settings = load_settings();
+    uninstall_log_files();
+    QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
+    QVERIFY(settings.extra_ports.isEmpty());
+    QVERIFY2(read_all("test.log").contains("extraPorts in settings.ini cannot be read"),
+             qPrintable(read_all("test.log")));
 }
 
 void TestBase::settings_open_to_others_are_not_trusted_data() {
