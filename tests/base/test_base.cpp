@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 
 #include <atomic>
 
