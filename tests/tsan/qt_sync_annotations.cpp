@@ -173,6 +173,46 @@ bool QThread::isFinished() const {
     return finished;
 }
 
+// Connections: a connection made while the sender's thread runs is seen by
+// that thread's later emissions, through Qt's connection lists.
+
+QMetaObject::Connection QObject::connectImpl(const QObject* sender, void** signal,
+                                             const QObject* receiver, void** slot,
+                                             QtPrivate::QSlotObjectBase* slot_object,
+                                             Qt::ConnectionType type, const int* types,
+                                             const QMetaObject* sender_meta_object) {
+    QT_FUNCTION(QMetaObject::Connection(*)(const QObject*, void**, const QObject*, void**,
+                                           QtPrivate::QSlotObjectBase*, Qt::ConnectionType,
+                                           const int*, const QMetaObject*),
+                "_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14Conne"
+                "ctionTypeEPKiPK11QMetaObject");
+    QMetaObject::Connection connection =
+        real(sender, signal, receiver, slot, slot_object, type, types, sender_meta_object);
+    __tsan_release(const_cast<QObject*>(sender));
+    return connection;
+}
+
+void QMetaObject::activate(QObject* sender, const QMetaObject* meta_object, int local_signal_index,
+                           void** argv) {
+    QT_FUNCTION(void (*)(QObject*, const QMetaObject*, int, void**),
+                "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_acquire(sender);
+    real(sender, meta_object, local_signal_index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int signal_offset, int local_signal_index,
+                           void** argv) {
+    QT_FUNCTION(void (*)(QObject*, int, int, void**), "_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    __tsan_acquire(sender);
+    real(sender, signal_offset, local_signal_index, argv);
+}
+
+void QMetaObject::activate(QObject* sender, int signal_index, void** argv) {
+    QT_FUNCTION(void (*)(QObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectiPPv");
+    __tsan_acquire(sender);
+    real(sender, signal_index, argv);
+}
+
 // Functor invocations (QMetaObject::invokeMethod with a callable): the call
 // runs wrapped, so the caller's writes happen before it and, for a blocking
 // invocation, the call happens before the caller goes on.
