@@ -1,7 +1,7 @@
 // Feeds arbitrary port bytes through the receiver's reassembly and dispatch,
-// read by read as the receiver asks for them. Any crash, sanitizer report or
-// buffer past its bound is a fault, and so is a good frame after the noise
-// that never comes out.
+// read by read as the receiver asks for them. Any crash, sanitizer report,
+// buffer past its bound or frame that the bytes do not hold is a fault, and
+// so is a good frame after the noise that never comes out.
 #include "link/arm_state.h"
 #include "link/frame_assembler.h"
 #include "link/inbound_dispatch.h"
@@ -28,6 +28,8 @@ int feed(FrameAssembler& assembler, ArmState& state, const QByteArray& stream) {
         if (assembler.buffer().size() > FrameAssembler::max_buffer)
             std::abort();
         for (const QByteArray& frame : outcome.frames) {
+            if (!stream.contains(frame))
+                std::abort(); // a frame the port never carried
             good += frame == good_frame;
             try {
                 dispatch_frame(frame, state, [] {});

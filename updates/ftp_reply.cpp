@@ -46,7 +46,8 @@ std::optional<FtpReply> FtpReplyParser::take() {
             return std::nullopt;
         if (in_multiline_) {
             open_reply_.lines << *line;
-            const QString closing = QString::number(open_reply_.code) + QLatin1Char(' ');
+            // The closing line repeats the opening line's three digits ("020", not "20").
+            const QString closing = open_reply_.lines.first().left(3) + QLatin1Char(' ');
             if (line->startsWith(closing) || *line == closing.trimmed()) {
                 in_multiline_ = false;
                 FtpReply done = open_reply_;

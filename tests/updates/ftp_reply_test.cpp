@@ -36,6 +36,9 @@ void FtpReplyTest::cuts_replies_data() {
     QTest::newRow("multi-line: other code inside does not end it")
         << QByteArrayList{"211-features\r\n213 inside\r\n211 end\r\n230 next\r\n"}
         << QList<int>{211, 230} << QList<int>{3, 1} << false;
+    QTest::newRow("multi-line: code with a leading zero ends only on the same digits")
+        << QByteArrayList{"020-open\r\n20 inside\r\n020 end\r\n"} << QList<int>{20} << QList<int>{3}
+        << false;
     QTest::newRow("LF only") << QByteArrayList{"200 ok\n250 cwd\n"} << QList<int>{200, 250}
                              << QList<int>{1, 1} << false;
     QTest::newRow("bare code") << QByteArrayList{"226\r\n"} << QList<int>{226} << QList<int>{1}

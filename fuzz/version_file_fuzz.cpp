@@ -1,0 +1,78 @@
+// Loads arbitrary bytes as a version file (software or firmware, by the first
+// byte) and rewrites it with a service record, as the updater does after an
+// update. Any crash, sanitizer report or exception other than the loader's
+// Failure is a fault, and so is a file we wrote that cannot be rewritten, or
+// whose rewrite differs from it. The serializer alone must reproduce its own
+// output the same way.
+#include "base/guarded.h"
+#include "updates/version_file.h"
+#include "updates/xml_serializer.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    return file.readAll();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+void serializer_reproduces_itself(const QByteArray& bytes) {
+    QByteArray first;
+    try {
+        first = serialize_document(parse_document(bytes));
+    } catch (const Failure&) {
+        return;
+    }
+    QByteArray second;
+    try {
+        second = serialize_document(parse_document(first));
+    } catch (const Failure&) {
+        std::abort(); // what we wrote cannot be read back
+    }
+    if (first != second)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    static QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("version.xml"));
+    const VersionFileKind kind =
+        data[0] & 1 ? VersionFileKind::firmware : VersionFileKind::software;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+    serializer_reproduces_itself(bytes);
+
+    const VersionRecord record(QStringList{"0105", "update_1.0.5.zip", "2024-05-01", "修复",
+                                           "/packages", "1.0.5", "2048"});
+    write_file(path, bytes);
+    try {
+        rewrite_version_file(path, kind, record);
+    } catch (const Failure&) {
+        return 0;
+    }
+    const QByteArray rewritten = read_file(path);
+    try {
+        rewrite_version_file(path, kind, record);
+    } catch (const Failure&) {
+        std::abort(); // a file we rewrote cannot be rewritten again
+    }
+    if (read_file(path) != rewritten)
+        std::abort();
+    return 0;
+}
