@@ -120,7 +120,9 @@ void VersionFile::save() const {
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() misses a failure of the last buffered write (a full disk),
+    // so the flush is checked on its own.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, reason));

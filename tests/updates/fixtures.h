@@ -96,6 +96,8 @@ public:
     // Starts the server and reads its port; false with a reason on failure.
     bool start(QString* error);
     quint16 port() const { return port_; }
+    // The server's process id, so that a test can kill it from any thread.
+    qint64 process_id() const { return process_.processId(); }
     // The command verbs received since the last clear.
     QStringList commands() const;
     void clear_commands();
