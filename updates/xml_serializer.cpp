@@ -139,6 +139,14 @@ QByteArray serialize_document(const QDomDocument& document) {
         // White space outside the root is not part of the stored layout.
         if (node.isText() && !node.isCDATASection())
             continue;
+        // The reader lets an entity reference in the declaration through as a
+        // node beside the root; written there, it would make the file unreadable.
+        if (node.isEntityReference() || node.isCDATASection())
+            fail(QStringLiteral("the document holds \"%1\" outside its root element, which "
+                                "cannot be written")
+                     .arg(node.isEntityReference()
+                              ? QLatin1Char('&') + node.nodeName() + QLatin1Char(';')
+                              : node.toCDATASection().data().left(40)));
         append_node(out, node);
     }
     if (!document.doctype().name().isEmpty())

@@ -24,6 +24,7 @@ private slots:
     void escapes_set_values();
     void refuses_what_xml_cannot_carry_data();
     void refuses_what_xml_cannot_carry();
+    void refuses_what_cannot_stand_outside_the_root();
 };
 
 void XmlSerializerTest::writes_parsed_documents_data() {
@@ -93,6 +94,13 @@ void XmlSerializerTest::refuses_what_xml_cannot_carry() {
     QFETCH(QString, text);
     QDomDocument document = parse("<r><a>x</a></r>");
     document.documentElement().firstChild().firstChild().toText().setData(text);
+    QVERIFY_EXCEPTION_THROWN(serialize_document(document), Failure);
+}
+
+void XmlSerializerTest::refuses_what_cannot_stand_outside_the_root() {
+    // The reader takes this declaration and leaves "&x;" beside the root.
+    const QDomDocument document =
+        parse_document("<?xml version=\"1.0\" encoding=\"utf-8&x;\"?><r>a</r>");
     QVERIFY_EXCEPTION_THROWN(serialize_document(document), Failure);
 }
 
