@@ -22,6 +22,8 @@
 extern "C" {
 void __tsan_acquire(void* address);
 void __tsan_release(void* address);
+void __tsan_ignore_thread_begin();
+void __tsan_ignore_thread_end();
 }
 
 namespace {
@@ -135,7 +137,7 @@ void QSemaphore::release(int n) {
 }
 
 // Threads: everything the thread did before finishing happens before a wait()
-// that saw it finish. finished() is emitted on the thread itself, last thing
+// that saw it finish. finished() is emitted on the thread itself, shortly
 // before Qt marks it finished.
 
 void QThread::start(Priority priority) {
@@ -143,8 +145,24 @@ void QThread::start(Priority priority) {
     static const char* const annotated = "rozo_tsan_annotated";
     if (!property(annotated).toBool()) {
         setProperty(annotated, true);
+        // What the thread does after finished() is Qt's own clean-up (the
+        // signal's queued deliveries read the object, deferred deletes, thread
+        // storage), ordered before wait() returns by a Qt-internal mutex; it
+        // is left unchecked rather than reported against the object's deletion.
         connect(
-            this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+            this, &QThread::finished, this,
+            [this] {
+                __tsan_release(this);
+                // Checking resumes when the thread's storage is destroyed, as
+                // the sanitizer wants every thread to end with none ignored.
+                struct IgnoreUntilExit {
+                    IgnoreUntilExit() { __tsan_ignore_thread_begin(); }
+                    ~IgnoreUntilExit() { __tsan_ignore_thread_end(); }
+                };
+                static thread_local IgnoreUntilExit ignore;
+                (void)ignore;
+            },
+            Qt::DirectConnection);
     }
     real(this, priority);
 }
