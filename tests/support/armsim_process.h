@@ -22,6 +22,8 @@ public:
 
     bool started() const { return !device_path.isEmpty(); }
     QString device() const { return device_path; }
+    // The simulator's process id, for tests that stop or kill it.
+    qint64 process_id() const { return process.processId(); }
     // Every frame the simulator has received so far.
     QList<LoggedFrame> frames() const;
     // The hex of the received frames, in order.

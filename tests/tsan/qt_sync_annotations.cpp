@@ -183,12 +183,34 @@ bool QThread::wait(unsigned long time) {
     return finished;
 }
 
+namespace {
+
+// Qt calls a thread finished, and no longer running, as soon as it begins to
+// finish, ordered after its run() by a Qt mutex the sanitizer cannot see. A
+// caller polling for that goes on as after a join, so the join is made here:
+// wait() returns once finishing is done (at once for a thread never started)
+// and orders the thread's work before the caller.
+void join_unless_self(const QThread* thread) {
+    if (QThread::currentThread() != thread)
+        const_cast<QThread*>(thread)->wait();
+}
+
+} // namespace
+
 bool QThread::isFinished() const {
     QT_FUNCTION(bool (*)(const QThread*), "_ZNK7QThread10isFinishedEv");
     const bool finished = real(this);
     if (finished)
-        __tsan_acquire(const_cast<QThread*>(this));
+        join_unless_self(this);
     return finished;
+}
+
+bool QThread::isRunning() const {
+    QT_FUNCTION(bool (*)(const QThread*), "_ZNK7QThread9isRunningEv");
+    const bool running = real(this);
+    if (!running)
+        join_unless_self(this);
+    return running;
 }
 
 // Connections: a connection made while the sender's thread runs is seen by
