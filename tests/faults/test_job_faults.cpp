@@ -52,6 +52,9 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QVERIFY(w.messages->wait_for(1, 3000));
     QCOMPARE(w.messages->texts(), QStringList{message});
     QVERIFY(!arm_state().ping_flag);
+    // The window is back to not connected.
+    QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
+                       3000));
     // Stalled: the task stays under way on the upper line, no next line.
     QVERIFY(arm_state().task_flag);
     QVERIFY(arm_state().upper_couplet_flag);
