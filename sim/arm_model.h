@@ -28,6 +28,9 @@ public:
     // The 37-byte status report of the present state.
     Bytes status_report() const;
 
+    // The status report has gone out: motion received before it may start.
+    void report_sent() { motion_.report_sent(); }
+
     // Replies produced since the last call, in order.
     std::vector<Bytes> take_replies();
 

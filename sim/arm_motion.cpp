@@ -11,6 +11,11 @@ void ArmMotion::check_reach(Vec3 p) {
         out_of_reach_ = true;
 }
 
+void ArmMotion::report_sent() {
+    for (Job& job : jobs_)
+        job.held = false;
+}
+
 void ArmMotion::move_absolute(Vec3 target) {
     check_reach(target);
     Job job;
@@ -134,7 +139,7 @@ void ArmMotion::tick(double dt) {
     if (paused_ || dt <= 0)
         return;
     double budget = speed_ * dt;
-    while (!jobs_.empty() && !out_of_reach_) {
+    while (!jobs_.empty() && !out_of_reach_ && !jobs_.front().held) {
         if (!advance(jobs_.front(), budget))
             break;
         after_path_ = jobs_.front().kind == Kind::path;

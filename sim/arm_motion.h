@@ -26,7 +26,10 @@ struct Move {
 // out in order, point by point, at a fixed speed, and the count of completed paths.
 // A point outside the reach box is never moved to: the arm halts where it stands and
 // raises its out-of-reach flag until the queue is dropped. From the end of one path to
-// the start of the next the brush is lifted by the pen-lift height.
+// the start of the next the brush is lifted by the pen-lift height. Like a real
+// arm's control cycle, a motion received between two status reports starts only
+// once the next report has gone out, so that report still shows where the arm
+// stood when the command came.
 class ArmMotion {
 public:
     ArmMotion(double speed, const ReachBox& reach) : speed_(speed), reach_(reach) {}
@@ -51,6 +54,9 @@ public:
     // Drops every pending motion, the current one included; ends a pause and a halt.
     void stop();
 
+    // A status report has gone out: the motions received before it may start.
+    void report_sent();
+
     // Advances the motion by dt seconds (nothing while paused or halted).
     void tick(double dt);
 
@@ -72,6 +78,7 @@ private:
         std::deque<Vec3> waypoints; // path: start point, then every point
         bool closed = true;         // path: the end has been received
         bool started = false;
+        bool held = true;        // received after the last status report
         unsigned generation = 0; // path: the character it belongs to
     };
 

@@ -148,6 +148,7 @@ int SimRunner::run(int stop_fd) {
             if (options_.garbage)
                 send_garbage();
             send(model_.status_report());
+            model_.report_sent();
             next_report_ += report_period_;
             if (next_report_ <= now) // fell behind: keep the rate, skip the backlog
                 next_report_ = now + report_period_;

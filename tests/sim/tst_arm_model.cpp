@@ -15,9 +15,15 @@ namespace {
 
 using namespace sim_frames;
 
+// One cycle as armsim runs it: the status report goes out, then the arm moves for dt.
+void cycle(ArmModel& model, double dt) {
+    model.report_sent();
+    model.tick(dt);
+}
+
 void run_for(ArmModel& model, double seconds, double step = 0.02) {
     for (double t = 0; t < seconds; t += step)
-        model.tick(step);
+        cycle(model, step);
 }
 
 // Position and count as the status report carries them.
@@ -117,7 +123,7 @@ void TestArmModel::moves_travel_to_their_target() {
     QVERIFY(near(reported_position(model), start));
 
     model.handle_frame(type == 0 ? command(121, 4) : point_move(type, Vec3{x, y, z}));
-    model.tick(0.05); // 10 units at 200 per second: on the way, not there
+    cycle(model, 0.05); // 10 units at 200 per second: on the way, not there
     const Vec3 on_way = reported_position(model);
     const double moved =
         std::hypot(std::hypot(on_way.x - start.x, on_way.y - start.y), on_way.z - start.z);
@@ -139,16 +145,16 @@ void TestArmModel::paths_are_carried_out_and_counted() {
     model.handle_frame(path_points({Vec3{10, -210, 80}, last}));
     // Point by point at the speed: 0.373 s from zero to the start, 0.03 s down to the first
     // point, 0.05 s across to the last.
-    model.tick(0.428);
+    cycle(model, 0.428);
     QVERIFY2(near(reported_position(model), Vec3{5, -200, 80}, 0.1),
              qPrintable(text(reported_position(model))));
     QCOMPARE(reported_count(model), 0);
-    model.tick(0.03);
+    cycle(model, 0.03);
     QCOMPARE(reported_count(model), 1);
     run_for(model, 2.0);
     QCOMPARE(reported_count(model), 1); // the second path waits for its end
     model.handle_frame(path_end());
-    model.tick(0.02);
+    cycle(model, 0.02);
     QCOMPARE(reported_count(model), 2);
     QVERIFY(near(reported_position(model), last));
 
@@ -189,11 +195,11 @@ void TestArmModel::control_signals() {
     ArmModel model(SimConfig{}); // 200 units a second
     model.handle_frame(point_move(3, Vec3{0, -247, 44}));
     model.handle_frame(command(121, 4));
-    model.tick(0.1);
+    cycle(model, 0.1);
     for (int signal : sent)
         model.handle_frame(control_signal(signal));
     const Vec3 held = reported_position(model);
-    model.tick(0.1);
+    cycle(model, 0.1);
     QCOMPARE(!near(reported_position(model), held), moves_on);
     run_for(model, 2.0);
     QCOMPARE(near(reported_position(model), armsim::zero_position), reaches_zero);

@@ -17,6 +17,9 @@
 
 using armsim::Bytes;
 using armsim::ReceivedFrame;
+using armsim::Vec3;
+
+Q_DECLARE_METATYPE(Vec3)
 
 namespace {
 
@@ -147,6 +150,8 @@ class TestArmsimE2e : public QObject {
     Q_OBJECT
 private slots:
     void talks_over_the_pty();
+    void first_report_after_a_move_shows_where_it_stood_data();
+    void first_report_after_a_move_shows_where_it_stood();
     void goes_silent_then_hangs_up();
     void writes_the_sheet_and_the_arm_time();
 };
@@ -205,6 +210,64 @@ void TestArmsimE2e::talks_over_the_pty() {
     QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.process.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+}
+
+void TestArmsimE2e::first_report_after_a_move_shows_where_it_stood_data() {
+    using namespace sim_frames;
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<Bytes>>("frames");
+    QTest::addColumn<Vec3>("end");
+    // Every row starts at 10, -300, 120. Travel per report: speed / rate.
+    const QList<Bytes> relative{point_move(4, Vec3{0, -25, 11})};
+    const Vec3 relative_end{10, -325, 131};
+    QTest::newRow("relative, defaults: 4 per report") << QStringList() << relative << relative_end;
+    QTest::newRow("relative, 1000 at 20: 50 per report")
+        << QStringList{"--speed", "1000", "--rate", "20"} << relative << relative_end;
+    QTest::newRow("relative, 60 at 25: 2.4 per report")
+        << QStringList{"--speed", "60", "--rate", "25"} << relative << relative_end;
+    QTest::newRow("relative, 400 at 10: 40 per report")
+        << QStringList{"--speed", "400", "--rate", "10"} << relative << relative_end;
+    QTest::newRow("absolute, defaults")
+        << QStringList() << QList<Bytes>{point_move(3, Vec3{-20, -330, 100})}
+        << Vec3{-20, -330, 100};
+    QTest::newRow("zero, defaults")
+        << QStringList() << QList<Bytes>{command(121, 4)} << armsim::zero_position;
+    const std::vector<Bytes> stroke = path(1, {Vec3{30, -320, 100}, Vec3{-30, -320, 100}});
+    QTest::newRow("path start, defaults")
+        << QStringList() << QList<Bytes>(stroke.begin(), stroke.end()) << Vec3{-30, -320, 100};
+}
+
+// A command that arrives between two reports moves the arm only after the next report,
+// which still shows where the arm stood: a wait that captures its start from that report
+// measures the move from the right place.
+void TestArmsimE2e::first_report_after_a_move_shows_where_it_stood() {
+    QFETCH(QStringList, options);
+    QFETCH(QList<Bytes>, frames);
+    QFETCH(Vec3, end);
+    SimProcess sim;
+    QVERIFY(sim.start(options));
+    RawPort port;
+    QVERIFY(port.open(sim.device));
+    QVERIFY(port.send(sim_frames::point_move(3, Vec3{10, -300, 120})));
+    QVERIFY(port.read_until(
+        5000, [](const ReceivedFrame& f) { return reports_position(f, 10, -300, 120); }));
+
+    // Sent right behind a report, so the next one is made after the command arrived.
+    QVERIFY(port.read_until(2000, is_report));
+    for (const Bytes& frame : frames)
+        QVERIFY(port.send(frame));
+    ReceivedFrame first;
+    QVERIFY(port.read_until(2000, [&](const ReceivedFrame& f) {
+        first = f;
+        return is_report(f);
+    }));
+    QVERIFY2(reports_position(first, 10, -300, 120),
+             qPrintable(QStringLiteral("%1, %2, %3")
+                            .arg(armsim::read_number(first.bytes, 6))
+                            .arg(armsim::read_number(first.bytes, 10))
+                            .arg(armsim::read_number(first.bytes, 14))));
+    QVERIFY(port.read_until(
+        5000, [&](const ReceivedFrame& f) { return reports_position(f, end.x, end.y, end.z); }));
 }
 
 void TestArmsimE2e::goes_silent_then_hangs_up() {

@@ -30,8 +30,10 @@ ArmModel make_model() {
 }
 
 void run(ArmModel& model, double seconds = 2.0) {
-    for (double t = 0; t < seconds; t += 0.02)
+    for (double t = 0; t < seconds; t += 0.02) {
+        model.report_sent();
         model.tick(0.02);
+    }
 }
 
 bool near_z(const ArmModel& model, double z) {
