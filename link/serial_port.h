@@ -64,7 +64,7 @@ private:
     class Use;
 
     mutable QMutex mutex;
-    QWaitCondition idle; // signalled when the last user leaves
+    QWaitCondition idle; // signalled when the last user leaves and when a close is done
     int users = 0;
     bool closing = false;
     QString port_name;

@@ -208,7 +208,13 @@ QString SerialPort::name() const {
 
 void SerialPort::close() {
     QMutexLocker lock(&mutex);
-    if (fd < 0 || closing)
+    if (closing) {
+        // Another thread is closing: return once it has released the handle.
+        while (fd >= 0)
+            idle.wait(&mutex);
+        return;
+    }
+    if (fd < 0)
         return;
     closing = true;
     const quint64 one = 1;
@@ -222,4 +228,5 @@ void SerialPort::close() {
     ::close(wake_fd);
     fd = wake_fd = -1;
     closing = false;
+    idle.wakeAll();
 }

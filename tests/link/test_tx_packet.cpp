@@ -10,12 +10,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -79,6 +82,7 @@ private slots:
     void port_is_held_for_this_program_alone();
     void close_wakes_a_waiter_data();
     void close_wakes_a_waiter();
+    void every_close_returns_once_the_port_is_released();
 
 private:
     QByteArray log_text() const;
@@ -305,6 +309,45 @@ void TestTxPacket::close_wakes_a_waiter() {
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ended.get(),
              writer ? QString("the serial port was closed during a write") : QString("woken"));
+}
+
+void TestTxPacket::every_close_returns_once_the_port_is_released() {
+    // Two threads close at once while a reader waits (a lost link meeting a
+    // disconnect): neither may return while the device is still held.
+    for (int round = 0; round < 100; ++round) {
+        if (!port->is_open())
+            port->open(peer->device());
+        std::atomic<bool> waiting{false}, go{false};
+        std::future<void> reader = std::async(std::launch::async, [&] {
+            waiting = true;
+            try {
+                port->wait_readable(20000);
+            } catch (const SerialPortError&) {
+            }
+        });
+        std::mutex reopening;
+        const auto closer = [&] {
+            while (!go) {
+            }
+            port->close();
+            // One at a time; throws "in use" while a close still holds the device.
+            const std::lock_guard<std::mutex> lock(reopening);
+            SerialPort again;
+            again.open(peer->device());
+        };
+        QVERIFY(wait_until([&] { return waiting.load(); }, 2000));
+        QThread::usleep(200);
+        std::future<void> a = std::async(std::launch::async, closer);
+        std::future<void> b = std::async(std::launch::async, closer);
+        go = true;
+        try {
+            a.get();
+            b.get();
+        } catch (const SerialPortError& e) {
+            QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(e.what())));
+        }
+        reader.get();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTxPacket)
