@@ -60,17 +60,17 @@ public:
     QString name() const;
 
 private:
+    mutable QMutex mutex;
+    QString port_name;
+#ifdef Q_OS_WIN
+    win32_serial::Port port; // keeps its own count of the calls inside the handle
+#else
     // One operation using the handle; close() waits until none is left.
     class Use;
 
-    mutable QMutex mutex;
     QWaitCondition idle; // signalled when the last user leaves and when a close is done
     int users = 0;
     bool closing = false;
-    QString port_name;
-#ifdef Q_OS_WIN
-    win32_serial::Port port;
-#else
     int fd = -1;
     int wake_fd = -1; // an eventfd that close() makes readable
 #endif
