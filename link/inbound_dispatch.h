@@ -25,6 +25,6 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
                                               const OutOfBoundsNotice& notice, bool* out_of_bounds);
 
 // Applies one accepted frame to the machine state: `deal_fbk` first, then the
-// point-movement watch and the replies of the other kinds. Returns whether
-// the frame newly reported a path out of bounds.
+// registered waits that the report or reply completes, and the replies of the
+// other kinds. Returns whether the frame newly reported a path out of bounds.
 bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice);
