@@ -127,8 +127,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         stop_calibration();
         const auto port = arm_state().sers();
         if (port && port->is_open()) {
-            ping(2);
+            // As on disconnect: a link-down command that fails closes the port,
+            // which a running receiver would report as a lost link.
             stop_receiver();
+            ping(2);
             close_shared_port();
         }
     });

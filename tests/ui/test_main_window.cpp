@@ -61,6 +61,7 @@ private slots:
     void link_command_fails_at_connect_data();
     void link_command_fails_at_connect();
     void disconnect_with_the_link_down_shows_one_message();
+    void quit_whose_link_down_command_fails_shows_no_lost_link();
     void disconnect_during_a_task_is_refused();
     void out_of_bounds_shown_once_per_connection();
     void port_cannot_be_opened_data();
@@ -242,6 +243,37 @@ void TestMainWindow::disconnect_with_the_link_down_shows_one_message() {
     QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
     QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
     QVERIFY(window->comboBox->isEnabled());
+}
+
+void TestMainWindow::quit_whose_link_down_command_fails_shows_no_lost_link() {
+    PtyPeer peer;
+    make_window({peer.device()});
+    connect_to(peer.device());
+    // The arm takes nothing more but goes on reporting: the link-down command
+    // fails at its bound and closes the port while the arm is still heard.
+    peer.fill_line();
+    std::atomic<bool> reporting{true};
+    std::thread reports([&] {
+        while (reporting) {
+            peer.write(test_frames::status_report(0, -247, 144));
+            QThread::msleep(20);
+        }
+    });
+    const auto stop_reports = qScopeGuard([&] {
+        reporting = false;
+        reports.join();
+    });
+    std::atomic<int> lost{0};
+    QObject::connect(window->receiver(), &DataReceive::error_sig, [&] { ++lost; });
+    const int before = messages->texts().size();
+    messages->queue_answers({1});
+    QVERIFY(window->close());
+    pause_for(500ms);
+    // One message for the failed command, none for a lost link.
+    QCOMPARE(messages->texts().mid(before),
+             (QStringList{QStringLiteral("确定退出软件吗?"), QStringLiteral("连接机械臂失败")}));
+    QCOMPARE(lost.load(), 0);
+    QVERIFY(!arm_state().sers()->is_open());
 }
 
 void TestMainWindow::disconnect_during_a_task_is_refused() {
