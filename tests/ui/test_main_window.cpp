@@ -24,8 +24,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <QScopeGuard>
-
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -37,6 +35,29 @@ const QString connect_frame = "BB BB 03 00 01 01 FE";
 const QString version_frame = "BB BB 02 02 02 FC";
 const QString finish_frame = "BB BB 03 41 03 05 B7";
 const QString disconnect_frame = "BB BB 03 00 01 02 FD";
+
+// An arm that goes on reporting its position every 20 ms while this lives,
+// so a link whose commands cannot go out is not lost by silence.
+class KeepReporting {
+public:
+    explicit KeepReporting(PtyPeer& peer)
+        : thread_([this, &peer] {
+              while (running_) {
+                  peer.write(test_frames::status_report(0, -247, 144));
+                  QThread::msleep(20);
+              }
+          }) {}
+    ~KeepReporting() {
+        running_ = false;
+        thread_.join();
+    }
+    KeepReporting(const KeepReporting&) = delete;
+    KeepReporting& operator=(const KeepReporting&) = delete;
+
+private:
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
 
 void write_version_file(const QString& version_name) {
     QDir().mkpath("version_info");
@@ -201,17 +222,7 @@ void TestMainWindow::link_command_fails_at_connect() {
     // The arm takes nothing, so no command goes out within its bound; it
     // still reports, so the link is not lost by silence meanwhile.
     peer.fill_line();
-    std::atomic<bool> reporting{true};
-    std::thread reports([&] {
-        while (reporting) {
-            peer.write(test_frames::status_report(0, -247, 144));
-            QThread::msleep(20);
-        }
-    });
-    const auto stop_reports = qScopeGuard([&] {
-        reporting = false;
-        reports.join();
-    });
+    const KeepReporting reports(peer);
     if (before_this == "failed disconnect") {
         window->pushButton_16->click();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
@@ -252,17 +263,7 @@ void TestMainWindow::quit_whose_link_down_command_fails_shows_no_lost_link() {
     // The arm takes nothing more but goes on reporting: the link-down command
     // fails at its bound and closes the port while the arm is still heard.
     peer.fill_line();
-    std::atomic<bool> reporting{true};
-    std::thread reports([&] {
-        while (reporting) {
-            peer.write(test_frames::status_report(0, -247, 144));
-            QThread::msleep(20);
-        }
-    });
-    const auto stop_reports = qScopeGuard([&] {
-        reporting = false;
-        reports.join();
-    });
+    const KeepReporting reports(peer);
     std::atomic<int> lost{0};
     QObject::connect(window->receiver(), &DataReceive::error_sig, [&] { ++lost; });
     const int before = messages->texts().size();
