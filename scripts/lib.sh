@@ -29,44 +29,47 @@ OPTIONAL_PACKAGES=(
     "wine64:running the Win32 serial test under wine"
 )
 
-ensure_optional_packages() {
-    local missing=() reasons=() entry name
-    for entry in "${OPTIONAL_PACKAGES[@]}"; do
-        name=${entry%%:*}
-        if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$name")
-            reasons+=("  $name: ${entry#*:}")
-        fi
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing missing Debian packages:"
-    printf '%s\n' "${reasons[@]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"; } >/dev/null 2>&1; then
-        echo "Could not install ${missing[*]}: the Win32 serial test will be skipped."
-    fi
-}
-
-ensure_packages() {
-    local missing=() reasons=() entry name
-    for entry in "${PACKAGES[@]}" "$@"; do
+# find_missing ENTRY...: the names of the "name:reason" entries not installed go
+# to MISSING, and "  name: reason" lines for them to REASONS.
+find_missing() {
+    MISSING=()
+    REASONS=()
+    local entry name
+    for entry in "$@"; do
         name=${entry%%:*}
         if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
             # npm may come from elsewhere than Debian; any npm on PATH serves.
             if [ "$name" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
-            missing+=("$name")
-            reasons+=("  $name: ${entry#*:}")
+            MISSING+=("$name")
+            REASONS+=("  $name: ${entry#*:}")
         fi
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing missing Debian packages:"
-    printf '%s\n' "${reasons[@]}"
+}
+
+# apt_install NAME...: quietly, through sudo when not root.
+apt_install() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $sudo apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
+}
+
+ensure_optional_packages() {
+    find_missing "${OPTIONAL_PACKAGES[@]}"
+    [ ${#MISSING[@]} -eq 0 ] && return 0
+    echo "Installing missing Debian packages:"
+    printf '%s\n' "${REASONS[@]}"
+    if ! apt_install "${MISSING[@]}" >/dev/null 2>&1; then
+        echo "Could not install ${MISSING[*]}: the Win32 serial test will be skipped."
+    fi
+}
+
+ensure_packages() {
+    find_missing "${PACKAGES[@]}" "$@"
+    [ ${#MISSING[@]} -eq 0 ] && return 0
+    echo "Installing missing Debian packages:"
+    printf '%s\n' "${REASONS[@]}"
+    apt_install "${MISSING[@]}"
 }
 
 # ROZO_JOBS overrides the parallelism (several builds sharing one machine).
