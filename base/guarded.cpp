@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-Failure::Failure(const QString& text) : std::runtime_error(text.toStdString()) {}
+Failure::Failure(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
 
-QString Failure::text() const { return QString::fromStdString(what()); }
+QString Failure::text() const { return text_; }
 
 void fail(const QString& text) { throw Failure(text); }
 
@@ -16,6 +16,8 @@ bool run_guarded(const std::function<void()>& step, const char* file, int line) 
     try {
         step();
         return true;
+    } catch (const Failure& e) {
+        log_info(e.text(), file, line);
     } catch (const std::exception& e) {
         log_info(QString::fromStdString(e.what()), file, line);
     } catch (...) {

@@ -9,7 +9,11 @@
 class Failure : public std::runtime_error {
 public:
     explicit Failure(const QString& text);
+    // The whole text; what() stops at a NUL the text may hold.
     QString text() const;
+
+private:
+    QString text_;
 };
 
 // Throws a Failure with the given text.

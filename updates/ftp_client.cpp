@@ -1,5 +1,7 @@
 #include "updates/ftp_client.h"
 
+#include "base/logging.h"
+
 #include "updates/socket_connect.h"
 
 #include <QHostAddress>
@@ -49,7 +51,8 @@ QString FtpClient::quoted(const QString& server_text) const {
     QString text = server_text;
     for (const QString& secret : secrets_)
         text = redact_secret(text, secret);
-    return text;
+    // Masked first, so that the cut cannot leave part of a secret behind.
+    return bounded_quote(text);
 }
 
 QString FtpClient::quoted(const FtpReply& reply) const {

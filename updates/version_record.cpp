@@ -1,6 +1,7 @@
 #include "updates/version_record.h"
 
 #include "base/guarded.h"
+#include "base/logging.h"
 
 #include <QTextCodec>
 
@@ -40,7 +41,8 @@ qint64 VersionRecord::version_code() const {
     const QString text = field(0);
     const std::optional<qint64> code = parse_decimal_code(text);
     if (!code)
-        fail(QStringLiteral("the version code \"%1\" is not a decimal integer").arg(text));
+        fail(QStringLiteral("the version code \"%1\" is not a decimal integer")
+                 .arg(bounded_quote(text)));
     return *code;
 }
 
@@ -94,7 +96,7 @@ VersionReply parse_version_reply(const QByteArray& bytes) {
         reply.result = NetResult::failure(
             NetStatus::bad_reply,
             QStringLiteral("the version code \"%1\" in the reply is not a decimal integer")
-                .arg(reply.record.fields().first()));
+                .arg(bounded_quote(reply.record.fields().first())));
     }
     return reply;
 }

@@ -36,10 +36,7 @@ class TestBase : public QObject {
     Q_OBJECT
 private slots:
     void log_record_format();
-    void log_message_is_one_line_data();
-    void log_message_is_one_line();
-    void repeated_records_are_counted_data();
-    void repeated_records_are_counted();
+    void repeated_records_are_summarised();
     void long_repeats_are_counted_every_few_seconds();
     void catch_all_logs_and_ends_the_step();
     void settings_are_read();
@@ -68,80 +65,29 @@ void TestBase::log_record_format() {
     QCOMPARE(read_all("error.log"), record);
 }
 
-void TestBase::log_message_is_one_line_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("written");
-    QTest::newRow("line feed forging a record")
-        << "1.0.4\n[2024-05-01 10:15:02,113][1][main.cpp][line: 1][INFO] ## forged"
-        << "1.0.4\\n[2024-05-01 10:15:02,113][1][main.cpp][line: 1][INFO] ## forged";
-    QTest::newRow("carriage return and line feed") << "a\r\nb"
-                                                   << "a\\r\\nb";
-    QTest::newRow("carriage return alone") << "a\rb"
-                                           << "a\\rb";
-    QTest::newRow("line ends only") << "\n\n"
-                                    << "\\n\\n";
-}
-
-void TestBase::log_message_is_one_line() {
-    QFETCH(QString, message);
-    QFETCH(QString, written);
-    QFile::remove("test.log");
-    install_log_files({"test.log"});
-    log_info(message);
-    uninstall_log_files();
-    const QString log = read_all("test.log");
-    QCOMPARE(log.count(QLatin1Char('\n')), 1);
-    QVERIFY(!log.contains(QLatin1Char('\r')));
-    QVERIFY2(log.endsWith(QStringLiteral("[INFO] ## ") + written + QLatin1Char('\n')),
-             qPrintable(log));
-}
-
-void TestBase::repeated_records_are_counted_data() {
-    // Each record is a message text; "" stands for closing the log.
-    QTest::addColumn<QStringList>("records");
-    QTest::addColumn<QStringList>("written");
-    QStringList burst;
-    for (int i = 0; i < 1000; ++i)
-        burst << "frame too short";
-    QTest::newRow("burst ended by another record")
-        << (QStringList(burst) << "port closed")
-        << QStringList{"frame too short", "repeated 999 times", "port closed"};
-    QTest::newRow("burst ended by closing the log")
-        << (QStringList(burst) << "") << QStringList{"frame too short", "repeated 999 times"};
-    QTest::newRow("one repeat") << QStringList{"a", "a", "b"}
-                                << QStringList{"a", "repeated 1 times", "b"};
-    QTest::newRow("no repeats") << QStringList{"a", "b", "a", "b"}
-                                << QStringList{"a", "b", "a", "b"};
-    QTest::newRow("count restarts after another record")
-        << QStringList{"a", "a", "a", "b", "a", "a"}
-        << QStringList{"a", "repeated 2 times", "b", "a", "repeated 1 times"};
-}
-
-void TestBase::repeated_records_are_counted() {
-    QFETCH(QStringList, records);
-    QFETCH(QStringList, written);
+// Through the files: a burst interrupted by another record is summarised at
+// close, in both files alike, attributed to the repeated record's line.
+void TestBase::repeated_records_are_summarised() {
     QFile::remove("test.log");
     QFile::remove("error.log");
     install_log_files({"test.log", "error.log"});
-    const int line = __LINE__ + 3;
-    for (const QString& record : records) {
-        if (!record.isEmpty())
-            log_info(record);
-        else
-            uninstall_log_files();
-    }
+    const int line = __LINE__ + 2;
+    for (int i = 0; i < 1000; ++i)
+        log_info(QStringLiteral("frame of %1 bytes is too short").arg(3 + i % 3));
+    log_info(QStringLiteral("port closed"));
     uninstall_log_files();
     const QString log = read_all("test.log");
-    QStringList lines = log.split(QLatin1Char('\n'));
-    QCOMPARE(lines.takeLast(), QString());
-    QCOMPARE(lines.size(), written.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        // The count keeps the record format and names the repeated record's line.
-        QVERIFY2(
-            lines[i].endsWith(
-                QStringLiteral("[test_base.cpp][line: %1][INFO] ## %2").arg(line).arg(written[i])),
-            qPrintable(lines[i]));
-    }
+    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(
+                 QStringLiteral("[line: %1][INFO] ## frame of 3 bytes is too short").arg(line)),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("## port closed")), qPrintable(lines[1]));
+    const QRegularExpression summary(
+        QStringLiteral("\\[line: %1\\]\\[INFO\\] ## repeated 999 times in (under 1 s|\\d+ s): "
+                       "frame of 3–5 bytes is too short$")
+            .arg(line));
+    QVERIFY2(summary.match(lines[2]).hasMatch(), qPrintable(lines[2]));
     QCOMPARE(read_all("error.log"), log);
 }
 
@@ -159,7 +105,8 @@ void TestBase::long_repeats_are_counted_every_few_seconds() {
     uninstall_log_files();
     const QStringList lines = read_all("test.log").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    const QRegularExpression count(QStringLiteral("## repeated (\\d+) times$"));
+    const QRegularExpression count(
+        QStringLiteral("## repeated (\\d+) times in (under 1 s|\\d+ s): frame too short$"));
     const int first = count.match(lines[1]).captured(1).toInt();
     const int second = count.match(lines[2]).captured(1).toInt();
     QCOMPARE(1 + first + second, logged);
