@@ -1,6 +1,7 @@
 #include "link/arm_state.h"
 
 #include "base/polling_wait.h"
+#include "link/protocol_codes.h"
 
 #include <QMutexLocker>
 
@@ -157,10 +158,11 @@ void ArmState::report_position(double x, double y, double z) {
 void ArmState::report_sliding_table(int item, int value) {
     if (value != 1)
         return;
-    const WaitKind kind =
-        item == 5 ? WaitKind::sliding_table_zero : WaitKind::sliding_table_in_position;
-    if (item != 5 && item != 7)
+    if (item != sliding_table_item::zero_state && item != sliding_table_item::in_position)
         return;
+    const WaitKind kind = item == sliding_table_item::zero_state
+                              ? WaitKind::sliding_table_zero
+                              : WaitKind::sliding_table_in_position;
     QMutexLocker lock(&mutex);
     for (WaitRecord& r : waits)
         if (r.kind == kind && !r.arrived)

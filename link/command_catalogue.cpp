@@ -11,12 +11,14 @@
 
 namespace {
 
-constexpr int fn_pen_lift = 67, fn_point_movement = 68, fn_path = 70, fn_move_zero = 121,
-              fn_calibration = 125, fn_devices = 131, fn_peripheral = 190;
-constexpr int ctrl_read = 2, ctrl_write = 3, ctrl_motion = 4;
-constexpr int item_speed = 2, item_enable = 3, item_move_zero = 4, item_zero_state = 5,
-              item_position = 6, item_in_position = 7;
+namespace fn = function_id;
+namespace ctrl = control_byte;
+namespace item = sliding_table_item;
+
+// The path command's sub-commands, and the one path type.
 constexpr int path_sub_start = 1, path_sub_points = 2, path_sub_end = 3, path_type = 1;
+// The one sliding-table speed that is ever set.
+constexpr int sliding_table_speed = 30;
 
 // Appends the number field of `value`; false when it cannot be encoded (logged).
 bool append_field(std::vector<int>& body, const NumberValue& value) {
@@ -69,22 +71,22 @@ void send_guarded(const std::function<std::optional<std::vector<int>>()>& build)
 } // namespace
 
 std::vector<int> enclosure_query_packet() {
-    return {2, fn_devices, ctrl_read};
+    return {2, fn::devices, ctrl::read};
 }
 
 std::vector<int> pen_lift_packet(int height) {
-    return {3, fn_pen_lift, ctrl_write, height};
+    return {3, fn::pen_lift, ctrl::write, height};
 }
 
 std::vector<int> move_zero_packet() {
-    return {2, fn_move_zero, ctrl_motion};
+    return {2, fn::move_zero, ctrl::motion};
 }
 
 std::optional<std::vector<int>> point_movement_packet(int type, const NumberValue& x1,
                                                       const NumberValue& y1, const NumberValue& z1,
                                                       const NumberValue& x2, const NumberValue& y2,
                                                       const NumberValue& z2) {
-    std::vector<int> body{fn_point_movement, ctrl_motion, type};
+    std::vector<int> body{fn::point_movement, ctrl::motion, type};
     for (const NumberValue* value : {&x1, &y1, &z1, &x2, &y2, &z2}) {
         if (!append_field(body, *value))
             return std::nullopt;
@@ -103,7 +105,7 @@ std::optional<std::vector<int>> path_start_packet(int sn,
                      .arg(parm_list.size()));
         return std::nullopt;
     }
-    std::vector<int> body{fn_path, ctrl_motion, path_sub_start, path_type, sn >> 8, sn & 0xFF};
+    std::vector<int> body{fn::path, ctrl::motion, path_sub_start, path_type, sn >> 8, sn & 0xFF};
     for (const NumberValue& value : parm_list) {
         if (!append_field(body, value))
             return std::nullopt;
@@ -119,7 +121,7 @@ std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue
         return std::nullopt;
     }
     const int count = static_cast<int>(middle_list.size() / 4);
-    std::vector<int> body{fn_path, ctrl_motion, path_sub_points, count};
+    std::vector<int> body{fn::path, ctrl::motion, path_sub_points, count};
     for (size_t i = 0; i < middle_list.size(); i += 4) {
         for (size_t k = 0; k < 3; ++k) {
             if (!append_field(body, middle_list[i + k]))
@@ -136,38 +138,38 @@ std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue
 }
 
 std::vector<int> path_end_packet() {
-    return {3, fn_path, ctrl_motion, path_sub_end};
+    return {3, fn::path, ctrl::motion, path_sub_end};
 }
 
 std::vector<int> sliding_table_enable_packet(int enable) {
-    return {5, fn_peripheral, ctrl_write, sliding_table_id, item_enable, enable};
+    return {5, fn::peripheral, ctrl::write, sliding_table_id, item::enable, enable};
 }
 
 std::optional<std::vector<int>> sliding_table_position_packet(const NumberValue& position) {
-    std::vector<int> body{fn_peripheral, ctrl_write, sliding_table_id, item_position};
+    std::vector<int> body{fn::peripheral, ctrl::write, sliding_table_id, item::position};
     if (!append_field(body, position))
         return std::nullopt;
     return with_length(std::move(body));
 }
 
 std::vector<int> sliding_table_speed_packet() {
-    return {5, fn_peripheral, ctrl_write, sliding_table_id, item_speed, 30};
+    return {5, fn::peripheral, ctrl::write, sliding_table_id, item::speed, sliding_table_speed};
 }
 
 std::vector<int> sliding_table_move_to_zero_packet() {
-    return {5, fn_peripheral, ctrl_write, sliding_table_id, item_move_zero, 1};
+    return {5, fn::peripheral, ctrl::write, sliding_table_id, item::move_to_zero, 1};
 }
 
 std::vector<int> sliding_table_zero_state_packet() {
-    return {4, fn_peripheral, ctrl_read, sliding_table_id, item_zero_state};
+    return {4, fn::peripheral, ctrl::read, sliding_table_id, item::zero_state};
 }
 
 std::vector<int> sliding_table_check_position_packet() {
-    return {4, fn_peripheral, ctrl_read, sliding_table_id, item_in_position};
+    return {4, fn::peripheral, ctrl::read, sliding_table_id, item::in_position};
 }
 
 std::vector<int> calibration_packet(int phase) {
-    return {3, fn_calibration, ctrl_write, phase};
+    return {3, fn::calibration, ctrl::write, phase};
 }
 
 void get_enclosure() {

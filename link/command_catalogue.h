@@ -6,12 +6,11 @@
 // the arm acknowledges none of them.
 
 #include "link/number_field.h"
+#include "link/protocol_codes.h"
 
 #include <optional>
 #include <vector>
 
-// The peripheral id of the sliding table on function 190.
-constexpr int sliding_table_id = 136;
 // The sliding table's travel: positions outside 0-1200 are refused.
 constexpr double sliding_table_max_position = 1200;
 // Points per path-points packet that the streaming never exceeds (242-byte frame).

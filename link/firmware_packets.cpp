@@ -1,5 +1,7 @@
 #include "link/firmware_packets.h"
 
+#include "link/protocol_codes.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -145,7 +147,7 @@ HeaderPlan work_out_header(const QString& image_file_name, qint64 image_size,
 }
 
 std::vector<int> header_packet(const Header& header) {
-    std::vector<int> packet{15, 1, 3};
+    std::vector<int> packet{15, function_id::firmware_header, control_byte::write};
     put_u32(packet, header.firmware_number);
     put_u32(packet, header.image_size);
     for (const std::uint8_t b : header.version_code)
@@ -158,19 +160,19 @@ std::vector<int> header_packet(const Header& header) {
 std::vector<int> data_packet(int chunk_number, const char* bytes, int count) {
     std::vector<int> packet;
     packet.reserve(std::size_t(count) + 6);
-    packet.insert(packet.end(),
-                  {count + 5, 2, 3, count, (chunk_number >> 8) & 0xFF, chunk_number & 0xFF});
+    packet.insert(packet.end(), {count + 5, function_id::firmware, control_byte::write, count,
+                                 (chunk_number >> 8) & 0xFF, chunk_number & 0xFF});
     for (int i = 0; i < count; ++i)
         packet.push_back(static_cast<unsigned char>(bytes[i]));
     return packet;
 }
 
 std::vector<int> end_packet() {
-    return {5, 2, 3, 0, 0, 0};
+    return {5, function_id::firmware, control_byte::write, 0, 0, 0};
 }
 
 std::vector<int> finish_packet() {
-    return {3, 3, 3, 0};
+    return {3, function_id::firmware_finish, control_byte::write, 0};
 }
 
 int transfer_percent(qint64 sent, qint64 size) {

@@ -3,13 +3,65 @@
 #include "base/guarded.h"
 #include "link/arm_state.h"
 #include "link/number_field.h"
+#include "link/protocol_codes.h"
 
 #include <cmath>
 
 namespace {
 
+enum class Inbound {
+    status_report,
+    peripheral_reply,
+    calibration_reply,
+    version_reply,
+    devices_reply,
+    firmware_acknowledgement,
+};
+
+// The packets the controller reads, by function id and control byte, with
+// the fewest bytes that hold the fields each kind reads; any other packet is
+// passed over.
+struct InboundCode {
+    Inbound kind;
+    int function;
+    int control;
+    int minimum_size;
+    const char* name;
+};
+
+constexpr InboundCode inbound_codes[] = {
+    {Inbound::status_report, function_id::status, control_byte::status, 37, "status report"},
+    {Inbound::peripheral_reply, function_id::peripheral, control_byte::read, 10,
+     "peripheral reply"},
+    {Inbound::calibration_reply, function_id::calibration, control_byte::write, 7,
+     "calibration reply"},
+    {Inbound::version_reply, function_id::firmware, control_byte::read, 9, "version reply"},
+    {Inbound::devices_reply, function_id::devices, control_byte::read, 11, "devices reply"},
+    {Inbound::firmware_acknowledgement, function_id::firmware, control_byte::write, 7,
+     "firmware acknowledgement"},
+};
+
+// The bytes read of the kinds other than the status report.
+constexpr int reply_status = 5; // devices reply and firmware acknowledgement: 0 is success
+constexpr int calibration_result = 5;
+constexpr int version_code = 6; // 16-bit counter field
+constexpr int device_ids = 7;   // three ids
+constexpr int peripheral = 6, peripheral_item = 7, peripheral_value = 8;
+// The status report's real_info high nibble of a path out of bounds.
+constexpr int out_of_bounds_nibble = 0x20;
+
 int byte_at(const QByteArray& packet, int i) {
     return static_cast<quint8>(packet[i]);
+}
+
+// The packet's entry in the table; none for a packet the controller does not read.
+const InboundCode* inbound_code(const QByteArray& packet) {
+    const int function = byte_at(packet, 3), control = byte_at(packet, 4);
+    for (const InboundCode& code : inbound_codes) {
+        if (code.function == function && code.control == control)
+            return &code;
+    }
+    return nullptr;
 }
 
 // Each kind reads bytes up to a fixed index; a shorter frame is dropped whole.
@@ -21,6 +73,10 @@ void require_size(const QByteArray& packet, int minimum, const char* kind) {
                  .arg(minimum));
 }
 
+void require_size(const QByteArray& packet, const InboundCode& code) {
+    require_size(packet, code.minimum_size, code.name);
+}
+
 QString decoded(int index, const QByteArray& packet) {
     const std::optional<QString> text = get_pre2(index, packet);
     if (!text)
@@ -28,11 +84,14 @@ QString decoded(int index, const QByteArray& packet) {
     return *text;
 }
 
+int counter_at(const QByteArray& packet, int i) {
+    return (byte_at(packet, i) << 8) | byte_at(packet, i + 1);
+}
+
 void handle_peripheral_reply(const QByteArray& packet, ArmState& state) {
-    require_size(packet, 10, "peripheral reply");
-    if (byte_at(packet, 6) != inbound::sliding_table)
+    if (byte_at(packet, peripheral) != sliding_table_id)
         return;
-    state.report_sliding_table(byte_at(packet, 7), byte_at(packet, 8));
+    state.report_sliding_table(byte_at(packet, peripheral_item), byte_at(packet, peripheral_value));
 }
 
 } // namespace
@@ -40,18 +99,21 @@ void handle_peripheral_reply(const QByteArray& packet, ArmState& state) {
 std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState& state,
                                               const OutOfBoundsNotice& notice,
                                               bool* out_of_bounds) {
-    const int function = byte_at(packet, 3), control = byte_at(packet, 4);
-    if (function == 190 && control == 2) {
+    const InboundCode* code = inbound_code(packet);
+    if (code && code->kind == Inbound::peripheral_reply) {
+        require_size(packet, *code);
         handle_peripheral_reply(packet, state);
         return std::nullopt;
     }
-    if (function != inbound::status_function || control != inbound::status_control)
+    if (!code || code->kind != Inbound::status_report)
         return std::nullopt;
-    require_size(packet, 37, "status report");
-    const QString x_text = decoded(6, packet), y_text = decoded(10, packet),
-                  z_text = decoded(14, packet);
+    require_size(packet, *code);
+    const QString x_text = decoded(status_report::x, packet),
+                  y_text = decoded(status_report::y, packet),
+                  z_text = decoded(status_report::z, packet);
     const double x = number_of(x_text), y = number_of(y_text), z = number_of(z_text);
-    if ((byte_at(packet, 35) & 0xF0) == 0x20 && !state.yuejie_flag) {
+    if ((byte_at(packet, status_report::real_info) & 0xF0) == out_of_bounds_nibble &&
+        !state.yuejie_flag) {
         if (notice)
             notice();
         state.yuejie_flag = true;
@@ -60,7 +122,7 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
     }
     state.set_down_height(z_text);
     state.set_lnkstone_position({x_text, y_text, z_text});
-    state.reuse_num = (byte_at(packet, 30) << 8) | byte_at(packet, 31);
+    state.reuse_num = counter_at(packet, status_report::completed_paths);
     return std::array<double, 3>{x, y, z};
 }
 
@@ -69,27 +131,40 @@ bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBounds
     bool out_of_bounds = false;
     const std::optional<std::array<double, 3>> position =
         deal_fbk(packet, state, notice, &out_of_bounds);
-    const int function = byte_at(packet, 3), control = byte_at(packet, 4);
     if (position) {
         // The waits for a point movement and for the zero position.
         state.report_position((*position)[0], (*position)[1], (*position)[2]);
-    } else if (function == 125 && control == 3) {
-        require_size(packet, 7, "calibration reply");
+        return out_of_bounds;
+    }
+    const InboundCode* code = inbound_code(packet);
+    if (!code)
+        return out_of_bounds;
+    switch (code->kind) {
+    case Inbound::status_report:
+    case Inbound::peripheral_reply:
+        break; // handled by deal_fbk
+    case Inbound::calibration_reply:
+        require_size(packet, *code);
         if (state.calibration_ctr == 2) {
-            state.calibration_state = byte_at(packet, 5);
-            state.report_calibration(byte_at(packet, 5));
+            state.calibration_state = byte_at(packet, calibration_result);
+            state.report_calibration(byte_at(packet, calibration_result));
         }
-    } else if (function == 2 && control == 2) {
-        require_size(packet, 9, "version reply");
-        state.vcode = (byte_at(packet, 6) << 8) | byte_at(packet, 7);
-    } else if (function == 131 && control == 2) {
-        require_size(packet, 11, "devices reply");
-        if (byte_at(packet, 5) == 0)
-            state.set_id_list({byte_at(packet, 7), byte_at(packet, 8), byte_at(packet, 9)});
-    } else if (function == 2 && control == 3) {
-        require_size(packet, 7, "firmware acknowledgement");
-        if (byte_at(packet, 5) == 0)
+        break;
+    case Inbound::version_reply:
+        require_size(packet, *code);
+        state.vcode = counter_at(packet, version_code);
+        break;
+    case Inbound::devices_reply:
+        require_size(packet, *code);
+        if (byte_at(packet, reply_status) == 0)
+            state.set_id_list({byte_at(packet, device_ids), byte_at(packet, device_ids + 1),
+                               byte_at(packet, device_ids + 2)});
+        break;
+    case Inbound::firmware_acknowledgement:
+        require_size(packet, *code);
+        if (byte_at(packet, reply_status) == 0)
             state.firmware_update_flag = true;
+        break;
     }
     return out_of_bounds;
 }

@@ -8,12 +8,6 @@
 
 class ArmState;
 
-// Inbound packet kinds by function id and control byte.
-namespace inbound {
-constexpr int status_function = 10, status_control = 80;
-constexpr int sliding_table = 136;
-} // namespace inbound
-
 // Shows the operator that a path is out of bounds; may block until closed.
 using OutOfBoundsNotice = std::function<void()>;
 

@@ -1,14 +1,15 @@
 #include "link/link_commands.h"
 
 #include "link/arm_state.h"
+#include "link/protocol_codes.h"
 #include "link/tx_packet.h"
 
 std::vector<int> link_command_packet(int state) {
-    return {3, 0, 1, state};
+    return {3, function_id::link, control_byte::link, state};
 }
 
 std::vector<int> version_query_packet() {
-    return {2, 2, 2};
+    return {2, function_id::firmware, control_byte::read};
 }
 
 bool link_up_or_close() {
@@ -21,5 +22,5 @@ bool link_up_or_close() {
 
 void set_control_signal(int actsig) {
     if (link_up_or_close())
-        TxPacket({3, 65, 3, actsig});
+        TxPacket({3, function_id::control_signal, control_byte::write, actsig});
 }
