@@ -30,46 +30,63 @@ OPTIONAL_PACKAGES=(
 )
 
 # find_missing ENTRY...: the names of the "name:reason" entries not installed go
-# to MISSING, and "  name: reason" lines for them to REASONS.
+# to MISSING, and "  name: reason" lines for them to REASONS. One dpkg query
+# answers for all of them.
 find_missing() {
     MISSING=()
     REASONS=()
-    local entry name
+    local entry name installed
+    local names=()
+    for entry in "$@"; do
+        names+=("${entry%%:*}")
+    done
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${names[@]}" 2>/dev/null |
+        awk '$2 == "ii" { print $1 }' || true)
     for entry in "$@"; do
         name=${entry%%:*}
-        if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
-            # npm may come from elsewhere than Debian; any npm on PATH serves.
-            if [ "$name" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
-            MISSING+=("$name")
-            REASONS+=("  $name: ${entry#*:}")
-        fi
+        grep -qxF "$name" <<<"$installed" && continue
+        # npm may come from elsewhere than Debian; any npm on PATH serves.
+        if [ "$name" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+        MISSING+=("$name")
+        REASONS+=("  $name: ${entry#*:}")
     done
 }
 
-# apt_install NAME...: quietly, through sudo when not root.
-apt_install() {
+# apt_run ARGS...: apt-get quietly, through sudo when not root.
+apt_run() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -y -qq "$@"
 }
 
-ensure_optional_packages() {
-    find_missing "${OPTIONAL_PACKAGES[@]}"
-    [ ${#MISSING[@]} -eq 0 ] && return 0
-    echo "Installing missing Debian packages:"
-    printf '%s\n' "${REASONS[@]}"
-    if ! apt_install "${MISSING[@]}" >/dev/null 2>&1; then
-        echo "Could not install ${MISSING[*]}: the Win32 serial test will be skipped."
-    fi
-}
-
+# ensure_packages [--optional] [ENTRY...]: installs what is missing of PACKAGES
+# and the extra "name:reason" entries, with --optional also of OPTIONAL_PACKAGES,
+# in one lookup, one package list update and one install. Should the install
+# fail with optional packages among them, the required ones are installed alone
+# and the script goes on without the optional ones.
 ensure_packages() {
-    find_missing "${PACKAGES[@]}" "$@"
+    local optional=()
+    if [ "${1:-}" = --optional ]; then
+        optional=("${OPTIONAL_PACKAGES[@]}")
+        shift
+    fi
+    find_missing "${PACKAGES[@]}" "$@" "${optional[@]}"
     [ ${#MISSING[@]} -eq 0 ] && return 0
     echo "Installing missing Debian packages:"
     printf '%s\n' "${REASONS[@]}"
-    apt_install "${MISSING[@]}"
+    local required=() skippable=() name entry
+    for name in "${MISSING[@]}"; do
+        for entry in "${optional[@]}"; do
+            [ "$name" = "${entry%%:*}" ] && skippable+=("$name") && continue 2
+        done
+        required+=("$name")
+    done
+    if apt_run update && apt_run install --no-install-recommends "${MISSING[@]}"; then
+        return 0
+    fi
+    [ ${#skippable[@]} -eq 0 ] && return 1
+    echo "Could not install ${skippable[*]}: the Win32 serial test will be skipped."
+    [ ${#required[@]} -eq 0 ] || apt_run install --no-install-recommends "${required[@]}"
 }
 
 # ROZO_JOBS overrides the parallelism (several builds sharing one machine).

@@ -3,6 +3,19 @@
 # from a scratch working directory so log files and data stay out of the tree.
 function(rozo_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT T_LABELS)
+        message(FATAL_ERROR "The test ${T_NAME} has no label (unit or integration)")
+    endif()
+    # A renamed or deleted source fails here, with its name, rather than
+    # leaving the test out.
+    foreach(source ${T_SOURCES})
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT EXISTS ${path})
+            file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${path})
+            message(FATAL_ERROR "The source ${shown} of the test ${T_NAME} is missing")
+        endif()
+        set_property(GLOBAL APPEND PROPERTY ROZO_TEST_SOURCES ${path})
+    endforeach()
     add_executable(${T_NAME} ${T_SOURCES})
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test)
@@ -19,4 +32,23 @@ function(rozo_add_test)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
+endfunction()
+
+# Every Qt Test program under tests/ is the source of a test: one that no list
+# names (its line deleted, its file renamed under a list's old name) fails the
+# configure. Folders left out by ROZO_SKIP_DIRS are not looked at.
+function(rozo_check_test_sources)
+    get_property(registered GLOBAL PROPERTY ROZO_TEST_SOURCES)
+    file(GLOB_RECURSE candidates ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(path ${candidates})
+        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${path})
+        string(REGEX MATCH "^tests/[^/]+" folder ${shown})
+        if(folder IN_LIST ROZO_SKIP_DIRS OR path IN_LIST registered)
+            continue()
+        endif()
+        file(STRINGS ${path} main REGEX "^QTEST_(APPLESS_|GUILESS_)?MAIN")
+        if(main)
+            message(FATAL_ERROR "The test program ${shown} is not the source of any test")
+        endif()
+    endforeach()
 endfunction()
