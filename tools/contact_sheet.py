@@ -24,7 +24,6 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_glyphs import GLYPH_COUNT, parse_strokes  # noqa: E402
-from make_glyphs import DOWN_HEIGHT, glyph_table     # noqa: E402
 
 FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
 COLS = 12
@@ -39,7 +38,56 @@ CELL_W = int((AREA_X[1] - AREA_X[0]) * PX) + 2 * MARGIN
 CELL_H = int((AREA_Y[1] - AREA_Y[0]) * PX) + 2 * MARGIN + LABEL
 HEADER = 40
 DEFAULT_DEPTH = 3.3        # depth of a point that gives no z
+DOWN_HEIGHT = 85.30        # reference down height of file z values
 BRUSH_TIP = 0.4            # width of the brush where it just touches
+
+
+# The couplets as the controller's couplet buttons list them: upper line,
+# lower line, and the glyph id of every character in order.  A character
+# that occurs in several couplets has one id throughout.
+COUPLETS = [
+    ("小黄城外芍药花", "五里十里生朝霞",
+     [1, 2, 3, 4, 5, 6, 7], [8, 9, 10, 9, 11, 12, 13]),
+    ("德为至宝一生用", "心作良田百世耕",
+     [14, 15, 16, 17, 18, 11, 19], [20, 21, 22, 23, 24, 25, 26]),
+    ("秋风萧瑟天气凉", "草木摇落露为霜",
+     [27, 28, 29, 30, 31, 32, 33], [34, 35, 36, 37, 38, 15, 39]),
+    ("红军不怕远征难", "万水千山只等闲",
+     [40, 41, 42, 43, 44, 45, 46], [47, 48, 49, 50, 51, 52, 53]),
+    ("赤橙黄绿青蓝紫", "谁持彩练当空舞",
+     [54, 55, 2, 57, 58, 59, 60], [61, 62, 63, 64, 65, 66, 67]),
+    ("天生我材必有用", "千金散尽还复来",
+     [31, 11, 69, 70, 71, 72, 19], [49, 73, 74, 75, 76, 77, 78]),
+    ("人生得意须尽欢", "莫使金樽空对月",
+     [79, 11, 80, 81, 82, 75, 83], [84, 85, 73, 86, 66, 87, 88]),
+    ("春花秋月何时了", "昔年往事知多少",
+     [89, 7, 27, 88, 90, 91, 92], [93, 94, 95, 96, 97, 98, 99]),
+    ("两只黄鹂鸣翠柳", "一行白鹭上青天",
+     [100, 51, 2, 101, 102, 103, 104], [18, 105, 106, 107, 108, 58, 31]),
+    ("滚滚长江东逝水", "浪花淘尽英雄",
+     [109, 109, 110, 111, 112, 113, 48], [114, 7, 115, 75, 56, 68]),
+]
+
+def glyph_table():
+    """Return {glyph id: character}, checking the table is consistent."""
+    by_id = {}
+    by_char = {}
+    for upper, lower, upper_ids, lower_ids in COUPLETS:
+        text = upper + lower
+        ids = upper_ids + lower_ids
+        if len(text) != len(ids):
+            raise ValueError("couplet %s%s: %d characters, %d ids"
+                             % (upper, lower, len(text), len(ids)))
+        for ch, gid in zip(text, ids):
+            if by_id.setdefault(gid, ch) != ch:
+                raise ValueError("glyph %d stands for %s and %s"
+                                 % (gid, by_id[gid], ch))
+            if by_char.setdefault(ch, gid) != gid:
+                raise ValueError("%s has ids %d and %d"
+                                 % (ch, by_char[ch], gid))
+    if sorted(by_id) != list(range(1, GLYPH_COUNT + 1)):
+        raise ValueError("glyph ids are not exactly 1..%d" % GLYPH_COUNT)
+    return by_id
 
 
 def writer_view(x, y):

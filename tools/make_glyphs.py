@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Generate the glyph stroke files of the built-in couplets.
+"""Convert the stroke-order data into the controller's glyph store.
 
-Reads the stroke-order data of the npm package hanzi-writer-data 2.0.1 and
-writes one stroke file per glyph id (1 to 115) into
-DIR/word/1/<id>.txt, plus the data's licence DIR/ARPHICPL.TXT.
+Reads the npm package hanzi-writer-data 2.0.1 (9,574 characters) and writes
+one glyph store: for every character, its strokes in stroke order, each as
+the points a stroke file gives it and, at every point, the width of the
+stroke's outline there.  The controller's converter (writing/glyph_converter)
+turns a stored character into stroke file text, taking each point's depth
+from that width through the brush curve; the stroke files of the built-in
+couplets are made by the same converter (tools/glyph_files).  Also copies
+the data's licence ARPHICPL.TXT.
 
-Geometry of the written files:
-  * one stroke per median of the source, in the source's stroke order; each
-    stroke is an "m x y z" start line followed by "l x y z" point lines;
+Geometry of the stored points:
+  * one stroke per median of the source, in the source's stroke order;
   * the source's 1024-unit box (x 0..1024 to the right, y -124..900 upwards,
     900 being the top) is scaled by 120/1024 onto the square x 15..135,
-    y 10..130 of the file, keeping the source's directions (y up, the top
-    of the character at y 130):
+    y 10..130 of the stroke file, keeping the source's directions (y up, the
+    top of the character at y 130):
         x = 15 + sx * 120/1024,  y = 10 + (sy + 124) * 120/1024.
     The controller maps a file point to the arm as x' = 75 - x and
     y' = -295 - y, a half turn, so every point lands in x' -60..60,
@@ -21,62 +25,53 @@ Geometry of the written files:
   * each median has its corners rounded (a quadratic arc at every inner
     vertex, tighter at sharp turns so hooks stay hooks) and is resampled at
     equal arc-length steps, consecutive points at most 2 file units apart;
-  * z = 85.30 - depth at every point, depth growing linearly from 1.5 to 5
-    with the local half-width of the stroke (distance from the point to the
-    stroke's outline, the source's "strokes" SVG path) between 8 and 40
-    source units, smoothed along the stroke: wide parts are pressed deeper;
-  * numbers carry at most two decimals; single blanks between tokens, LF line
-    ends, no empty line, ASCII only, the text begins with "m" and ends with
-    one LF.
+  * x and y are kept to two decimals, as the stroke files print them;
+  * the width is twice the local half-width of the stroke (the distance from
+    the point to the stroke's outline, the source's "strokes" SVG path),
+    averaged over the point and its three neighbours on each side, in file
+    units to three decimals.
 
-Without --source the package is fetched with "npm pack" into a temporary
-folder and checked against its pinned SHA-512.
+Store layout (integers little-endian unless said otherwise):
+    "RZGLYPH1", uint32 count, then count index entries sorted by code point
+    (uint32 code point, uint32 offset of the record from the file's start,
+    uint32 record size), then the records.  A record is a zlib block as Qt's
+    qCompress writes it (uint32 big-endian size of the raw record, then the
+    zlib stream) of the raw record: varint stroke count; per stroke varint
+    point count, then per point x and y in hundredths of a file unit and the
+    width in thousandths, the first point's three numbers as they are and
+    every later one's as the zigzag varint difference to the point before.
+
+The package comes from --source (a .tgz or an unpacked folder), else from
+the cache folder, else from "npm pack"; a fetched or cached .tgz must have
+the pinned SHA-512.  With --cache the finished store is kept there too, keyed
+by this script and the package, so a rebuild copies it instead of converting
+again.  With --allow-absent a package that cannot be had is no error: the
+store is then not written (an old one is removed) and the reason printed.
 """
 
 import argparse
 import hashlib
 import json
 import math
+import multiprocessing
 import os
 import re
+import struct
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
+import zlib
 
 PACKAGE = "hanzi-writer-data@2.0.1"
+PACKAGE_FILE = "hanzi-writer-data-2.0.1.tgz"
 PACKAGE_SHA512 = (
     "9db43033e31aaf21a8abba4130864b09dde516ad379d7b89bb092ed7ee946e32"
     "f9f2e53ef4e50b55c324a0dbcdb894a8215edfd5b6cf45f0f80ff2d06b94bbaa"
 )
 LICENCE = "ARPHICPL.TXT"
-
-# The couplets as the controller's couplet buttons list them: upper line,
-# lower line, and the glyph id of every character in order.  A character
-# that occurs in several couplets has one id throughout.
-COUPLETS = [
-    ("小黄城外芍药花", "五里十里生朝霞",
-     [1, 2, 3, 4, 5, 6, 7], [8, 9, 10, 9, 11, 12, 13]),
-    ("德为至宝一生用", "心作良田百世耕",
-     [14, 15, 16, 17, 18, 11, 19], [20, 21, 22, 23, 24, 25, 26]),
-    ("秋风萧瑟天气凉", "草木摇落露为霜",
-     [27, 28, 29, 30, 31, 32, 33], [34, 35, 36, 37, 38, 15, 39]),
-    ("红军不怕远征难", "万水千山只等闲",
-     [40, 41, 42, 43, 44, 45, 46], [47, 48, 49, 50, 51, 52, 53]),
-    ("赤橙黄绿青蓝紫", "谁持彩练当空舞",
-     [54, 55, 2, 57, 58, 59, 60], [61, 62, 63, 64, 65, 66, 67]),
-    ("天生我材必有用", "千金散尽还复来",
-     [31, 11, 69, 70, 71, 72, 19], [49, 73, 74, 75, 76, 77, 78]),
-    ("人生得意须尽欢", "莫使金樽空对月",
-     [79, 11, 80, 81, 82, 75, 83], [84, 85, 73, 86, 66, 87, 88]),
-    ("春花秋月何时了", "昔年往事知多少",
-     [89, 7, 27, 88, 90, 91, 92], [93, 94, 95, 96, 97, 98, 99]),
-    ("两只黄鹂鸣翠柳", "一行白鹭上青天",
-     [100, 51, 2, 101, 102, 103, 104], [18, 105, 106, 107, 108, 58, 31]),
-    ("滚滚长江东逝水", "浪花淘尽英雄",
-     [109, 109, 110, 111, 112, 113, 48], [114, 7, 115, 75, 56, 68]),
-]
-GLYPH_COUNT = 115
+STORE_MAGIC = b"RZGLYPH1"
 
 # Source box and its place in the file's drawing space.
 SRC_SIZE = 1024.0
@@ -90,33 +85,14 @@ MAX_STEP = 2.0            # largest allowed distance of consecutive points
 STEP = 1.9                # resampling step, leaves room for rounding
 CORNER_RADIUS = 60.0      # source units cut off each side of a vertex
 CURVE_SAMPLES = 8         # samples per rounded corner and per outline curve
-
-DOWN_HEIGHT = 85.30       # reference down height of file z values
-DEPTH_MIN, DEPTH_MAX = 1.5, 5.0
-HALF_WIDTH_MIN, HALF_WIDTH_MAX = 8.0, 40.0   # source units
 WIDTH_SMOOTH = 3          # points on each side in the half-width average
 
+XY_UNIT = 100             # stored x and y: hundredths of a file unit
+WIDTH_UNIT = 1000         # stored width: thousandths of a file unit
 
-def glyph_table():
-    """Return {glyph id: character}, checking the table is consistent."""
-    by_id = {}
-    by_char = {}
-    for upper, lower, upper_ids, lower_ids in COUPLETS:
-        text = upper + lower
-        ids = upper_ids + lower_ids
-        if len(text) != len(ids):
-            raise ValueError("couplet %s%s: %d characters, %d ids"
-                             % (upper, lower, len(text), len(ids)))
-        for ch, gid in zip(text, ids):
-            if by_id.setdefault(gid, ch) != ch:
-                raise ValueError("glyph %d stands for %s and %s"
-                                 % (gid, by_id[gid], ch))
-            if by_char.setdefault(ch, gid) != gid:
-                raise ValueError("%s has ids %d and %d"
-                                 % (ch, by_char[ch], gid))
-    if sorted(by_id) != list(range(1, GLYPH_COUNT + 1)):
-        raise ValueError("glyph ids are not exactly 1..%d" % GLYPH_COUNT)
-    return by_id
+
+class Unavailable(Exception):
+    """The package cannot be had (no npm, no registry, a wrong digest)."""
 
 
 # ---------------------------------------------------------------- source ---
@@ -126,36 +102,52 @@ class Source:
 
     def __init__(self, path):
         self.path = path
-        self.tar = tarfile.open(path, "r:gz") if os.path.isfile(path) else None
 
-    def read(self, name):
-        if self.tar is not None:
-            member = self.tar.extractfile("package/" + name)
-            if member is None:
-                raise KeyError(name)
-            return member.read()
-        with open(os.path.join(self.path, name), "rb") as f:
-            return f.read()
+    def files(self):
+        """Yield (name, bytes) of every file of the package, in one pass."""
+        if os.path.isfile(self.path):
+            with tarfile.open(self.path, "r:gz") as tar:
+                for member in tar:
+                    if member.isfile() and member.name.startswith("package/"):
+                        yield member.name[len("package/"):], tar.extractfile(member).read()
+            return
+        for name in sorted(os.listdir(self.path)):
+            full = os.path.join(self.path, name)
+            if os.path.isfile(full):
+                with open(full, "rb") as f:
+                    yield name, f.read()
 
-    def char(self, ch):
-        return json.loads(self.read(ch + ".json").decode("utf-8"))
 
-
-def fetch_package(workdir):
-    """Fetch the package tarball with npm into workdir; return its path."""
-    try:
-        out = subprocess.run(["npm", "pack", "--silent", PACKAGE],
-                             cwd=workdir, check=True, capture_output=True,
-                             text=True).stdout
-    except (OSError, subprocess.CalledProcessError) as e:
-        detail = getattr(e, "stderr", "") or str(e)
-        raise SystemExit("cannot fetch %s with npm: %s" % (PACKAGE, detail))
-    names = [line.strip() for line in out.splitlines() if line.strip()]
-    path = os.path.join(workdir, names[-1])
+def sha512_of(path):
+    digest = hashlib.sha512()
     with open(path, "rb") as f:
-        digest = hashlib.sha512(f.read()).hexdigest()
-    if digest != PACKAGE_SHA512:
-        raise SystemExit("%s: unexpected SHA-512 %s" % (path, digest))
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def fetch_package(folder):
+    """The verified package tarball in folder, fetched with npm if missing."""
+    path = os.path.join(folder, PACKAGE_FILE)
+    if os.path.isfile(path) and sha512_of(path) == PACKAGE_SHA512:
+        return path
+    os.makedirs(folder, exist_ok=True)
+    with tempfile.TemporaryDirectory(dir=folder) as tmp:
+        try:
+            subprocess.run(["npm", "pack", "--silent", "--fetch-retries=1",
+                            "--fetch-timeout=30000", PACKAGE],
+                           cwd=tmp, check=True, capture_output=True, text=True,
+                           timeout=180)
+        except (OSError, subprocess.SubprocessError) as e:
+            detail = (getattr(e, "stderr", "") or str(e)).strip()
+            raise Unavailable("cannot fetch %s with npm: %s" % (PACKAGE, detail))
+        fetched = os.path.join(tmp, PACKAGE_FILE)
+        if not os.path.isfile(fetched):
+            raise Unavailable("npm pack wrote no %s" % PACKAGE_FILE)
+        digest = sha512_of(fetched)
+        if digest != PACKAGE_SHA512:
+            raise Unavailable("%s: unexpected SHA-512 %s" % (PACKAGE_FILE, digest))
+        os.replace(fetched, path)
     return path
 
 
@@ -224,26 +216,43 @@ def outline_polygons(path):
     return polys
 
 
-def half_width(p, polys):
-    """Distance from p to the outline, or 0 when p lies outside it."""
-    best = float("inf")
-    inside = False
+def outline_edges(polys):
+    """Every edge of the outline as (ax, ay, bx, by, dx, dy, squared length)."""
+    edges = []
     for poly in polys:
         n = len(poly)
         for k in range(n):
-            a = poly[k]
-            b = poly[(k + 1) % n]
-            if (a[1] > p[1]) != (b[1] > p[1]):
-                xc = a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1])
-                if p[0] < xc:
-                    inside = not inside
-            dx = b[0] - a[0]
-            dy = b[1] - a[1]
-            ll = dx * dx + dy * dy
-            t = 0.0 if ll == 0 else ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / ll
-            t = min(1.0, max(0.0, t))
-            best = min(best, dist(p, (a[0] + dx * t, a[1] + dy * t)))
-    return best if inside else 0.0
+            ax, ay = poly[k]
+            bx, by = poly[(k + 1) % n]
+            dx = bx - ax
+            dy = by - ay
+            edges.append((ax, ay, bx, by, dx, dy, dx * dx + dy * dy))
+    return edges
+
+
+def half_width(p, edges):
+    """Distance from p to the outline, or 0 when p lies outside it.
+
+    The nearest point of each edge is compared by squared distance; the root
+    of the smallest is the same number as the smallest root."""
+    px, py = p
+    best = math.inf
+    inside = False
+    for ax, ay, bx, by, dx, dy, ll in edges:
+        if (ay > py) != (by > py):
+            if px < ax + (py - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        t = 0.0 if ll == 0 else ((px - ax) * dx + (py - ay) * dy) / ll
+        if t < 0.0:
+            t = 0.0
+        elif t > 1.0:
+            t = 1.0
+        ex = px - (ax + dx * t)
+        ey = py - (ay + dy * t)
+        d = ex * ex + ey * ey
+        if d < best:
+            best = d
+    return math.sqrt(best) if inside else 0.0
 
 
 def round_corners(pts):
@@ -291,19 +300,14 @@ def resample(pts, step):
     return out
 
 
-def depth_for(hw):
-    t = (hw - HALF_WIDTH_MIN) / (HALF_WIDTH_MAX - HALF_WIDTH_MIN)
-    return DEPTH_MIN + (DEPTH_MAX - DEPTH_MIN) * min(1.0, max(0.0, t))
+def hundredths(v):
+    """v in hundredths, rounded exactly as "%.2f" prints it."""
+    return int(("%.2f" % v).replace(".", ""))
 
 
-def fmt(v):
-    s = "%.2f" % v
-    s = s.rstrip("0").rstrip(".")
-    return "0" if s == "-0" else s
-
-
-def stroke_lines(median, outline):
-    """The "m"/"l" lines of one stroke."""
+def stroke_points(median, outline):
+    """One stroke as stored: [(x, y, width)] in hundredths, hundredths and
+    thousandths of a file unit."""
     src = []
     for x, y in median:
         if not (0 <= x <= SRC_SIZE and SRC_BOTTOM <= y <= SRC_TOP):
@@ -315,104 +319,191 @@ def stroke_lines(median, outline):
     if len(src) == 1:
         src.append(src[0])
     pts = resample(round_corners(src), STEP / SCALE)
-    polys = outline_polygons(outline)
-    widths = [half_width(p, polys) for p in pts]
-    lines = []
+    edges = outline_edges(outline_polygons(outline))
+    widths = [half_width(p, edges) for p in pts]
+    out = []
     for k, (sx, sy) in enumerate(pts):
         window = widths[max(0, k - WIDTH_SMOOTH):k + WIDTH_SMOOTH + 1]
         hw = sum(window) / len(window)
-        x = FILE_X0 + sx * SCALE
-        y = FILE_Y0 + (sy - SRC_BOTTOM) * SCALE
-        z = DOWN_HEIGHT - depth_for(hw)
-        lines.append("%s %s %s %s" % ("m" if k == 0 else "l",
-                                      fmt(x), fmt(y), fmt(z)))
-    return lines
+        out.append((hundredths(FILE_X0 + sx * SCALE),
+                    hundredths(FILE_Y0 + (sy - SRC_BOTTOM) * SCALE),
+                    int(round(2 * hw * SCALE * WIDTH_UNIT))))
+    return out
 
 
-def glyph_text(data):
+def glyph_strokes(data):
     medians = data["medians"]
     outlines = data["strokes"]
     if len(medians) != len(outlines) or not medians:
         raise ValueError("medians and outlines do not match")
-    lines = []
-    for median, outline in zip(medians, outlines):
-        lines.extend(stroke_lines(median, outline))
-    return "\n".join(lines) + "\n"
+    return [stroke_points(m, o) for m, o in zip(medians, outlines)]
+
+
+# ----------------------------------------------------------------- store ---
+
+def varint(n, out):
+    while True:
+        byte = n & 0x7F
+        n >>= 7
+        if n:
+            out.append(byte | 0x80)
+        else:
+            out.append(byte)
+            return
+
+
+def zigzag(n):
+    return (n << 1) if n >= 0 else ((-n << 1) - 1)
+
+
+def encode_record(strokes):
+    raw = bytearray()
+    varint(len(strokes), raw)
+    for points in strokes:
+        varint(len(points), raw)
+        prev = None
+        for point in points:
+            if prev is None:
+                for v in point:
+                    varint(v, raw)
+            else:
+                for v, w in zip(point, prev):
+                    varint(zigzag(v - w), raw)
+            prev = point
+    return struct.pack(">I", len(raw)) + zlib.compress(bytes(raw), 9)
+
+
+def convert_one(item):
+    """(character, JSON bytes) -> (code point, record); runs in a worker."""
+    ch, data = item
+    try:
+        return ord(ch), encode_record(glyph_strokes(json.loads(data)))
+    except (ValueError, KeyError, TypeError, ZeroDivisionError) as e:
+        raise ValueError("%s (U+%04X): %s" % (ch, ord(ch), e))
+
+
+def read_package(source):
+    """The characters of the package as [(character, JSON bytes)] and the licence."""
+    chars = []
+    licence = None
+    for name, data in source.files():
+        stem, ext = os.path.splitext(name)
+        if name == LICENCE:
+            licence = data
+        elif ext == ".json" and len(stem) == 1:
+            chars.append((stem, data))
+    if licence is None:
+        raise ValueError("the package holds no %s" % LICENCE)
+    chars.sort(key=lambda item: ord(item[0]))
+    return chars, licence
+
+
+def build_store(chars, jobs):
+    if jobs > 1:
+        with multiprocessing.Pool(jobs) as pool:
+            records = pool.map(convert_one, chars, chunksize=64)
+    else:
+        records = [convert_one(c) for c in chars]
+    header = STORE_MAGIC + struct.pack("<I", len(records))
+    offset = len(header) + 12 * len(records)
+    index = bytearray()
+    for code, record in records:
+        index += struct.pack("<III", code, offset, len(record))
+        offset += len(record)
+    return header + bytes(index) + b"".join(r for _, r in records)
+
+
+def write_atomically(path, data):
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=folder, prefix=".tmp-")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        umask = os.umask(0)
+        os.umask(umask)
+        os.chmod(tmp, 0o666 & ~umask)   # as an ordinary new file, not mkstemp's 0600
+        os.replace(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
+
+
+def cache_key():
+    """What the store depends on: this script and the package."""
+    with open(os.path.abspath(__file__), "rb") as f:
+        script = f.read()
+    return hashlib.sha256(script + PACKAGE_SHA512.encode()).hexdigest()[:16]
+
+
+def default_jobs():
+    try:
+        return max(1, int(os.environ.get("ROZO_JOBS", "")))
+    except ValueError:
+        return os.cpu_count() or 1
 
 
 # ------------------------------------------------------------------ main ---
 
-def generate(source, outdir):
-    """Write word/1/<id>.txt and the licence below outdir."""
-    table = glyph_table()
-    word = os.path.join(outdir, "word", "1")
-    os.makedirs(word, exist_ok=True)
-    for gid in sorted(table):
-        text = glyph_text(source.char(table[gid]))
-        with open(os.path.join(word, "%d.txt" % gid), "wb") as f:
-            f.write(text.encode("ascii"))
-    with open(os.path.join(outdir, LICENCE), "wb") as f:
-        f.write(source.read(LICENCE))
-
-
-def compare(expected_dir, actual_dir):
-    """Return a list of differences between two generated trees."""
-    problems = []
-    exp_word = os.path.join(expected_dir, "word", "1")
-    act_word = os.path.join(actual_dir, "word", "1")
-    names = set(os.listdir(exp_word))
-    have = set(os.listdir(act_word)) if os.path.isdir(act_word) else set()
-    for name in sorted(have - names):
-        problems.append("word/1/%s: not produced by the generator" % name)
-    rel = ["word/1/" + n for n in sorted(names)] + [LICENCE]
-    for r in rel:
-        a = os.path.join(actual_dir, r)
-        if not os.path.isfile(a):
-            problems.append("%s: missing" % r)
-            continue
-        with open(os.path.join(expected_dir, r), "rb") as f:
-            want = f.read()
-        with open(a, "rb") as f:
-            got = f.read()
-        if want != got:
-            problems.append("%s: differs from the regenerated file" % r)
-    return problems
+def make(args):
+    """Write the store and the licence; return a line saying what was done."""
+    cached_store = cached_licence = None
+    if args.cache:
+        cached_store = os.path.join(args.cache, "glyphs-%s.bin" % cache_key())
+        cached_licence = os.path.join(args.cache, LICENCE)
+        if (not args.source and os.path.isfile(cached_store)
+                and os.path.isfile(cached_licence)):
+            with open(cached_store, "rb") as f:
+                store = f.read()
+            with open(cached_licence, "rb") as f:
+                licence = f.read()
+            write_atomically(args.store, store)
+            write_atomically(args.licence, licence)
+            return "copied the glyph store from %s" % cached_store
+    if args.source:
+        path = args.source
+    else:
+        path = fetch_package(args.cache or tempfile.mkdtemp(prefix="rozo-glyphs-"))
+    started = time.monotonic()
+    chars, licence = read_package(Source(path))
+    store = build_store(chars, args.jobs)
+    seconds = time.monotonic() - started
+    if cached_store:
+        write_atomically(cached_store, store)
+        write_atomically(cached_licence, licence)
+    write_atomically(args.store, store)
+    write_atomically(args.licence, licence)
+    return ("converted %d characters into %s (%d bytes) in %.1f s with %d jobs"
+            % (len(chars), args.store, len(store), seconds, args.jobs))
 
 
 def main(argv=None):
-    here = os.path.dirname(os.path.abspath(__file__))
-    default_out = os.path.join(here, "..", "data", "defaultcouplets")
     ap = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--source", metavar="PKG",
                     help="the package as .tgz or unpacked folder "
-                         "(default: fetch %s with npm)" % PACKAGE)
-    ap.add_argument("--out", metavar="DIR", default=default_out,
-                    help="folder that receives word/1/*.txt and %s "
-                         "(default: data/defaultcouplets)" % LICENCE)
-    ap.add_argument("--check", metavar="DIR",
-                    help="regenerate into a temporary folder and compare "
-                         "byte for byte with DIR (a defaultcouplets folder)")
+                         "(default: the cache's or one fetched with npm)")
+    ap.add_argument("--cache", metavar="DIR",
+                    help="folder that keeps the fetched package and finished stores")
+    ap.add_argument("--store", metavar="FILE", required=True,
+                    help="the glyph store to write")
+    ap.add_argument("--licence", metavar="FILE", required=True,
+                    help="where the data's %s goes" % LICENCE)
+    ap.add_argument("--jobs", type=int, default=default_jobs(),
+                    help="worker processes of the conversion (default: "
+                         "ROZO_JOBS or the number of cores)")
+    ap.add_argument("--allow-absent", action="store_true",
+                    help="a package that cannot be had is no error")
     args = ap.parse_args(argv)
-
-    with tempfile.TemporaryDirectory() as tmp:
-        src_path = args.source or fetch_package(tmp)
-        source = Source(src_path)
-        if args.check:
-            fresh = os.path.join(tmp, "fresh")
-            generate(source, fresh)
-            problems = compare(fresh, args.check)
-            for p in problems:
-                print("%s: %s" % (args.check, p))
-            if problems:
-                print("%d differences" % len(problems))
-                return 1
-            print("%d glyph files and %s reproduced byte for byte"
-                  % (GLYPH_COUNT, LICENCE))
-            return 0
-        generate(source, args.out)
-        print("wrote %d glyph files to %s"
-              % (GLYPH_COUNT, os.path.normpath(os.path.join(args.out, "word", "1"))))
+    try:
+        print(make(args))
+    except Unavailable as e:
+        if not args.allow_absent:
+            raise SystemExit(str(e))
+        for path in (args.store, args.licence):
+            if os.path.exists(path):
+                os.remove(path)
+        print("glyph store not built, typed text cannot be written: %s" % e)
     return 0
 
 

@@ -1,5 +1,9 @@
 #include "writing/couplet_table.h"
 
+#include <QVector>
+
+#include <map>
+
 const std::array<Couplet, couplet_count>& couplet_table() {
     static const std::array<Couplet, couplet_count> table{{
         {QStringLiteral("小黄城外芍药花"),
@@ -34,4 +38,18 @@ const std::array<Couplet, couplet_count>& couplet_table() {
          {109, 109, 110, 111, 112, 113, 48, 114, 7, 115, 75, 56, 68}},
     }};
     return table;
+}
+
+char32_t builtin_glyph_character(int glyph_id) {
+    static const std::map<int, char32_t> characters = [] {
+        std::map<int, char32_t> out;
+        for (const Couplet& couplet : couplet_table()) {
+            const QVector<uint> text = (couplet.upper_text + couplet.lower_text).toUcs4();
+            for (int i = 0; i < text.size() && i < static_cast<int>(couplet.glyph_ids.size()); ++i)
+                out.emplace(couplet.glyph_ids[i], text[i]);
+        }
+        return out;
+    }();
+    const auto it = characters.find(glyph_id);
+    return it == characters.end() ? 0 : it->second;
 }

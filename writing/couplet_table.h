@@ -20,3 +20,9 @@ constexpr int upper_line_length = 7;
 
 // The ten couplets, in button order.
 const std::array<Couplet, couplet_count>& couplet_table();
+
+// The glyph ids of the built-in couplets' stroke files: 1 to 115.
+constexpr int builtin_glyph_count = 115;
+// The character a built-in glyph id stands for, read off the couplet table; 0
+// for an id no couplet uses.
+char32_t builtin_glyph_character(int glyph_id);

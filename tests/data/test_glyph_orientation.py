@@ -16,9 +16,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from check_glyphs import WORK_SPACE_X, WORK_SPACE_Y, parse_strokes  # noqa: E402
-from make_glyphs import glyph_table  # noqa: E402
 
 WORD = os.path.join(ROOT, "data", "defaultcouplets", "word", "1")
+# Glyph ids of the characters looked at, from the couplet table.
+IDS = {"小": 1, "五": 8, "十": 10, "一": 18}
 
 
 def to_arm(x, y):
@@ -26,8 +27,7 @@ def to_arm(x, y):
 
 
 def arm_strokes(char):
-    ids = {ch: gid for gid, ch in glyph_table().items()}
-    with open(os.path.join(WORD, "%d.txt" % ids[char]), "rb") as f:
+    with open(os.path.join(WORD, "%d.txt" % IDS[char]), "rb") as f:
         strokes = parse_strokes(f.read().decode("ascii"))
     return [[to_arm(x, y) for x, y, _ in points] for points in strokes]
 
