@@ -99,14 +99,28 @@ bool ArmMotion::step_toward(Vec3 target, double& budget) {
     return arrived;
 }
 
-// Up from the end of the path before, across, and down onto this path's start.
+// Up from the end of the path before, across, and down onto this path's start. The
+// first path after other motion is come to from above as well: across at the height
+// the brush stands (at least the pen-lift height above the start), then straight down,
+// so the brush never slants into the paper.
 void ArmMotion::lift_before(Job& path) {
-    if (!after_path_ || pen_lift_ <= 0 || path.waypoints.empty())
+    if (path.waypoints.empty())
         return;
     const Vec3 start = path.waypoints.front();
-    const double z = std::max(position_.z, start.z) + pen_lift_;
+    if (after_path_) {
+        if (pen_lift_ <= 0)
+            return;
+        const double z = std::max(position_.z, start.z) + pen_lift_;
+        path.waypoints.push_front(Vec3{start.x, start.y, z});
+        path.waypoints.push_front(Vec3{position_.x, position_.y, z});
+        return;
+    }
+    if (position_.x == start.x && position_.y == start.y)
+        return; // right above or below it: straight there
+    const double z = std::max(position_.z, start.z + std::max(pen_lift_, 0.0));
     path.waypoints.push_front(Vec3{start.x, start.y, z});
-    path.waypoints.push_front(Vec3{position_.x, position_.y, z});
+    if (z > position_.z)
+        path.waypoints.push_front(Vec3{position_.x, position_.y, z});
 }
 
 bool ArmMotion::advance(Job& job, double& budget) {

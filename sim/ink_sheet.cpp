@@ -1,12 +1,9 @@
 #include "ink_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace armsim {
-
-double Brush::width(double depth) {
-    return std::min(tip + per_depth * std::max(depth, 0.0), max_width);
-}
 
 BelowPaper below_paper(const Move& move, double paper_z) {
     const double z0 = move.from.z;
@@ -40,29 +37,40 @@ Vec3 lerp(Vec3 a, Vec3 b, double t) {
     return Vec3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
+double length(Vec3 a, Vec3 b) {
+    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                     (b.z - a.z) * (b.z - a.z));
+}
+
 } // namespace
 
-void InkSheet::add(Vec3 a, Vec3 b, double table_position) {
-    current().traces.push_back(InkTrace{a.x, a.y + table_position, Brush::width(paper_z_ - a.z),
-                                        b.x, b.y + table_position, Brush::width(paper_z_ - b.z)});
+void InkSheet::add(const Footprint& from, const Footprint& to) {
+    std::vector<InkTrace>& traces = current().traces;
+    traces.push_back(InkTrace{from.x, from.y, from.width, to.x, to.y, to.width});
+    // The tail, where the tip trails outside the disc under the handle.
+    if (std::hypot(to.tip_x - to.x, to.tip_y - to.y) > to.width / 2)
+        traces.push_back(InkTrace{to.x, to.y, to.width, to.tip_x, to.tip_y, 0});
 }
 
 void InkSheet::ink(const Move& move, double table_position) {
     const BelowPaper part = below_paper(move, paper_z_);
-    if (part.empty())
+    if (part.empty()) {
+        brush_.lift();
         return;
+    }
     const Vec3 a = lerp(move.from, move.to, part.t0);
     const Vec3 b = lerp(move.from, move.to, part.t1);
-    // Width follows depth linearly until the brush is pressed flat; cut the piece
-    // there so each trace stays linear.
-    const double flat_z = paper_z_ - (Brush::max_width - Brush::tip) / Brush::per_depth;
-    if ((a.z - flat_z) * (b.z - flat_z) < 0) {
-        const Vec3 m = lerp(a, b, (flat_z - a.z) / (b.z - a.z));
-        add(a, m, table_position);
-        add(m, b, table_position);
-    } else {
-        add(a, b, table_position);
+    if (!brush_.on_paper() || part.t0 > 0)
+        brush_.touch(a.x, a.y + table_position, paper_z_ - a.z);
+    const double travel = length(a, b);
+    const int pieces = std::max(1, int(std::ceil(travel / piece)));
+    for (int k = 1; k <= pieces; ++k) {
+        const Footprint before = brush_.footprint();
+        const Vec3 p = lerp(a, b, double(k) / pieces);
+        add(before, brush_.move_to(p.x, p.y + table_position, paper_z_ - p.z, travel / pieces));
     }
+    if (part.t1 < 1)
+        brush_.lift();
 }
 
 } // namespace armsim

@@ -1,24 +1,16 @@
 #pragma once
 
 #include "arm_motion.h"
+#include "brush.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace armsim {
 
-// The brush: below the paper surface it spreads, about one unit of width per unit of
-// depth, on top of a fine tip, until it is pressed flat.
-struct Brush {
-    static constexpr double tip = 0.4;       // width where the tip just touches
-    static constexpr double per_depth = 1.0; // extra width per unit of depth
-    static constexpr double max_width = 12;  // pressed flat
-
-    static double width(double depth);
-};
-
 // One piece of ink on a strip, in paper coordinates (the arm's x and y with the
-// sliding table at 0); the width changes linearly from one end to the other.
+// sliding table at 0): the discs swept from one end to the other, their width changing
+// linearly (a footprint's tail is a piece that narrows to nothing).
 struct InkTrace {
     double x0, y0, w0;
     double x1, y1, w1;
@@ -48,8 +40,12 @@ public:
     // characters it is the first of a new line, on a new strip.
     void begin_character(double table_position);
 
-    // Leaves ink wherever the move runs below the paper surface.
+    // Leaves the brush's footprints wherever the move runs below the paper surface.
     void ink(const Move& move, double table_position);
+
+    // Ink is laid in pieces of at most this much travel, so that the lagging width is
+    // followed closely.
+    static constexpr double piece = 0.5;
 
     std::size_t strip_count() const { return strips_.size(); }
     const std::vector<InkTrace>& traces(std::size_t strip) const { return strips_[strip].traces; }
@@ -60,9 +56,10 @@ private:
         int characters = 0;
     };
     Strip& current();
-    void add(Vec3 a, Vec3 b, double table_position);
+    void add(const Footprint& from, const Footprint& to);
 
     double paper_z_;
+    BrushOnPaper brush_;
     std::vector<Strip> strips_;
 };
 

@@ -18,30 +18,25 @@ int to_px(double units, double scale) {
     return static_cast<int>(std::ceil(units * scale));
 }
 
-// Coverage of each pixel of one strip, 0 (paper) to 1 (full ink).
-class Coverage {
-public:
-    Coverage(const SheetLayout& layout)
-        : layout_(layout), width_(layout.strip_width_px()), height_(layout.strip_height_px()),
-          values_(std::size_t(width_) * std::size_t(height_), 0.0f) {}
+void fill(SheetImage& image, const std::uint8_t colour[3]) {
+    for (std::size_t i = 0; i < image.rgb.size(); i += 3)
+        std::copy(colour, colour + 3, image.rgb.begin() + std::ptrdiff_t(i));
+}
 
-    void draw(const InkTrace& t);
-    float at(int column, int row) const { return values_[std::size_t(row) * width_ + column]; }
+} // namespace
 
-private:
-    const SheetLayout& layout_;
-    int width_;
-    int height_;
-    std::vector<float> values_;
-};
+InkCoverage::InkCoverage(const PaperArea& area, double scale)
+    : area_(area), scale_(scale), width_(to_px(area.max_x - area.min_x, scale)),
+      height_(to_px(area.max_y - area.min_y, scale)),
+      values_(std::size_t(width_) * std::size_t(height_), 0.0f) {}
 
 // A trace is the set of discs swept along it, the radius changing linearly: a pixel is
 // inked as far as it lies inside the disc at its nearest point of the centre line.
-void Coverage::draw(const InkTrace& t) {
-    const double s = layout_.scale;
+void InkCoverage::draw(const InkTrace& t) {
+    const double s = scale_;
     // Pixel coordinates: column grows toward -x, row grows toward +y (the near side).
-    const double c0 = (layout_.max_x - t.x0) * s, r0 = (t.y0 - layout_.min_y) * s;
-    const double c1 = (layout_.max_x - t.x1) * s, r1 = (t.y1 - layout_.min_y) * s;
+    const double c0 = (area_.max_x - t.x0) * s, r0 = (t.y0 - area_.min_y) * s;
+    const double c1 = (area_.max_x - t.x1) * s, r1 = (t.y1 - area_.min_y) * s;
     const double rad0 = t.w0 / 2 * s, rad1 = t.w1 / 2 * s;
     const double reach = std::max(rad0, rad1) + 1;
     const int col_lo = std::max(0, int(std::floor(std::min(c0, c1) - reach)));
@@ -64,13 +59,6 @@ void Coverage::draw(const InkTrace& t) {
         }
     }
 }
-
-void fill(SheetImage& image, const std::uint8_t colour[3]) {
-    for (std::size_t i = 0; i < image.rgb.size(); i += 3)
-        std::copy(colour, colour + 3, image.rgb.begin() + std::ptrdiff_t(i));
-}
-
-} // namespace
 
 int SheetLayout::strip_width_px() const {
     return to_px(max_x - min_x, scale);
@@ -127,7 +115,8 @@ SheetImage render_sheet(const InkSheet& sheet, double scale) {
 
     const int top = to_px(layout.gap, scale);
     for (std::size_t k = 0; k < layout.strips; ++k) {
-        Coverage coverage(layout);
+        InkCoverage coverage(
+            PaperArea{layout.min_x, layout.max_x, layout.min_y, layout.max_y}, scale);
         if (k < sheet.strip_count())
             for (const InkTrace& t : sheet.traces(k))
                 coverage.draw(t);

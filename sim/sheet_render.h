@@ -42,6 +42,31 @@ struct SheetLayout {
     int image_height_px() const;
 };
 
+// A rectangle of paper, in paper coordinates.
+struct PaperArea {
+    double min_x = 0, max_x = 0;
+    double min_y = 0, max_y = 0;
+};
+
+// How much ink covers each pixel of an area of paper, 0 (none) to 1 (full), in the
+// writer's view: column 0 at the area's +x edge, row 0 at its far (-y) edge.
+class InkCoverage {
+public:
+    InkCoverage(const PaperArea& area, double scale);
+
+    void draw(const InkTrace& trace);
+    float at(int column, int row) const { return values_[std::size_t(row) * width_ + column]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    PaperArea area_;
+    double scale_;
+    int width_;
+    int height_;
+    std::vector<float> values_;
+};
+
 // The area every strip covers: the writing area of one character with a margin, grown
 // to hold all the ink.
 SheetLayout layout_sheet(const InkSheet& sheet, double scale);

@@ -143,9 +143,9 @@ void TestArmModel::paths_are_carried_out_and_counted() {
     model.handle_frame(path_end());
     model.handle_frame(path_start(2, Vec3{10, -210, 86}));
     model.handle_frame(path_points({Vec3{10, -210, 80}, last}));
-    // Point by point at the speed: 0.373 s from zero to the start, 0.03 s down to the first
-    // point, 0.05 s across to the last.
-    cycle(model, 0.428);
+    // Point by point at the speed: from zero across to above the start and down onto it
+    // (47 + 58 units, 0.525 s), 0.03 s down to the first point, 0.05 s across to the last.
+    cycle(model, 0.58);
     QVERIFY2(near(reported_position(model), Vec3{5, -200, 80}, 0.1),
              qPrintable(text(reported_position(model))));
     QCOMPARE(reported_count(model), 0);

@@ -100,6 +100,9 @@ private slots:
     void ink_lies_where_the_brush_went();
     void width_follows_depth_data();
     void width_follows_depth();
+    void width_lags_behind_depth();
+    void the_tip_trails_behind_the_handle();
+    void the_first_path_comes_down_from_above();
     void travel_between_paths_data();
     void travel_between_paths();
     void the_table_carries_the_paper();
@@ -125,7 +128,7 @@ void TestInkSheet::ink_lies_where_the_brush_went() {
     QFETCH(double, y1);
     QFETCH(QString, side);
     ArmModel model = make_model();
-    const double z = paper_z - 3; // 3.4 wide
+    const double z = paper_z - 3; // 3.97 wide
     write_stroke(model, 1, {Vec3{x0, y0, z}, Vec3{x1, y1, z}});
     const double scale = 2;
     const SheetImage image = render_sheet(model.sheet(), scale);
@@ -133,8 +136,8 @@ void TestInkSheet::ink_lies_where_the_brush_went() {
     QCOMPARE(layout.strips, std::size_t(1));
 
     const QList<Pixel> ink = ink_pixels(image, layout);
-    // A stroke of about 50 by 3.4 units covers some 680 pixels at this scale.
-    QVERIFY2(ink.size() > 500 && ink.size() < 900, qPrintable(QString::number(ink.size())));
+    // A stroke of about 50 by 4 units covers some 800 pixels at this scale.
+    QVERIFY2(ink.size() > 650 && ink.size() < 1000, qPrintable(QString::number(ink.size())));
     const double half_w = image.width / 2.0, half_h = image.height / 2.0;
     for (const Pixel& p : ink) {
         const bool in_side = side == "right"  ? p.column > half_w
@@ -150,7 +153,7 @@ void TestInkSheet::ink_lies_where_the_brush_went() {
         return layout.strip_left_px(0) + (layout.max_x - x) * scale;
     };
     const auto row_of = [&](double y) { return top + (y - layout.min_y) * scale; };
-    const double margin = (3.4 / 2) * scale + 1;
+    const double margin = (armsim::Brush::width(3) / 2) * scale + 1;
     for (const Pixel& p : ink) {
         const double c = p.column + 0.5, r = p.row + 0.5;
         QVERIFY(c >= std::min(column_of(x0), column_of(x1)) - margin &&
@@ -163,12 +166,17 @@ void TestInkSheet::ink_lies_where_the_brush_went() {
 void TestInkSheet::width_follows_depth_data() {
     QTest::addColumn<double>("depth");
     QTest::addColumn<double>("width"); // units across the stroke
+    // The tip's 0.4 and 1.19 per unit of depth, no wider than 12 where the brush lies flat.
     QTest::newRow("above the paper") << -1.0 << 0.0;
     QTest::newRow("touching the surface") << 0.0 << 0.0;
-    QTest::newRow("1.5 deep") << 1.5 << 1.9;
-    QTest::newRow("3.3 deep") << 3.3 << 3.7;
-    QTest::newRow("5 deep") << 5.0 << 5.4;
-    QTest::newRow("pressed flat") << 30.0 << 12.0;
+    QTest::newRow("0.5 deep") << 0.5 << 0.995;
+    QTest::newRow("1.5 deep") << 1.5 << 2.185;
+    QTest::newRow("3.3 deep") << 3.3 << 4.327;
+    QTest::newRow("5 deep") << 5.0 << 6.35;
+    QTest::newRow("8 deep") << 8.0 << 9.92;
+    QTest::newRow("just before flat") << 9.6 << 11.824;
+    QTest::newRow("flat") << 9.75 << 12.0;
+    QTest::newRow("pressed past flat") << 30.0 << 12.0;
 }
 
 void TestInkSheet::width_follows_depth() {
@@ -183,6 +191,84 @@ void TestInkSheet::width_follows_depth() {
     if (width > 0)
         QVERIFY2(qAbs(runs[0].second - width * scale) <= 1.5,
                  qPrintable(QString::number(runs[0].second)));
+    QCOMPARE(armsim::Brush::width(depth), width);
+}
+
+// The bristles take some travel to spread: along a slope from 1 to 6 deep the width
+// falls behind the depth's by the slope times the lag (1 unit), and catches up within a
+// few units once the depth holds.
+void TestInkSheet::width_lags_behind_depth() {
+    armsim::BrushOnPaper brush;
+    brush.touch(0, 0, 1);
+    QCOMPARE(brush.footprint().width, armsim::Brush::width(1));
+    const int steps = 100;
+    const double run = 10, step = std::hypot(run, 5) / steps;
+    armsim::Footprint f;
+    for (int k = 1; k <= steps; ++k)
+        f = brush.move_to(run * k / steps, 0, 1 + 5.0 * k / steps, step);
+    const double slope = (armsim::Brush::width(6) - armsim::Brush::width(1)) / (step * steps);
+    const double behind = armsim::Brush::width(6) - f.width;
+    // (Less half a step: the width is taken at the end of each piece of travel.)
+    QVERIFY2(qAbs(behind - slope * (armsim::Brush::lag - step / 2)) < 0.005,
+             qPrintable(QString::number(behind)));
+    for (int k = 1; k <= 10; ++k)
+        f = brush.move_to(run + 0.1 * k, 0, 6, 0.1); // one lag further: 63 % made up
+    QVERIFY2(qAbs(armsim::Brush::width(6) - f.width - behind / M_E) < 0.01,
+             qPrintable(QString::number(f.width)));
+    for (int k = 1; k <= 40; ++k)
+        f = brush.move_to(run + 1 + 0.1 * k, 0, 6, 0.1);
+    QVERIFY(qAbs(armsim::Brush::width(6) - f.width) < 0.01);
+    // Lifting gathers the bristles the same way.
+    for (int k = 1; k <= 10; ++k)
+        f = brush.move_to(run + 5, 0, 6 - 0.5 * k, 0.5);
+    QVERIFY(f.width > armsim::Brush::width(1) && f.width < armsim::Brush::width(3));
+}
+
+// The tip trails behind the handle, like a towed point, at most one unit per unit of
+// depth: the footprint is a teardrop along the motion, and at a turn the tip cuts the
+// inner corner.
+void TestInkSheet::the_tip_trails_behind_the_handle() {
+    armsim::BrushOnPaper brush;
+    brush.touch(0, 0, 4);
+    QCOMPARE(brush.footprint().width, armsim::Brush::width(4));
+    armsim::Footprint f;
+    for (int k = 1; k <= 20; ++k)
+        f = brush.move_to(k * 0.5, 0, 4, 0.5);
+    QVERIFY(qAbs(f.tip_x - (10 - 4)) < 1e-9 && qAbs(f.tip_y) < 1e-9);
+    for (int k = 1; k <= 4; ++k)
+        f = brush.move_to(10, k * 0.5, 4, 0.5); // turned to +y: the tip is drawn in after
+    QVERIFY2(f.tip_x > 6 && f.tip_x < 10 && f.tip_y > 0 && f.tip_y < 2,
+             qPrintable(QStringLiteral("%1, %2").arg(f.tip_x).arg(f.tip_y)));
+    QVERIFY(qAbs(std::hypot(f.tip_x - 10, f.tip_y - 2) - 4) < 1e-9);
+    // Shallower, the tip comes closer; off the paper and down again it starts under it.
+    f = brush.move_to(10, 2.5, 1, 0.5);
+    QVERIFY(std::hypot(f.tip_x - 10, f.tip_y - 2.5) <= 1 + 1e-9);
+    brush.lift();
+    QVERIFY(!brush.on_paper());
+    brush.touch(20, 20, 0);
+    QCOMPARE(brush.footprint().tip_x, 20.0);
+    QCOMPARE(brush.footprint().width, armsim::Brush::tip_width);
+}
+
+// A character's first path begins right on the paper after the arm came from its zero
+// position: the brush comes down onto the start from above instead of slanting in.
+void TestInkSheet::the_first_path_comes_down_from_above() {
+    ArmModel model = make_model();
+    const double z = paper_z - 3;
+    for (const armsim::Bytes& frame : path(1, {Vec3{30, -400, z}, Vec3{-30, -400, z}}))
+        model.handle_frame(frame);
+    run(model);
+    double min_x = 1e9, max_x = -1e9;
+    for (const armsim::InkTrace& t : model.sheet().traces(0)) {
+        for (auto [x, w] : {std::pair{t.x0, t.w0}, std::pair{t.x1, t.w1}}) {
+            QVERIFY2(qAbs(t.y0 + 400) <= 3 && qAbs(t.y1 + 400) <= 3, "ink off the stroke's line");
+            min_x = std::min(min_x, x - w / 2);
+            max_x = std::max(max_x, x + w / 2);
+        }
+    }
+    const double half = armsim::Brush::width(3) / 2;
+    QVERIFY2(max_x <= 30 + half + 1e-9, qPrintable(QString::number(max_x)));
+    QVERIFY2(min_x >= -30 - half - 1e-9, qPrintable(QString::number(min_x)));
 }
 
 void TestInkSheet::travel_between_paths_data() {
