@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #ifdef Q_OS_WIN
@@ -28,36 +30,39 @@ public:
 // stall each other; close() wakes every thread waiting on the port and
 // releases the OS handle only once none of them uses it any more, so no
 // thread ever waits on a handle that is closed or already reused.
+//
+// The operations are virtual for one reason: unit tests of the link's logic
+// put an in-memory port in the device port's place (tests/support/memory_port.h).
 class SerialPort {
 public:
     SerialPort() = default;
-    ~SerialPort();
+    virtual ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens a port by device name (ttyUSB0, COM3) or full path, for this
     // process alone: a port that another program holds is refused. Throws
     // SerialPortError with the reason when it cannot.
-    void open(const QString& name);
+    virtual void open(const QString& name);
     // Drops input that arrived before now.
-    void discard_input();
+    virtual void discard_input();
     // Bytes received and not yet read. Throws when the line has failed or hung up.
-    int bytes_waiting();
+    virtual int bytes_waiting();
     // Up to `count` bytes that have arrived, without waiting.
-    QByteArray read(int count);
+    virtual QByteArray read(int count);
     // Writes the whole block or fails: waits for the port to take each part
     // (its output buffer may be full) for at most `timeout_ms` in all. Throws
     // when the port fails, is closed meanwhile, or the bound runs out; only
     // then may part of the block have gone out.
-    void write_all(const QByteArray& bytes, int timeout_ms);
+    virtual void write_all(const QByteArray& bytes, int timeout_ms);
     // Waits up to `timeout_ms` for bytes to read; true when some are waiting.
     // Returns false at once when the port is closed meanwhile; throws when
     // the port was closed before the wait.
-    bool wait_readable(int timeout_ms);
-    bool is_open() const;
+    virtual bool wait_readable(int timeout_ms);
+    virtual bool is_open() const;
     // Closes the port: wakes every waiter and returns once none is left.
-    void close();
-    QString name() const;
+    virtual void close();
+    virtual QString name() const;
 
 private:
     mutable QMutex mutex;
@@ -78,3 +83,13 @@ private:
 
 // The device path that a port name refers to on this platform.
 QString serial_device_path(const QString& name);
+
+// How the link opens a port by name: the device port above, unless a test has
+// installed an opener of its own. Returns the port open, with any input that
+// arrived before dropped; throws SerialPortError with the reason when it cannot.
+std::shared_ptr<SerialPort> open_serial_port(const QString& name);
+
+// Replaces how open_serial_port opens ports; an empty opener restores the
+// device port. For tests, which set it before the first open.
+using SerialPortOpener = std::function<std::shared_ptr<SerialPort>(const QString& name)>;
+void set_serial_port_opener(SerialPortOpener opener);

@@ -42,10 +42,9 @@ void MainWindow::connect_port() {
 }
 
 void MainWindow::open_connection() {
-    auto port = std::make_shared<SerialPort>();
+    std::shared_ptr<SerialPort> port;
     try {
-        port->open(comboBox->currentText());
-        port->discard_input();
+        port = open_serial_port(comboBox->currentText());
     } catch (const SerialPortError& e) {
         log_info(QString::fromStdString(e.what()));
         show_hint(QStringLiteral("打开串口失败"));
