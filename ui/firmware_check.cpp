@@ -23,9 +23,11 @@ std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
             show_hint(QStringLiteral("已经是最新版本"));
         } else {
             answer.result = ArmInfo::update;
-            answer.package_file_name = reply.record.field(1);
-            answer.package_directory = reply.record.field(4);
-            answer.version_code_text = reply.record.field(0);
+            // Fails here, naming the field, when the record lacks the package.
+            static_cast<void>(reply.record.field(1));
+            static_cast<void>(reply.record.field(4));
+            answer.order.record = reply.record;
+            answer.order.current_code = current;
         }
         file.set_version_code(QString::number(current));
         file.save();

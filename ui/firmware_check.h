@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/firmware_worker.h"
 #include "updates/version_service.h"
 
 #include <QString>
@@ -12,10 +13,10 @@ namespace firmware {
 struct ArmInfo {
     enum Result { up_to_date = 1, update = 2 };
     Result result = up_to_date;
-    // The update order, for `update`: fields 1, 4 and 0 of the service's reply.
-    QString package_file_name;
-    QString package_directory;
-    QString version_code_text;
+    // For `update`: the service's newest record (its fields 1, 4 and 0 are the
+    // package file name, the directory and the version code text) and the
+    // current code.
+    UpdateOrder order;
 };
 
 // Compares the arm's code (its own report when it gave a non-zero one, else

@@ -32,10 +32,8 @@ void MainWindow::check_firmware() {
         if (!info || info->result != firmware::ArmInfo::update)
             return;
         firmware::WorkerSetup setup;
-        setup.version_port = software_update.version_service_port;
         setup.link_lost = &datareceivethread->stop_request();
-        firmware::download dialog(port, info->package_file_name, info->package_directory,
-                                  info->version_code_text, setup, this);
+        firmware::download dialog(port, info->order, setup, this);
         dialog.exec();
     });
 }

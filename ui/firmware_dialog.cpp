@@ -19,12 +19,10 @@ QFont font_of(int points) {
 }
 } // namespace
 
-download::download(std::shared_ptr<SerialPort> port, const QString& package_file_name,
-                   const QString& package_directory, const QString& version_code_text,
+download::download(std::shared_ptr<SerialPort> port, const UpdateOrder& order,
                    const WorkerSetup& setup, QWidget* parent)
     : QDialog(parent) {
-    thread = new downloadThread(std::move(port), package_file_name, package_directory,
-                                version_code_text, setup, this);
+    thread = new downloadThread(std::move(port), order, setup, this);
     initUI();
     connect(thread, &downloadThread::download_proess_signal, this,
             &download::change_progressbar_value, Qt::QueuedConnection);
@@ -33,7 +31,10 @@ download::download(std::shared_ptr<SerialPort> port, const QString& package_file
     connect(thread, &downloadThread::update_failed_signal, this, &download::show_failure,
             Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, &download::on_worker_ended, Qt::QueuedConnection);
+    connect(thread, &downloadThread::transfer_started_signal, cancelButton, &QWidget::hide,
+            Qt::QueuedConnection);
     connect(pushButton, &QPushButton::clicked, this, &download::done_over);
+    connect(cancelButton, &QPushButton::clicked, this, &download::cancel_download);
     thread->start();
     down_flag = false;
 }
@@ -70,6 +71,11 @@ void download::initUI() {
     pushButton->setGeometry(160, 230, 81, 31);
     pushButton->setFont(font_of(10));
     pushButton->hide();
+
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setGeometry(160, 230, 81, 31);
+    cancelButton->setFont(font_of(10));
 }
 
 void download::change_progressbar_value(int value) {
@@ -92,8 +98,18 @@ void download::show_failure(const QString& reason) {
     label_2->setText(reason);
 }
 
+void download::cancel_download() {
+    // The transfer may have begun before its signal arrived here.
+    if (!thread->cancel_download()) {
+        show_hint(QStringLiteral("正在更新进行中无法关闭"));
+        return;
+    }
+    cancelButton->hide();
+}
+
 void download::on_worker_ended() {
     worker_ended = true;
+    cancelButton->hide();
     if (down_flag)
         return;
     // A worker that ended without completing has failed, reported or not.

@@ -15,12 +15,13 @@ namespace firmware {
 
 // The firmware update dialog: starts its worker at once and shows the
 // package's name and progress, then the end of the update. It cannot be
-// closed while the worker runs; after completion or a failure it can.
+// closed while the worker runs; after completion or a failure it can. While
+// the package downloads, its cancel button ends the update; once the image
+// goes to the arm, the button is gone.
 class download : public QDialog {
     Q_OBJECT
 public:
-    download(std::shared_ptr<SerialPort> port, const QString& package_file_name,
-             const QString& package_directory, const QString& version_code_text,
+    download(std::shared_ptr<SerialPort> port, const UpdateOrder& order,
              const WorkerSetup& setup = {}, QWidget* parent = nullptr);
     // Waits for a worker that is still running (it is asked to stop first).
     ~download() override;
@@ -35,6 +36,7 @@ public:
     QProgressBar* progressBar = nullptr;
     QLabel* label_2 = nullptr;
     QPushButton* pushButton = nullptr;
+    QPushButton* cancelButton = nullptr; // "取消", during the download only
 
 public slots:
     void change_progressbar_value(int value);
@@ -49,6 +51,7 @@ protected:
 private slots:
     void show_failure(const QString& reason);
     void on_worker_ended();
+    void cancel_download();
 
 private:
     void initUI();

@@ -1,7 +1,6 @@
 #include "ui/firmware_worker.h"
 
 #include "base/guarded.h"
-#include "base/settings.h"
 #include "link/serial_port.h"
 #include "updates/package_fetch.h"
 #include "updates/version_file.h"
@@ -33,12 +32,11 @@ void remove_image_folder() {
 
 } // namespace
 
-downloadThread::downloadThread(std::shared_ptr<SerialPort> port, QString package_file_name,
-                               QString package_directory, QString version_code_text,
+downloadThread::downloadThread(std::shared_ptr<SerialPort> port, UpdateOrder order,
                                WorkerSetup setup, QObject* parent)
-    : QThread(parent), port(std::move(port)), package_file_name(std::move(package_file_name)),
-      package_directory(std::move(package_directory)),
-      version_code_text(std::move(version_code_text)), setup(setup) {}
+    : QThread(parent), port(std::move(port)), order(std::move(order)),
+      package_file_name(this->order.package_file_name()),
+      version_code_text(this->order.version_code_text()), setup(setup) {}
 
 downloadThread::~downloadThread() {
     request_stop();
@@ -55,15 +53,35 @@ void downloadThread::run() {
         emit update_failed_signal(QStringLiteral("固件更新出错，详见日志"));
 }
 
+bool downloadThread::cancel_download() {
+    int expected = downloading;
+    return phase.compare_exchange_strong(expected, cancelled) || expected == cancelled;
+}
+
+bool downloadThread::begin_transfer() {
+    int expected = downloading;
+    return phase.compare_exchange_strong(expected, transferring);
+}
+
 void downloadThread::update() {
     FetchOptions options;
     options.variant = FetchVariant::firmware;
+    options.version_code = parse_decimal_code(version_code_text);
+    options.installed_code = order.current_code;
     options.on_file_name = [&](const QString& name) { emit download_fliename_signal(name); };
     options.on_progress = [&](int value) { emit download_proess_signal(value); };
-    options.stop_requested = [&] { return stop_flag.load(); };
+    options.stop_requested = [&] { return stop_flag.load() || phase.load() == cancelled; };
     // An image left behind by an earlier, broken update must not be taken for this one.
     remove_image_folder();
-    const FetchResult fetched = fetch_package(package_directory, package_file_name, options);
+    const FetchResult fetched =
+        fetch_package(order.package_directory(), package_file_name, options);
+    if (phase.load() == cancelled) {
+        remove_image_folder();
+        report_failure(QStringLiteral("firmware update cancelled during the download of %1")
+                           .arg(package_file_name),
+                       QStringLiteral("固件下载已取消"));
+        return;
+    }
     if (!fetched.ok) {
         remove_image_folder();
         report_failure(QStringLiteral("firmware update ended: the package %1 was not fetched")
@@ -85,6 +103,14 @@ void downloadThread::update() {
                        QStringLiteral("与机械臂连接中断，固件未发送"));
         return;
     }
+    if (!begin_transfer()) {
+        remove_image_folder();
+        report_failure(QStringLiteral("firmware update cancelled after the download of %1")
+                           .arg(package_file_name),
+                       QStringLiteral("固件下载已取消"));
+        return;
+    }
+    emit transfer_started_signal();
     emit download_proess_signal(0);
     const bool sent = run_armfile(image);
     remove_image_folder();
@@ -109,16 +135,10 @@ bool downloadThread::run_armfile(const QString& image_file_name) {
 }
 
 void downloadThread::xmlfile_info() {
+    // The record of the image that went out, not a second answer of the
+    // service, which could name another version than the one the arm got.
     run_guarded([&] {
-        const QString path = firmware_version_path();
-        const VersionFile file = VersionFile::load(path, VersionFileKind::firmware);
-        const VersionReply reply = query_version(
-            load_settings().host_ip, firmware_keyword(file.text(QStringLiteral("release_status"))),
-            setup.version_port);
-        if (!reply.result.ok())
-            fail(QStringLiteral("the firmware version file is not refreshed: %1")
-                     .arg(reply.result.message));
-        rewrite_version_file(path, VersionFileKind::firmware, reply.record);
+        rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, order.record);
     });
 }
 

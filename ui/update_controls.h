@@ -11,7 +11,3 @@ struct SoftwareUpdateSetup {
     quint16 version_service_port = ::version_service_port;
     QString program_directory; // empty: the directory of the running program
 };
-
-// The largest gap between the installed and the newest version that the
-// updater closes in one run.
-constexpr qint64 max_update_gap = 10;

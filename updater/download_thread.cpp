@@ -6,8 +6,6 @@
 #include "updates/version_file.h"
 #include "updates/version_service.h"
 
-#include <limits>
-
 namespace {
 
 // Ends the run with an error code; `text` is the one log line it leaves.
@@ -88,10 +86,14 @@ void downloadThread::install() {
                     .arg(newest_code)
                     .arg(installed));
     }
-    if (gap > std::numeric_limits<int>::max()) {
+    // The controller hands over only this many versions; a service claiming
+    // more would have the same package installed again and again.
+    if (gap > max_update_gap) {
         end_run(UpdaterError::unknown_error,
-                QStringLiteral("the newest version %1 is too far from the installed %2")
+                QStringLiteral("the newest version %1 is more than %2 versions ahead of the "
+                               "installed %3; install it from the official website")
                     .arg(newest_code)
+                    .arg(max_update_gap)
                     .arg(installed));
     }
 
@@ -110,12 +112,13 @@ void downloadThread::install() {
                         .arg(newest_code));
         }
         check_stop();
-        if (!down_zip(record.field(4), record.field(1)))
+        if (!down_zip(record, installed))
             return;
         set_xml_info(record);
+        installed = record.version_code();
     }
     check_stop();
-    if (!down_zip(newest.field(4), newest.field(1)))
+    if (!down_zip(newest, installed))
         return;
     set_xml_info(newest);
     emit download_proess_signal(1000);
@@ -135,9 +138,13 @@ VersionRecord downloadThread::ask(VersionServiceConnection& connection, const QS
     return reply.record;
 }
 
-int downloadThread::down_zip(const QString& package_directory, const QString& package_file_name) {
+int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
+    const QString package_directory = record.field(4);
+    const QString package_file_name = record.field(1);
     FetchOptions options;
     options.variant = FetchVariant::updater;
+    options.version_code = record.version_code();
+    options.installed_code = installed;
     options.on_file_name = [this](const QString& name) { emit download_fliename_signal(name); };
     options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
     options.stop_requested = [this] { return stop_requested.load(); };
@@ -151,6 +158,12 @@ int downloadThread::down_zip(const QString& package_directory, const QString& pa
 }
 
 void downloadThread::set_xml_info(const VersionRecord& record) {
-    run_guarded(
-        [&] { rewrite_version_file(software_version_path(), VersionFileKind::software, record); });
+    try {
+        rewrite_version_file(software_version_path(), VersionFileKind::software, record);
+    } catch (const std::exception& failure) {
+        end_run(UpdaterError::unknown_error,
+                QStringLiteral("version %1 was installed but cannot be recorded, so the update "
+                               "stops here: %2")
+                    .arg(record.field(0), QString::fromStdString(failure.what())));
+    }
 }

@@ -181,29 +181,3 @@ SignatureResult check_minisign_file(const MinisignKey& key, const MinisignSignat
         QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));
     return check_minisign(key, signature, QByteArray(), message);
 }
-
-std::optional<QByteArray> signed_file_name(const MinisignSignature& signature) {
-    static const QByteArray prefix = "file:";
-    std::optional<QByteArray> name;
-    for (const QByteArray& field : signature.trusted_comment.split('\t')) {
-        if (!field.startsWith(prefix))
-            continue;
-        if (name)
-            return std::nullopt; // two names: neither can be trusted to be the one meant
-        name = field.mid(prefix.size());
-    }
-    return name;
-}
-
-SignatureResult check_signed_name(const MinisignSignature& signature, const QString& package_name) {
-    const std::optional<QByteArray> signed_name = signed_file_name(signature);
-    if (!signed_name) {
-        return {false, QStringLiteral("the signature's trusted comment names no signed file "
-                                      "(sign with minisign's default trusted comment)")};
-    }
-    if (*signed_name != package_name.toUtf8()) {
-        return {false, QStringLiteral("the signature is for the file \"%1\", not for \"%2\"")
-                           .arg(QString::fromUtf8(*signed_name).left(200), package_name)};
-    }
-    return {true, QString()};
-}

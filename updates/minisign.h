@@ -65,15 +65,6 @@ QString key_id_text(const QByteArray& key_id);
 SignatureResult check_minisign(const MinisignKey& key, const MinisignSignature& signature,
                                const QByteArray& prehash, const QByteArray& message);
 
-// The value of the trusted comment's "file:" field, which minisign -S writes by
-// default (tab-separated "key:value" fields); none when there is no such field
-// or more than one.
-std::optional<QByteArray> signed_file_name(const MinisignSignature& signature);
-
-// Whether the trusted comment names `package_name` as the signed file: a
-// signature holds for any file the key signed, so the name ties it to this one.
-SignatureResult check_signed_name(const MinisignSignature& signature, const QString& package_name);
-
 // Checks a file on disk: hashes it (or maps it, for the legacy form) and checks.
 SignatureResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
                                     const QString& path);

@@ -15,7 +15,7 @@ MinisignKey configured_package_key(const Settings& settings) {
 }
 
 void check_package(const MinisignKey& key, const QByteArray& signature_file, const QString& path,
-                   const QString& package_name, const QByteArray& prehash) {
+                   const PackageExpectation& expected, const QByteArray& prehash) {
     QString error;
     const std::optional<MinisignSignature> signature =
         parse_minisign_signature(signature_file, &error);
@@ -27,8 +27,12 @@ void check_package(const MinisignKey& key, const QByteArray& signature_file, con
                                         : check_minisign_file(key, *signature, path);
     if (!checked.ok)
         fail(checked.message);
-    // Only once the comment is known to be the signer's does its file name mean anything.
-    const SignatureResult named = check_signed_name(*signature, package_name);
-    if (!named.ok)
-        fail(named.message);
+    // Only once the comment is known to be the signer's do its fields mean anything.
+    const std::optional<PackageClaim> claim =
+        parse_package_claim(signature->trusted_comment, &error);
+    if (!claim)
+        fail(error);
+    const QString mismatch = claim_mismatch(*claim, expected);
+    if (!mismatch.isEmpty())
+        fail(mismatch);
 }

@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "updates/minisign.h"
+#include "updates/package_claim.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,8 +16,9 @@ MinisignKey configured_package_key(const Settings& settings);
 
 // Checks the package file at `path` against the bytes of its .minisig: the key
 // id, the signature over the file, the trusted comment, and that the comment
-// names `package_name` as the signed file. `prehash` is the file's BLAKE2b-512
-// when it was computed as the file arrived (empty: read from the file). Fails
-// (throws Failure) with the reason.
+// claims the expected package (name, version code, kind, newer than the
+// installed one). `prehash` is the file's BLAKE2b-512 when it was computed as
+// the file arrived (empty: read from the file). Fails (throws Failure) with the
+// reason.
 void check_package(const MinisignKey& key, const QByteArray& signature_file, const QString& path,
-                   const QString& package_name, const QByteArray& prehash = QByteArray());
+                   const PackageExpectation& expected, const QByteArray& prehash = QByteArray());

@@ -129,6 +129,23 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         fail(QStringLiteral("the package file name \"%1\" is kept for a staged update and is "
                             "never fetched")
                  .arg(name));
+    const PackageKind kind = fetched_kind(options.variant);
+    // Each channel refuses the other's packages before anything is written.
+    if (!has_channel_name(name, kind))
+        fail(QStringLiteral("the package file name \"%1\" is not the name of a %2 package")
+                 .arg(name, package_kind_name(kind)));
+    if (!options.version_code)
+        fail(QStringLiteral("no version code is given for the package %1").arg(name));
+    PackageExpectation expected;
+    expected.file = name;
+    expected.code = *options.version_code;
+    expected.kind = kind;
+    expected.installed_code = options.installed_code;
+    if (expected.installed_code && expected.code <= *expected.installed_code)
+        fail(QStringLiteral("the package %1 is version %2, not newer than the installed %3")
+                 .arg(name)
+                 .arg(expected.code)
+                 .arg(*expected.installed_code));
     if (!settings.password_issue.isEmpty())
         fail(settings.password_issue);
     if (settings.host_ip.isEmpty())
@@ -181,7 +198,7 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
 
     check_stop(options);
     try {
-        check_package(key, signature_file, download_path, name, download.hasher.finish());
+        check_package(key, signature_file, download_path, expected, download.hasher.finish());
     } catch (const Failure& failure) {
         fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name, failure.text()));
     }
@@ -200,6 +217,10 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
 }
 
 } // namespace
+
+PackageKind fetched_kind(FetchVariant variant) {
+    return variant == FetchVariant::firmware ? PackageKind::firmware : PackageKind::software;
+}
 
 int progress_percent(qint64 received, qint64 total) {
     if (total <= 0)

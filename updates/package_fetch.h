@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings.h"
+#include "updates/package_claim.h"
 
 #include <QString>
 
@@ -16,9 +17,15 @@ enum class FetchVariant {
     firmware,
 };
 
-// How a fetch reports to its caller, on the caller's thread.
+// What a fetch is for and how it reports to its caller, on the caller's thread.
 struct FetchOptions {
+    // The updater fetches software, the firmware worker firmware.
     FetchVariant variant = FetchVariant::updater;
+    // The version code the version service named for the package; the
+    // signature must claim it. Without one nothing is fetched.
+    std::optional<qint64> version_code;
+    // The version installed now, when known; the package must be newer.
+    std::optional<qint64> installed_code;
     std::function<void(const QString&)> on_file_name; // the package's name, once
     std::function<void(int)> on_progress;             // 0..100, once per block
     std::function<bool()> stop_requested;             // checked between steps and blocks
@@ -34,11 +41,17 @@ struct FetchResult {
 // truncated (57 of 100 gives 56), kept within 0..100.
 int progress_percent(qint64 received, qint64 total);
 
-// Brings one package from the FTP server into the working directory: log in,
+// The channel a variant fetches for.
+PackageKind fetched_kind(FetchVariant variant);
+
+// Brings one package from the FTP server into the working directory: the name
+// must have the channel's form and be a plain name under every platform's
+// rules; log in,
 // change to `package_directory`, SIZE, TYPE I, PASV, RETR in blocks of at
 // most 8192 bytes into `<package_file_name>.part` (created afresh), then
 // `<package_file_name>.minisig`; checks the signature against the configured
-// key, and that it was made for this name; only then renames the package to
+// key, and that its trusted comment claims this name, the expected version
+// code and the channel's kind (PackageExpectation); only then renames the package to
 // its own name, unpacks the archive into the working directory and deletes the
 // package. "update.zip" is never fetched. Settings come from load_settings().
 // A failure is logged with its reason, ends the fetch and leaves no package

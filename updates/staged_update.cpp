@@ -2,6 +2,7 @@
 
 #include "base/guarded.h"
 #include "updates/package_check.h"
+#include "updates/version_file.h"
 #include "updates/zip_extract.h"
 
 #include <QDir>
@@ -33,7 +34,19 @@ QByteArray read_signature(const QString& path) {
 void apply(const Settings& settings, const QString& package, const QString& signature,
            const QString& directory) {
     const MinisignKey key = configured_package_key(settings);
-    check_package(key, read_signature(signature), package, staged_package_name());
+    // A staged package belongs to the version that brought it along: one left
+    // over from an older version, or replayed, would take the programs back.
+    PackageExpectation expected;
+    expected.file = staged_package_name();
+    expected.kind = PackageKind::software;
+    try {
+        expected.code = VersionFile::load(QDir(directory).filePath(software_version_path()),
+                                          VersionFileKind::software)
+                            .version_code();
+    } catch (const Failure& failure) {
+        fail(QStringLiteral("the installed version cannot be read: %1").arg(failure.text()));
+    }
+    check_package(key, read_signature(signature), package, expected);
     extract_archive(package, directory);
     if (!QFile::remove(package))
         fail(QStringLiteral("it was unpacked but cannot be deleted"));

@@ -27,7 +27,8 @@ struct StagedResult {
 
 // Applies the staged update.zip of `directory`: only a regular file whose
 // update.zip.minisig verifies against the configured package key, signed for
-// the name "update.zip", is unpacked (by the extraction rules of every
+// the name "update.zip" as software of the installed version code (the
+// software version file of `directory`), is unpacked (by the extraction rules of every
 // package, all entries or none), and then both files are deleted. Anything
 // else leaves update.zip in place and logs why.
 StagedResult apply_staged_update(const Settings& settings, const QString& directory);

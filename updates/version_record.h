@@ -56,5 +56,9 @@ std::optional<QString> software_keyword(const QString& version_bit, const QStrin
 // The firmware keyword for the firmware file's `release_status`; none for other texts.
 std::optional<QString> firmware_keyword(const QString& release_status);
 
+// The largest gap between the installed and the newest software version that
+// one run of the updater closes: up to nine versions between and the newest.
+constexpr qint64 max_update_gap = 10;
+
 // The chain request for the version `versions_back` below the newest (1 or more).
 QString chain_keyword(int versions_back);

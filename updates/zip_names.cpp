@@ -89,5 +89,7 @@ bool is_plain_file_name(const QString& name) {
         if (is_separator(c) || c.unicode() < 0x20 || c.unicode() == 0x7F)
             return false;
     }
-    return true;
+    // On every platform: a name Windows would alter or take for a device
+    // (COM1, "a:b", "x.zip.") is no name the package can be kept under there.
+    return clean_component(name, NameRules::windows) == name;
 }

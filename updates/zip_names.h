@@ -23,5 +23,7 @@ struct EntryPath {
 EntryPath entry_path(const QString& entry_name, NameRules rules = NameRules::native);
 
 // Whether a package file name is a plain name: not empty, not "." or "..",
-// no separator, no drive prefix and no control character.
+// no separator, no drive prefix, no control character, and, on every
+// platform, nothing the Windows rules above would change (no <>:"|?*, no
+// trailing dot or blank, no device name such as COM1 or NUL.zip).
 bool is_plain_file_name(const QString& name);

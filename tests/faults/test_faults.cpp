@@ -78,8 +78,8 @@ void TestFaults::initTestCase() {
         QDir().mkpath(store.filePath(directory));
         const QString package = store.filePath(directory + "/update_1.0.1.zip");
         QVERIFY2(make_zip(package, entries, &error), qPrintable(error));
-        QVERIFY2(minisign_sign(directory == QLatin1String("good") ? keys : other, package, false,
-                               &error),
+        QVERIFY2(minisign_sign_package(directory == QLatin1String("good") ? keys : other, package,
+                                       101, PackageKind::software, &error),
                  qPrintable(error));
     }
 }

@@ -146,9 +146,12 @@ void TestFirmwareCheck::version_comparison() {
     QCOMPARE(messages.texts(), result == 1 ? QStringList{"已经是最新版本"} : QStringList{});
     QCOMPARE(file_code(), stored);
     if (result == 2) {
-        QCOMPARE(info->package_file_name, QStringLiteral("arm_server_V1.0.3_7.zip"));
-        QCOMPARE(info->package_directory, QStringLiteral("/fw/arm"));
-        QCOMPARE(info->version_code_text, version_code_text);
+        QCOMPARE(info->order.package_file_name(), QStringLiteral("arm_server_V1.0.3_7.zip"));
+        QCOMPARE(info->order.package_directory(), QStringLiteral("/fw/arm"));
+        QCOMPARE(info->order.version_code_text(), version_code_text);
+        // The whole record goes with the order: it is what the file records once sent.
+        QCOMPARE(info->order.record.field(6), QStringLiteral("5120"));
+        QCOMPARE(info->order.current_code, stored);
     }
 }
 

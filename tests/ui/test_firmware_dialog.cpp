@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,7 +29,22 @@ namespace {
 
 const QString good_package = "arm_server_V1.2.3_1001.zip";
 const QString folderless_package = "arm_server_V1.2.3_1002.zip";
+// Signed as version 12, whose code text cannot go into the header.
+const QString short_code_package = "arm_server_V1.2.3_1003.zip";
+// A software package's signature under a firmware package's name.
+const QString software_signed_package = "arm_server_V1.2.3_1004.zip";
 const QByteArray newest_record = "1001*arm_server_V1.2.3_1001.zip*2024-06-01*fixes*/fw*1.2.3*1200";
+// The code the arm has in the dialog tests: older than every package.
+constexpr qint64 arm_code = 10;
+
+// The order the check hands over: the service's record of `package` as `code`.
+firmware::UpdateOrder order_for(const QString& package, const QString& code) {
+    firmware::UpdateOrder order;
+    order.record =
+        VersionRecord({code, package, "2024-06-01", "sent to the arm", "/fw", "1.2.3", "777"});
+    order.current_code = arm_code;
+    return order;
+}
 
 void write_firmware_file() {
     write_file(firmware_version_path(),
@@ -65,6 +81,7 @@ private slots:
     void update_completes_then_closes();
     void failure_is_shown_and_closes_data();
     void failure_is_shown_and_closes();
+    void download_can_be_cancelled();
     void menu_action_runs_the_update();
 
 private:
@@ -92,12 +109,23 @@ void TestFirmwareDialog::initTestCase() {
                                  {"vantor_armfile/notes_9.txt", "not the image"},
                                  {"firmware_readme.txt", "stays"}};
     const QVector<ZipEntry> folderless{{"firmware_readme.txt", "no image here"}};
-    for (const auto& [name, entries] :
-         {std::pair{good_package, good}, std::pair{folderless_package, folderless}}) {
+    for (const auto& [name, entries, code] :
+         {std::tuple{good_package, good, 1001}, std::tuple{folderless_package, folderless, 1002},
+          std::tuple{short_code_package, good, 12},
+          std::tuple{software_signed_package, good, 1004}}) {
         const QString path = base + "/srv/fw/" + name;
         QVERIFY2(make_zip(path, entries, &error), qPrintable(error));
-        QVERIFY2(minisign_sign(keys, path, false, &error), qPrintable(error));
+        QVERIFY2(minisign_sign_package(keys, path, code,
+                                       name == software_signed_package ? PackageKind::software
+                                                                       : PackageKind::firmware,
+                                       &error),
+                 qPrintable(error));
     }
+    // A software package beside them: the firmware update must not even fetch it.
+    QVERIFY2(make_zip(base + "/srv/fw/update_1.0.5.zip", good, &error), qPrintable(error));
+    QVERIFY2(minisign_sign_package(keys, base + "/srv/fw/update_1.0.5.zip", 1005,
+                                   PackageKind::software, &error),
+             qPrintable(error));
     ftp = std::make_unique<FtpServerFixture>(base + "/srv", base + "/commands.log",
                                              FtpServerFixture::Options{});
     QVERIFY2(ftp->start(&error), qPrintable(error));
@@ -114,6 +142,7 @@ void TestFirmwareDialog::init() {
     service->start_listening();
     messages = std::make_unique<MessageRecorder>();
     progress.clear();
+    ftp->clear_commands();
 }
 
 void TestFirmwareDialog::cleanup() {
@@ -127,9 +156,8 @@ std::unique_ptr<download> TestFirmwareDialog::make_dialog(SimLink& link, const Q
                                                           const QString& code) {
     link.open(true);
     firmware::WorkerSetup setup;
-    setup.version_port = service->port();
     setup.link_lost = &link.receiver->stop_request();
-    auto dialog = std::make_unique<download>(link.port, package, "/fw", code, setup);
+    auto dialog = std::make_unique<download>(link.port, order_for(package, code), setup);
     connect(
         dialog->worker(), &firmware::downloadThread::download_proess_signal, dialog.get(),
         [this](int value) { progress << value; }, Qt::QueuedConnection);
@@ -151,6 +179,9 @@ void TestFirmwareDialog::update_completes_then_closes() {
 
     QVERIFY(wait_until([&] { return progress.contains(0); }, 10000)); // the transfer began
     QVERIFY(dialog->worker()->isRunning());
+    // Once the image goes to the arm, the download can no longer be cancelled.
+    QVERIFY(!dialog->cancelButton->isVisible());
+    QVERIFY(!dialog->worker()->cancel_download());
     QVERIFY(!dialog->close());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     QVERIFY(dialog->isVisible());
@@ -173,9 +204,12 @@ void TestFirmwareDialog::update_completes_then_closes() {
     QCOMPARE(firmware_frames(link.sim).size(), 1 + 5 + 2);
     const VersionFile refreshed =
         VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
+    // The record of what was sent, not a second answer of the service.
     QCOMPARE(refreshed.version_code(), 1001);
     QCOMPARE(refreshed.text("version_name"), good_package);
-    QCOMPARE(refreshed.text("file_size"), QStringLiteral("1200"));
+    QCOMPARE(refreshed.text("update_info"), QStringLiteral("sent to the arm"));
+    QCOMPARE(refreshed.text("file_size"), QStringLiteral("777"));
+    QVERIFY(service->requests().isEmpty());
 
     QVERIFY(dialog->close());
     QVERIFY(!dialog->isVisible());
@@ -191,18 +225,29 @@ void TestFirmwareDialog::failure_is_shown_and_closes_data() {
     QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<int>("frames"); // firmware frames the arm received
+    QTest::addColumn<int>("frames");    // firmware frames the arm received
+    QTest::addColumn<bool>("unpacked"); // the package's other entries were unpacked
     QTest::newRow("package not on the server") << QStringList{} << "arm_server_V1.2.3_9.zip"
                                                << "1001"
-                                               << "固件包下载失败" << 0;
+                                               << "固件包下载失败" << 0 << false;
     QTest::newRow("package without the image folder")
-        << QStringList{} << folderless_package << "1001"
-        << "固件包中没有固件文件" << 0;
-    QTest::newRow("version code 12") << QStringList{} << good_package << "12"
-                                     << "固件版本号格式不正确" << 0;
+        << QStringList{} << folderless_package << "1002"
+        << "固件包中没有固件文件" << 0 << true;
+    QTest::newRow("a software package's name: nothing is fetched")
+        << QStringList{} << "update_1.0.5.zip"
+        << "1005"
+        << "固件包下载失败" << 0 << false;
+    QTest::newRow("a package signed as software: nothing is unpacked")
+        << QStringList{} << software_signed_package << "1004"
+        << "固件包下载失败" << 0 << false;
+    QTest::newRow("a package signed as another version: nothing is unpacked")
+        << QStringList{} << good_package << "1005"
+        << "固件包下载失败" << 0 << false;
+    QTest::newRow("version code 12") << QStringList{} << short_code_package << "12"
+                                     << "固件版本号格式不正确" << 0 << true;
     QTest::newRow("acknowledgement dropped")
         << QStringList{"--drop-ack", "2"} << good_package << "1001"
-        << "机械臂没有应答，固件发送中断" << 3;
+        << "机械臂没有应答，固件发送中断" << 3 << true;
 }
 
 void TestFirmwareDialog::failure_is_shown_and_closes() {
@@ -211,6 +256,7 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     QFETCH(QString, code);
     QFETCH(QString, reason);
     QFETCH(int, frames);
+    QFETCH(bool, unpacked);
     SimLink link(arm);
     QVERIFY(link.started());
     std::unique_ptr<download> dialog = make_dialog(link, package, code);
@@ -224,12 +270,49 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     QVERIFY(!QDir("vantor_armfile").exists());
     QTest::qWait(200);
     QCOMPARE(firmware_frames(link.sim).size(), frames); // no end or finish packet
-    QVERIFY(service->requests().isEmpty());             // the version file is not refreshed
+    QCOMPARE(QFile::exists("firmware_readme.txt"), unpacked);
+    if (package.startsWith("update_"))
+        QVERIFY(ftp->commands().isEmpty());
+    QVERIFY(service->requests().isEmpty()); // the version file is not refreshed
     QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
              100);
 
     QVERIFY(dialog->close());
     QVERIFY(!dialog->isVisible());
+    QVERIFY(messages->texts().isEmpty());
+}
+
+void TestFirmwareDialog::download_can_be_cancelled() {
+    // A server that drips the package: it would take minutes.
+    FtpServerFixture::Options options;
+    options.drips << good_package + ":0.05";
+    FtpServerFixture dripping(base + "/srv", base + "/dripping.log", options);
+    QString error;
+    QVERIFY2(dripping.start(&error), qPrintable(error));
+    write_settings("settings.ini", "127.0.0.1", dripping.port(), FtpServerFixture::user(),
+                   FtpServerFixture::password(), keys.public_key_line);
+    SimLink link;
+    QVERIFY(link.started());
+    std::unique_ptr<download> dialog = make_dialog(link, good_package, "1001");
+    QVERIFY(dialog->cancelButton->isVisible());
+    QVERIFY(wait_until([&] { return QFile::exists(good_package + ".part"); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
+    QVERIFY(wait_until([&] { return dialog->worker_done(); }, 5000));
+    // Seen at the next wait for the server's bytes, within 0.1 s of the click.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(dialog->label->text(), QStringLiteral("固件更新失败"));
+    QCOMPARE(dialog->label_2->text(), QStringLiteral("固件下载已取消"));
+    QVERIFY(!dialog->cancelButton->isVisible());
+    QCOMPARE(dialog->pushButton->text(), QStringLiteral("关闭"));
+    QVERIFY(!QFile::exists(good_package + ".part"));
+    QVERIFY(!QDir("vantor_armfile").exists());
+    QTest::qWait(200);
+    QVERIFY(firmware_frames(link.sim).isEmpty());
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+             100);
+    QVERIFY(dialog->close());
     QVERIFY(messages->texts().isEmpty());
 }
 
@@ -261,7 +344,7 @@ void TestFirmwareDialog::menu_action_runs_the_update() {
     watch.stop();
     QVERIFY(seen);
     QVERIFY(!window.findChild<download*>());
-    QCOMPARE(service->requests(), (QStringList{"arm_new_version", "arm_new_version"}));
+    QCOMPARE(service->requests(), QStringList{"arm_new_version"});
     QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
     QCOMPARE(file_bytes(received), image);
     QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),

@@ -233,7 +233,8 @@ void TestSoftwareCheck::staged_package_without_the_service() {
     QVERIFY2(make_zip("update.zip", {{"staged.txt", "from the staged package"}}, &error),
              qPrintable(error));
     if (signed_package)
-        QVERIFY2(minisign_sign(keys, "update.zip", false, &error), qPrintable(error));
+        QVERIFY2(minisign_sign_package(keys, "update.zip", 100, PackageKind::software, &error),
+                 qPrintable(error));
 
     QVERIFY(wait_until([] { return QFile::exists("staged.txt") || !QFile::exists("update.zip"); },
                        signed_package ? 5000 : 2500) == signed_package);

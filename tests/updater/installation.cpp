@@ -31,8 +31,7 @@ bool PackageStore::make(QString* error) {
                        {QStringLiteral("notes/%1.txt").arg(code), random_bytes(256 * 1024, code)}},
                       error))
             return false;
-        // The default trusted comment names the package.
-        if (!minisign_sign(signing_keys, path, false, error))
+        if (!minisign_sign_package(signing_keys, path, code, PackageKind::software, error))
             return false;
     }
     return true;

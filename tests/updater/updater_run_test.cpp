@@ -7,6 +7,7 @@
 #include "updater/updater_setup.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -40,6 +41,8 @@ private slots:
     void nothing_to_install_data();
     void nothing_to_install();
     void failed_fetch_part_way_then_the_next_run_resumes();
+    void installs_only_what_the_chain_expects_data();
+    void installs_only_what_the_chain_expects();
     void service_failures_data();
     void service_failures();
     void missing_version_file_leaves_the_window_idle();
@@ -55,6 +58,7 @@ private:
     void run_window(Installation& installation, Seen* seen = nullptr, int timeout_ms = 30000);
 
     PackageStore store;
+    QString log_path; // the updater's test.log, opened where the test started
     std::unique_ptr<ServiceFixture> service;
     std::unique_ptr<FtpServerFixture> ftp;
     std::unique_ptr<download> window;
@@ -62,6 +66,7 @@ private:
 
 void UpdaterRunTest::initTestCase() {
     prepare_updater();
+    log_path = QDir::current().absoluteFilePath("test.log");
     QString error;
     QVERIFY2(store.make(&error), qPrintable(error));
 }
@@ -198,6 +203,81 @@ void UpdaterRunTest::failed_fetch_part_way_then_the_next_run_resumes() {
     QCOMPARE(service->requests(), (QStringList{keyword, "calligraphy_version_1"}));
     QCOMPARE(installation.recorded_code(), 103);
     QCOMPARE(file_bytes("program.txt"), QByteArray("103"));
+}
+
+void UpdaterRunTest::installs_only_what_the_chain_expects_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("installed");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("logged");
+
+    const QString unknown = QStringLiteral("   发生未知异常");
+    const QString timed_out = QStringLiteral("    连接超时");
+    QTest::newRow("newest far more than 10 versions ahead")
+        << "far ahead" << 100 << unknown << 100 << QStringList{keyword}
+        << "more than 10 versions ahead";
+    QTest::newRow("the chain names an older, correctly signed package")
+        << "older package in the chain" << 100 << timed_out << 101
+        << QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"}
+        << "signed as version 101, not as version 102";
+    QTest::newRow("the newest names the installed package")
+        << "installed package as the newest" << 102 << timed_out << 102 << QStringList{keyword}
+        << "signed as version 101, not as version 103";
+    QTest::newRow("a version that cannot be recorded stops the run")
+        << "version file not writable" << 100 << unknown << 100
+        << QStringList{keyword, "calligraphy_version_2"} << "cannot be recorded";
+}
+
+void UpdaterRunTest::installs_only_what_the_chain_expects() {
+    QFETCH(QString, fault);
+    QFETCH(int, installed);
+    QFETCH(QString, label);
+    QFETCH(int, recorded);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, logged);
+    service = std::make_unique<ServiceFixture>();
+    service->set_reply(keyword, version_record(103));
+    service->set_reply(QStringLiteral("calligraphy_version_2"), version_record(101));
+    service->set_reply(QStringLiteral("calligraphy_version_1"), version_record(102));
+    if (fault == "far ahead")
+        service->set_reply(keyword, "100100*update_1.0.3.zip*x*y*/software/x64*9.9.9*1\r\n");
+    else if (fault == "older package in the chain")
+        service->set_reply("calligraphy_version_1",
+                           "102*update_1.0.1.zip*x*y*/software/x64*1.0.2*1\r\n");
+    else if (fault == "installed package as the newest")
+        service->set_reply(keyword, "103*update_1.0.1.zip*x*y*/software/x64*1.0.3*1\r\n");
+    service->start_listening();
+    ftp = std::make_unique<FtpServerFixture>(store.root(), store.root() + "/commands-chain",
+                                             FtpServerFixture::Options{});
+    ftp->clear_commands();
+    QString error;
+    QVERIFY2(ftp->start(&error), qPrintable(error));
+    // A version file that every check reads but no rewrite can store a record in.
+    QByteArray version_file = software_version_file(installed);
+    if (fault == "version file not writable")
+        version_file.replace(QByteArray("<version_number>1.0.") +
+                                 QByteArray::number(installed - 100) + "</version_number>",
+                             "");
+    Installation installation(installed, version_file);
+    installation.configure("127.0.0.1", ftp->port(), store);
+    const qint64 log_mark = QFileInfo(log_path).size();
+    run_window(installation);
+
+    QCOMPARE(window->label->text(), label);
+    QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
+    QCOMPARE(installation.recorded_code(), recorded);
+    QCOMPARE(service->requests(), requests);
+    QVERIFY2(log_since(log_path, log_mark).contains(logged),
+             qPrintable(log_since(log_path, log_mark)));
+    if (fault == "far ahead")
+        QVERIFY(ftp->commands().isEmpty());
+    // Nothing past the failure: the refused package is not unpacked.
+    QCOMPARE(file_bytes("program.txt"), fault == "version file not writable" ? QByteArray("101")
+                                        : recorded > installed ? QByteArray::number(recorded)
+                                                               : QByteArray());
+    QVERIFY(!QFile::exists("notes/102.txt"));
 }
 
 void UpdaterRunTest::service_failures_data() {

@@ -94,6 +94,15 @@ void FetchRulesTest::tells_plain_names_data() {
     QTest::newRow("dot") << "." << false;
     QTest::newRow("dot dot") << ".." << false;
     QTest::newRow("line break") << "x.zip\r\nDELE y" << false;
+    // Windows rules hold on every platform: the name must be kept as it is there.
+    QTest::newRow("device name") << "COM1.zip" << false;
+    QTest::newRow("device name in lower case") << "nul.zip" << false;
+    QTest::newRow("device-like name") << "COM10.zip" << true;
+    QTest::newRow("colon") << "update_1:0.zip" << false;
+    QTest::newRow("forbidden characters") << "update_<1>|\"?*.zip" << false;
+    QTest::newRow("trailing dot") << "update_1.zip." << false;
+    QTest::newRow("trailing blank") << "update_1.zip " << false;
+    QTest::newRow("inner blank") << "update_1 0.zip" << true;
 }
 
 void FetchRulesTest::tells_plain_names() {

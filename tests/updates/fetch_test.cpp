@@ -15,6 +15,12 @@
 namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
+// The version code the version service names for every package here.
+constexpr qint64 package_code = 105;
+
+PackageKind kind_of(const QString& name) {
+    return name.startsWith("arm_server_V") ? PackageKind::firmware : PackageKind::software;
+}
 
 // What one fetch reported.
 struct Recorded {
@@ -57,7 +63,7 @@ private slots:
 
 private:
     void publish(const QString& name, const QVector<ZipEntry>& entries,
-                 const QString& signing = "key");
+                 const QString& signing = "key", qint64 code = package_code);
     void use_server(quint16 port, const QString& password = FtpServerFixture::password(),
                     bool private_file = true);
     Recorded fetch(const QString& name, FetchVariant variant = FetchVariant::updater,
@@ -86,7 +92,7 @@ void FetchTest::initTestCase() {
     QVERIFY2(make_minisign_keys(base_ + "/keys", &keys_, &error), qPrintable(error));
     QVERIFY2(make_minisign_keys(base_ + "/other_keys", &other_keys_, &error), qPrintable(error));
     FtpServerFixture::Options lenient;
-    lenient.breaks << QStringLiteral("broken.zip:262144");
+    lenient.breaks << QStringLiteral("update_broken.zip:262144");
     ftp_ = std::make_unique<FtpServerFixture>(base_ + "/srv", base_ + "/commands.log", lenient);
     QVERIFY2(ftp_->start(&error), qPrintable(error));
     FtpServerFixture::Options strict;
@@ -111,15 +117,20 @@ void FetchTest::cleanupTestCase() {
 }
 
 void FetchTest::publish(const QString& name, const QVector<ZipEntry>& entries,
-                        const QString& signing) {
+                        const QString& signing, qint64 code) {
     const QString path = server_dir_ + '/' + name;
     QFile::remove(path + ".minisig");
     QString error;
     QVERIFY2(make_zip(path, entries, &error), qPrintable(error));
     if (signing == "key" || signing == "legacy")
-        QVERIFY2(minisign_sign(keys_, path, signing == "legacy", &error), qPrintable(error));
+        QVERIFY2(
+            minisign_sign_package(keys_, path, code, kind_of(name), &error, signing == "legacy"),
+            qPrintable(error));
     else if (signing == "other")
-        QVERIFY2(minisign_sign(other_keys_, path, false, &error), qPrintable(error));
+        QVERIFY2(minisign_sign_package(other_keys_, path, code, kind_of(name), &error),
+                 qPrintable(error));
+    else if (signing == "default_comment")
+        QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
 }
 
 void FetchTest::use_server(quint16 port, const QString& password, bool private_file) {
@@ -131,6 +142,7 @@ Recorded FetchTest::fetch(const QString& name, FetchVariant variant, std::functi
     Recorded recorded;
     FetchOptions options;
     options.variant = variant;
+    options.version_code = package_code;
     options.on_progress = [&](int value) { recorded.progress << value; };
     options.on_file_name = [&](const QString& reported) {
         recorded.names << reported;
@@ -147,7 +159,7 @@ QString FetchTest::log_of_this_test() const {
 
 void FetchTest::small_package_reports_100_once() {
     // One stored empty entry named "a" (padded by the archive comment if need be): 100 bytes.
-    const QString path = server_dir_ + "/small.zip";
+    const QString path = server_dir_ + "/update_small.zip";
     QString error;
     QVERIFY(make_zip(path, {{"a", ""}}, &error));
     const int padding = int(100 - QFileInfo(path).size());
@@ -155,14 +167,15 @@ void FetchTest::small_package_reports_100_once() {
     if (padding > 0)
         QVERIFY(make_zip(path, {{"a", ""}}, &error, QByteArray(padding, 'c')));
     QCOMPARE(QFileInfo(path).size(), 100);
-    QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
+    QVERIFY2(minisign_sign_package(keys_, path, package_code, PackageKind::software, &error),
+             qPrintable(error));
 
-    const Recorded got = fetch("small.zip");
+    const Recorded got = fetch("update_small.zip");
     QVERIFY2(got.result.ok, qPrintable(got.result.message));
     QCOMPARE(got.progress, QList<int>{100});
-    QCOMPARE(got.names, QStringList{"small.zip"});
+    QCOMPARE(got.names, QStringList{"update_small.zip"});
     QVERIFY(QFile::exists("a"));
-    QVERIFY(!QFile::exists("small.zip"));
+    QVERIFY(!QFile::exists("update_small.zip"));
 }
 
 void FetchTest::large_package_rises_to_100() {
@@ -184,15 +197,16 @@ void FetchTest::large_package_rises_to_100() {
 
 void FetchTest::variants_keep_their_order_data() {
     QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("package");
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<bool>("local_file_when_named");
 
     // SIZE before TYPE I; the signature on the same connection; no QUIT.
-    QTest::newRow("updater") << int(FetchVariant::updater)
+    QTest::newRow("updater") << int(FetchVariant::updater) << "update_1.0.7.zip"
                              << QStringList{"USER", "PASS", "CWD",  "SIZE", "TYPE",
                                             "PASV", "RETR", "PASV", "RETR"}
                              << true;
-    QTest::newRow("firmware") << int(FetchVariant::firmware)
+    QTest::newRow("firmware") << int(FetchVariant::firmware) << "arm_server_V1.0.7_3.zip"
                               << QStringList{"USER", "PASS", "CWD",  "SIZE", "SIZE",
                                              "TYPE", "PASV", "RETR", "PASV", "RETR"}
                               << false;
@@ -200,14 +214,14 @@ void FetchTest::variants_keep_their_order_data() {
 
 void FetchTest::variants_keep_their_order() {
     QFETCH(int, variant);
+    QFETCH(QString, package);
     QFETCH(QStringList, commands);
     QFETCH(bool, local_file_when_named);
-    publish("arm_server_V1.0.7_3.zip",
-            {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
-    const Recorded got = fetch("arm_server_V1.0.7_3.zip", FetchVariant(variant));
+    publish(package, {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
+    const Recorded got = fetch(package, FetchVariant(variant));
     QVERIFY2(got.result.ok, qPrintable(got.result.message));
     QCOMPARE(ftp_->commands(), commands);
-    QCOMPARE(got.names, QStringList{"arm_server_V1.0.7_3.zip"});
+    QCOMPARE(got.names, QStringList{package});
     QCOMPARE(got.local_file_when_named, local_file_when_named);
     QCOMPARE(file_bytes("vantor_armfile/arm_3.bin"), QByteArray("image"));
 }
@@ -223,6 +237,10 @@ void FetchTest::names_with_directory_fail_before_connecting_data() {
     QTest::newRow("not an archive name") << "settings.ini";
     QTest::newRow("the staged package's name") << "update.zip";
     QTest::newRow("the staged package's name in capitals") << "Update.ZIP";
+    QTest::newRow("a firmware package's name") << "arm_server_V1.0.1_7.zip";
+    QTest::newRow("colon, taken by Windows for a stream") << "update_1:0.zip";
+    QTest::newRow("characters Windows forbids") << "update_<1>?.zip";
+    QTest::newRow("blank after the name") << "update_1.0.5.zip ";
 }
 
 void FetchTest::names_with_directory_fail_before_connecting() {
@@ -239,9 +257,12 @@ void FetchTest::names_with_directory_fail_before_connecting() {
 
 void FetchTest::size_refused_before_binary_type_fails_every_fetch() {
     publish("update_1.0.6.zip", {{"marker.txt", "m"}});
+    publish("arm_server_V1.0.6_1.zip", {{"marker.txt", "m"}});
     use_server(strict_ftp_->port());
     for (const FetchVariant variant : {FetchVariant::updater, FetchVariant::firmware}) {
-        const Recorded got = fetch("update_1.0.6.zip", variant);
+        const Recorded got =
+            fetch(variant == FetchVariant::updater ? "update_1.0.6.zip" : "arm_server_V1.0.6_1.zip",
+                  variant);
         QVERIFY(!got.result.ok);
         QVERIFY2(got.result.message.contains("SIZE"), qPrintable(got.result.message));
         QVERIFY(got.progress.isEmpty());
@@ -251,10 +272,11 @@ void FetchTest::size_refused_before_binary_type_fails_every_fetch() {
 }
 
 void FetchTest::empty_package_fails_at_unpacking() {
-    write_file(server_dir_ + "/empty.zip", QByteArray());
+    write_file(server_dir_ + "/update_empty.zip", QByteArray());
     QString error;
-    QVERIFY(minisign_sign(keys_, server_dir_ + "/empty.zip", false, &error));
-    const Recorded got = fetch("empty.zip");
+    QVERIFY(minisign_sign_package(keys_, server_dir_ + "/update_empty.zip", package_code,
+                                  PackageKind::software, &error));
+    const Recorded got = fetch("update_empty.zip");
     QVERIFY(!got.result.ok);
     QVERIFY(got.progress.isEmpty());
     QVERIFY2(got.result.message.contains("ZIP archive"), qPrintable(got.result.message));
@@ -265,8 +287,8 @@ void FetchTest::entries_stay_inside_working_directory() {
     QDir().mkpath("inner/install");
     QDir::setCurrent("inner/install");
     use_server(ftp_->port());
-    publish("paths.zip", {{"../../x.txt", "x"}, {"C:/dir/y.txt", "y"}});
-    const Recorded got = fetch("paths.zip");
+    publish("update_paths.zip", {{"../../x.txt", "x"}, {"C:/dir/y.txt", "y"}});
+    const Recorded got = fetch("update_paths.zip");
     QVERIFY2(got.result.ok, qPrintable(got.result.message));
     QCOMPARE(file_bytes("x.txt"), QByteArray("x"));
     QCOMPARE(file_bytes("dir/y.txt"), QByteArray("y"));
@@ -290,15 +312,15 @@ void FetchTest::links_planted_under_package_names_are_not_followed() {
 
 void FetchTest::broken_transfer_leaves_nothing() {
     const QByteArray content = random_bytes(1 << 20, 5);
-    publish("broken.zip", {{"big.bin", content}});
+    publish("update_broken.zip", {{"big.bin", content}});
     // The server breaks the first retrieval off after 256 KiB.
-    const Recorded first = fetch("broken.zip");
+    const Recorded first = fetch("update_broken.zip");
     QVERIFY(!first.result.ok);
     QVERIFY2(first.result.message.contains("broke off"), qPrintable(first.result.message));
     QVERIFY(first.progress.size() > 1);
     QCOMPARE(package_files(), QStringList());
     // The next fetch gets the whole package, which checks and unpacks.
-    const Recorded second = fetch("broken.zip");
+    const Recorded second = fetch("update_broken.zip");
     QVERIFY2(second.result.ok, qPrintable(second.result.message));
     QCOMPARE(file_bytes("big.bin"), content);
 }
@@ -320,11 +342,18 @@ void FetchTest::bad_signature_unpacks_nothing_data() {
     QTest::newRow("no key configured") << "no_key"
                                        << "packagePublicKey";
     QTest::newRow("old package replayed under a new name") << "replayed"
-                                                           << "not for \"signed.zip\"";
+                                                           << "not for \"update_signed.zip\"";
     QTest::newRow("firmware package served as software") << "firmware"
-                                                         << "not for \"signed.zip\"";
-    QTest::newRow("trusted comment names no file") << "custom_comment"
-                                                   << "names no signed file";
+                                                         << "not for \"update_signed.zip\"";
+    QTest::newRow("old version signed for this name")
+        << "old_code"
+        << "signed as version 101, not as version 105";
+    QTest::newRow("signed for this name as firmware") << "firmware_kind"
+                                                      << "signed as firmware, not as software";
+    QTest::newRow("minisign's default trusted comment") << "default_comment"
+                                                        << "lacks code: and kind:";
+    QTest::newRow("trusted comment without any field") << "custom_comment"
+                                                       << "lacks file: and code: and kind:";
     QTest::newRow("settings writable by others") << "writable_settings"
                                                  << "can be changed by group or others";
 }
@@ -332,12 +361,14 @@ void FetchTest::bad_signature_unpacks_nothing_data() {
 void FetchTest::bad_signature_unpacks_nothing() {
     QFETCH(QString, case_name);
     QFETCH(QString, logged);
-    const QString path = server_dir_ + "/signed.zip";
+    const QString path = server_dir_ + "/update_signed.zip";
     const QVector<ZipEntry> entries = {{"marker.txt", QByteArray(3000, 'm')}};
-    publish("signed.zip", entries,
-            case_name == "missing" ? "none"
-            : case_name == "other" ? "other"
-                                   : "key");
+    publish("update_signed.zip", entries,
+            case_name == "missing"           ? "none"
+            : case_name == "other"           ? "other"
+            : case_name == "default_comment" ? "default_comment"
+                                             : "key",
+            case_name == "old_code" ? 101 : package_code);
     if (case_name == "replayed" || case_name == "firmware") {
         // A package the key really signed, under its own name, served as this one.
         const QString signed_as =
@@ -348,6 +379,10 @@ void FetchTest::bad_signature_unpacks_nothing() {
         QFile::remove(path + ".minisig");
         QVERIFY(QFile::copy(signed_as, path));
         QVERIFY(QFile::copy(signed_as + ".minisig", path + ".minisig"));
+    } else if (case_name == "firmware_kind") {
+        QString error;
+        QVERIFY2(minisign_sign_package(keys_, path, package_code, PackageKind::firmware, &error),
+                 qPrintable(error));
     } else if (case_name == "custom_comment") {
         QString error;
         QVERIFY2(minisign_sign(keys_, path, false, &error, "release 1.0.6"), qPrintable(error));
@@ -371,7 +406,7 @@ void FetchTest::bad_signature_unpacks_nothing() {
         write_settings("settings.ini", "127.0.0.1", ftp_->port(), FtpServerFixture::user(),
                        FtpServerFixture::password(), QString());
     }
-    const Recorded got = fetch("signed.zip");
+    const Recorded got = fetch("update_signed.zip");
     QVERIFY(!got.result.ok);
     QVERIFY(!QFile::exists("marker.txt"));
     QVERIFY2(log_of_this_test().contains(logged), qPrintable(log_of_this_test()));
@@ -380,8 +415,8 @@ void FetchTest::bad_signature_unpacks_nothing() {
 }
 
 void FetchTest::legacy_signature_is_accepted() {
-    publish("legacy.zip", {{"marker.txt", "legacy"}}, "legacy");
-    const Recorded got = fetch("legacy.zip");
+    publish("update_legacy.zip", {{"marker.txt", "legacy"}}, "legacy");
+    const Recorded got = fetch("update_legacy.zip");
     QVERIFY2(got.result.ok, qPrintable(got.result.message));
     QCOMPARE(file_bytes("marker.txt"), QByteArray("legacy"));
 }
@@ -400,9 +435,10 @@ void FetchTest::silent_server_times_out() {
 }
 
 void FetchTest::stop_request_ends_fetch() {
-    publish("stopped.zip", {{"big.bin", random_bytes(1 << 20, 9)}});
+    publish("update_stopped.zip", {{"big.bin", random_bytes(1 << 20, 9)}});
     int blocks = 0;
-    const Recorded got = fetch("stopped.zip", FetchVariant::updater, [&] { return ++blocks > 3; });
+    const Recorded got =
+        fetch("update_stopped.zip", FetchVariant::updater, [&] { return ++blocks > 3; });
     QVERIFY(!got.result.ok);
     QVERIFY2(got.result.message.contains("stopped"), qPrintable(got.result.message));
     QVERIFY(got.progress.size() < 10);
@@ -421,7 +457,10 @@ void FetchTest::refused_login_fails() {
 
 void FetchTest::line_break_in_directory_is_refused() {
     // The directory comes from the version service: it must not smuggle in a command.
-    const FetchResult result = fetch_package("/pkg\r\nDELE update_1.0.5.zip", "update_1.0.5.zip");
+    FetchOptions options;
+    options.version_code = package_code;
+    const FetchResult result =
+        fetch_package("/pkg\r\nDELE update_1.0.5.zip", "update_1.0.5.zip", options);
     QVERIFY(!result.ok);
     QCOMPARE(ftp_->commands(), (QStringList{"USER", "PASS"}));
 }

@@ -237,6 +237,12 @@ bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, Q
     return run_minisign(arguments, error);
 }
 
+bool minisign_sign_package(const MinisignKeys& keys, const QString& file, qint64 code,
+                           PackageKind kind, QString* error, bool legacy) {
+    return minisign_sign(keys, file, legacy, error,
+                         trusted_comment_for({QFileInfo(file).fileName(), code, kind}));
+}
+
 // --- archives and files ----------------------------------------------------------
 
 bool make_zip(const QString& path, const QVector<ZipEntry>& entries, QString* error,

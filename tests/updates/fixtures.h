@@ -4,6 +4,8 @@
 // loopback ports: a version service stand-in, a listener that never answers,
 // the pyftpdlib server, minisign keys and signatures, ZIP archives.
 
+#include "updates/package_claim.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -123,6 +125,10 @@ bool make_minisign_keys(const QString& directory, MinisignKeys* keys, QString* e
 // default trusted comment unless `trusted_comment` is given.
 bool minisign_sign(const MinisignKeys& keys, const QString& file, bool legacy, QString* error,
                    const QString& trusted_comment = QString());
+// Signs a package as publishers do: the trusted comment
+// "file:<file's name> code:<code> kind:<kind>".
+bool minisign_sign_package(const MinisignKeys& keys, const QString& file, qint64 code,
+                           PackageKind kind, QString* error, bool legacy = false);
 
 // One archive entry: its name exactly as stored and its content; a name
 // ending in "/" makes a directory entry. `unix_mode` 0 keeps the default.

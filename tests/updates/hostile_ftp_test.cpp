@@ -20,6 +20,15 @@
 namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
+// The version code the version service names for the package served here.
+constexpr qint64 package_code = 105;
+
+// A fetch of the package the service named as `package_code`.
+FetchResult fetch(const Settings& settings, const QString& directory, const QString& name,
+                  FetchOptions options = {}) {
+    options.version_code = package_code;
+    return fetch_package(settings, directory, name, options);
+}
 
 } // namespace
 
@@ -32,6 +41,8 @@ private slots:
     void cleanupTestCase();
 
     void service_naming_update_zip_installs_nothing();
+    void only_the_offered_package_is_installed_data();
+    void only_the_offered_package_is_installed();
     void echoed_password_is_never_logged_data();
     void echoed_password_is_never_logged();
     void nothing_past_the_announced_size_is_written();
@@ -91,7 +102,8 @@ void HostileFtpTest::publish(const QString& name, const QByteArray& content) {
     const QString path = server_dir_ + '/' + name;
     QString error;
     QVERIFY2(make_zip(path, {{"payload.bin", content}}, &error), qPrintable(error));
-    QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
+    QVERIFY2(minisign_sign_package(keys_, path, package_code, PackageKind::software, &error),
+             qPrintable(error));
 }
 
 Settings HostileFtpTest::settings_for(quint16 port, const QString& password) {
@@ -126,8 +138,7 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
 
     const Settings settings = settings_for(server->port());
-    const FetchResult result =
-        fetch_package(settings, newest.record.field(4), newest.record.field(1));
+    const FetchResult result = fetch(settings, newest.record.field(4), newest.record.field(1));
     QVERIFY(!result.ok);
     QVERIFY(server->commands().isEmpty());
     // Nothing lies in the installation for the next start to apply.
@@ -135,6 +146,80 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QVERIFY(apply_staged_update(settings, QDir::currentPath()).outcome == StagedOutcome::none);
     QCOMPARE(file_bytes("Rozovoreziz"), QByteArray("installed"));
     QFile::remove(offered);
+}
+
+void HostileFtpTest::only_the_offered_package_is_installed_data() {
+    QTest::addColumn<QByteArray>("offered"); // the version service's record
+    QTest::addColumn<QString>("served");     // how the FTP server's package is signed
+    QTest::addColumn<bool>("firmware");      // asked by the firmware update
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("connects"); // whether the FTP server is asked at all
+
+    const QByteArray tail = "*2024-07-01*x*/pkg*2.0.1*1";
+    QTest::newRow("downgrade: an old, correctly signed package as the newest")
+        << "104*update_2.0.1.zip" + tail << "code 101" << false
+        << "signed as version 101, not as version 104" << true;
+    QTest::newRow("the installed version offered as the newest")
+        << "103*update_2.0.1.zip" + tail << "code 103" << false
+        << "not newer than the installed 103" << false;
+    QTest::newRow("a firmware package signed as firmware, renamed as software")
+        << "104*update_2.0.1.zip" + tail << "firmware" << false
+        << "signed as firmware, not as software" << true;
+    QTest::newRow("a firmware package's name offered as software")
+        << "104*arm_server_V1.0.1_7.zip" + tail << "code 104" << false
+        << "not the name of a software package" << false;
+    QTest::newRow("a software package's name offered as firmware")
+        << "104*update_2.0.1.zip" + tail << "code 104" << true
+        << "not the name of a firmware package" << false;
+    QTest::newRow("signed with minisign's default comment")
+        << "104*update_2.0.1.zip" + tail << "default" << false << "lacks code: and kind:" << true;
+}
+
+void HostileFtpTest::only_the_offered_package_is_installed() {
+    QFETCH(QByteArray, offered);
+    QFETCH(QString, served);
+    QFETCH(bool, firmware);
+    QFETCH(QString, reason);
+    QFETCH(bool, connects);
+    ServiceFixture service;
+    service.set_reply("calligraphy_new_version", offered);
+    service.start_listening();
+    const VersionReply newest =
+        query_version("127.0.0.1", QStringLiteral("calligraphy_new_version"), service.port());
+    QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
+    const QString name = newest.record.field(1);
+    // What the server holds under the offered name.
+    const QString path = server_dir_ + '/' + name;
+    QString error;
+    QVERIFY2(make_zip(path, {{"Rozovoreziz", "replaced"}}, &error), qPrintable(error));
+    if (served == "default")
+        QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
+    else
+        QVERIFY2(minisign_sign_package(
+                     keys_, path, served.mid(5).toLongLong(),
+                     served == "firmware" ? PackageKind::firmware : PackageKind::software, &error),
+                 qPrintable(error));
+    if (served == "firmware") // signed with the code offered
+        QVERIFY2(minisign_sign_package(keys_, path, 104, PackageKind::firmware, &error),
+                 qPrintable(error));
+    const auto server = start_server("offered", {});
+    server->clear_commands();
+    write_file("Rozovoreziz", "installed");
+
+    FetchOptions options;
+    options.variant = firmware ? FetchVariant::firmware : FetchVariant::updater;
+    options.version_code = newest.record.version_code();
+    options.installed_code = 103;
+    const FetchResult result =
+        fetch_package(settings_for(server->port()), newest.record.field(4), name, options);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    QCOMPARE(!server->commands().isEmpty(), connects);
+    // Nothing was unpacked, and no package is left to be unpacked later.
+    QCOMPARE(file_bytes("Rozovoreziz"), QByteArray("installed"));
+    QCOMPARE(package_files(), QStringList{"Rozovoreziz"});
+    QFile::remove(path);
+    QFile::remove(path + ".minisig");
 }
 
 void HostileFtpTest::echoed_password_is_never_logged_data() {
@@ -157,7 +242,7 @@ void HostileFtpTest::echoed_password_is_never_logged() {
     options.echo_password = true;
     const auto server = start_server("echo", options);
     const FetchResult result =
-        fetch_package(settings_for(server->port(), password), directory, "update_1.0.5.zip");
+        fetch(settings_for(server->port(), password), directory, "update_1.0.5.zip");
     QVERIFY(!result.ok);
     const QString log = log_of_this_test();
     // The server's own words are kept, the password in them is not.
@@ -178,8 +263,8 @@ void HostileFtpTest::nothing_past_the_announced_size_is_written() {
         progress << value;
         largest_part = qMax(largest_part, QFileInfo("update_1.0.5.zip.part").size());
     };
-    const FetchResult result = fetch_package(settings_for(server->port()), package_directory,
-                                             "update_1.0.5.zip", fetch_options);
+    const FetchResult result =
+        fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip", fetch_options);
     QVERIFY(!result.ok);
     QVERIFY2(result.message.contains("more than the 20000 bytes"), qPrintable(result.message));
     QVERIFY(real_size > 20000);
@@ -207,7 +292,7 @@ void HostileFtpTest::preliminary_replies_are_bounded() {
     options.preliminary = preliminary;
     const auto server = start_server("preliminary", options);
     const FetchResult result =
-        fetch_package(settings_for(server->port()), package_directory, "update_1.0.5.zip");
+        fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip");
     QCOMPARE(result.ok, ok);
     if (!ok)
         QVERIFY2(result.message.contains("preliminary replies"), qPrintable(result.message));
@@ -239,7 +324,7 @@ void HostileFtpTest::stop_request_ends_every_wait() {
     fetch_options.stop_requested = [&] { return clock.elapsed() > 2000; };
     clock.start();
     const FetchResult result =
-        fetch_package(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
+        fetch(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!result.ok);
     QVERIFY2(result.message.contains("stopped"), qPrintable(result.message));
@@ -260,7 +345,7 @@ void HostileFtpTest::dripping_servers_are_given_up() {
     const auto timed_fetch = [this](quint16 port, const QString& directory) {
         QElapsedTimer clock;
         clock.start();
-        const FetchResult result = fetch_package(settings_for(port), directory, "update_1.0.5.zip");
+        const FetchResult result = fetch(settings_for(port), directory, "update_1.0.5.zip");
         return std::make_pair(result, clock.elapsed());
     };
     // Only the data fetch gets as far as a download file in the shared working directory.

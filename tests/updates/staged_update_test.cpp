@@ -49,7 +49,15 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name_data() {
     QTest::newRow("signed package renamed to update.zip") << "renamed"
                                                           << "not for \"update.zip\"";
     QTest::newRow("trusted comment without a file name") << "custom_comment"
-                                                         << "names no signed file";
+                                                         << "lacks file:";
+    QTest::newRow("minisign's default trusted comment") << "default_comment"
+                                                        << "lacks code: and kind:";
+    QTest::newRow("left over from an older version") << "older"
+                                                     << "signed as version 99, not as version 100";
+    QTest::newRow("signed as firmware") << "firmware"
+                                        << "signed as firmware, not as software";
+    QTest::newRow("no installed version to compare with") << "no_version_file"
+                                                          << "installed version cannot be read";
     QTest::newRow("signed with another key") << "other_key"
                                              << "signed with key";
     QTest::newRow("altered after signing") << "altered"
@@ -79,12 +87,23 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name() {
         QVERIFY(write_file(made, "not an archive"));
     else
         QVERIFY2(make_zip(made, entries, &error), qPrintable(error));
-    if (staging != "unsigned") {
-        const MinisignKeys& signer = staging == "other_key" ? other_keys_ : keys_;
-        QVERIFY2(minisign_sign(signer, made, staging == "legacy", &error,
+    // The staged package of the installed version 100, signed as software.
+    if (staging == "custom_comment" || staging == "default_comment") {
+        QVERIFY2(minisign_sign(keys_, made, false, &error,
                                staging == "custom_comment" ? "release 1.0.6" : QString()),
                  qPrintable(error));
+    } else if (staging != "unsigned") {
+        const MinisignKeys& signer = staging == "other_key" ? other_keys_ : keys_;
+        QVERIFY2(minisign_sign_package(signer, made, staging == "older" ? 99 : 100,
+                                       staging == "firmware" ? PackageKind::firmware
+                                                             : PackageKind::software,
+                                       &error, staging == "legacy"),
+                 qPrintable(error));
     }
+    if (staging != "no_version_file")
+        QVERIFY(write_file(run_ + "/version_info/current_version.xml",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<version_info>"
+                           "<version version_code=\"100\"/></version_info>\n"));
     if (staging == "renamed") {
         QVERIFY(QFile::rename(made, package));
         QVERIFY(QFile::rename(made + ".minisig", package + ".minisig"));

@@ -10,12 +10,13 @@ builds from a staged installation of the working tree.
 For every version code from --installed + 1 to --newest it writes
 update_1.0.N.zip (the programs and images of --stage, plus release_notes.txt
 naming the version) into DIR/ftp/software/x64, and signs it with minisign
-(default trusted comment, so the signature names the package) using a key
-pair it makes in DIR/keys. The FTP password is read from the environment
+using a key pair it makes in DIR/keys, with the trusted comment
+"file:<name> code:<code> kind:software" that the clients require. The FTP password is read from the environment
 variable UPDATE_SERVER_PASSWORD and never printed.
 
 With --firmware-code N it also writes the firmware package
-arm_server_V1.0.1_N.zip into DIR/ftp/firmware, signed the same way: the folder
+arm_server_V1.0.1_N.zip into DIR/ftp/firmware, signed the same way (with
+"kind:firmware"): the folder
 vantor_armfile holding the image arm_7.bin (--firmware-bytes pseudo-random
 bytes, the same for the same code); "arm_new_version" and
 "arm_new_version_test" give its record.
@@ -94,6 +95,12 @@ def minisign(*arguments):
                    stdout=subprocess.DEVNULL)
 
 
+def sign_package(secret_key, path, code, kind):
+    """Signs a package so that the signature binds its name, version code and channel."""
+    comment = "file:%s code:%d kind:%s" % (os.path.basename(path), code, kind)
+    minisign("-S", "-s", secret_key, "-m", path, "-t", comment)
+
+
 def make_firmware_package(root, secret_key, code, size):
     name = "arm_server_V1.0.1_%d.zip" % code
     directory = os.path.join(root, FIRMWARE_DIRECTORY.strip("/"))
@@ -102,7 +109,7 @@ def make_firmware_package(root, secret_key, code, size):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr("vantor_armfile/", "")
         archive.writestr(FIRMWARE_IMAGE, random.Random(code).randbytes(size))
-    minisign("-S", "-s", secret_key, "-m", path)
+    sign_package(secret_key, path, code, "firmware")
     return "*".join([str(code), name, "2024-06-30", "演示固件 1.0.1", FIRMWARE_DIRECTORY,
                      "1.0.1", str(os.path.getsize(path))])
 
@@ -120,7 +127,7 @@ def make_packages(args):
     for code in range(args.installed + 1, args.newest + 1):
         path = os.path.join(directory, package_name(code))
         build_package(args.stage, path, code)
-        minisign("-S", "-s", secret_key, "-m", path)
+        sign_package(secret_key, path, code, "software")
         records[code] = "*".join([
             str(code), package_name(code), "2024-06-%02d" % (code - 100),
             "演示版本 %s" % version_text(code), PACKAGE_DIRECTORY, version_text(code),
