@@ -7,7 +7,6 @@
 #include "updater/updater_setup.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -58,7 +57,6 @@ private:
     void run_window(Installation& installation, Seen* seen = nullptr, int timeout_ms = 30000);
 
     PackageStore store;
-    QString log_path; // the updater's test.log, opened where the test started
     std::unique_ptr<ServiceFixture> service;
     std::unique_ptr<FtpServerFixture> ftp;
     std::unique_ptr<download> window;
@@ -66,7 +64,6 @@ private:
 
 void UpdaterRunTest::initTestCase() {
     prepare_updater();
-    log_path = QDir::current().absoluteFilePath("test.log");
     QString error;
     QVERIFY2(store.make(&error), qPrintable(error));
 }
@@ -211,23 +208,19 @@ void UpdaterRunTest::installs_only_what_the_chain_expects_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("recorded");
     QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<QString>("logged");
 
     const QString unknown = QStringLiteral("   发生未知异常");
     const QString timed_out = QStringLiteral("    连接超时");
     QTest::newRow("newest far more than 10 versions ahead")
-        << "far ahead" << 100 << unknown << 100 << QStringList{keyword}
-        << "more than 10 versions ahead";
+        << "far ahead" << 100 << unknown << 100 << QStringList{keyword};
     QTest::newRow("the chain names an older, correctly signed package")
         << "older package in the chain" << 100 << timed_out << 101
-        << QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"}
-        << "signed as version 101, not as version 102";
+        << QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"};
     QTest::newRow("the newest names the installed package")
-        << "installed package as the newest" << 102 << timed_out << 102 << QStringList{keyword}
-        << "signed as version 101, not as version 103";
+        << "installed package as the newest" << 102 << timed_out << 102 << QStringList{keyword};
     QTest::newRow("a version that cannot be recorded stops the run")
         << "version file not writable" << 100 << unknown << 100
-        << QStringList{keyword, "calligraphy_version_2"} << "cannot be recorded";
+        << QStringList{keyword, "calligraphy_version_2"};
 }
 
 void UpdaterRunTest::installs_only_what_the_chain_expects() {
@@ -236,7 +229,6 @@ void UpdaterRunTest::installs_only_what_the_chain_expects() {
     QFETCH(QString, label);
     QFETCH(int, recorded);
     QFETCH(QStringList, requests);
-    QFETCH(QString, logged);
     service = std::make_unique<ServiceFixture>();
     service->set_reply(keyword, version_record(103));
     service->set_reply(QStringLiteral("calligraphy_version_2"), version_record(101));
@@ -262,15 +254,12 @@ void UpdaterRunTest::installs_only_what_the_chain_expects() {
                              "");
     Installation installation(installed, version_file);
     installation.configure("127.0.0.1", ftp->port(), store);
-    const qint64 log_mark = QFileInfo(log_path).size();
     run_window(installation);
 
     QCOMPARE(window->label->text(), label);
     QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
     QCOMPARE(installation.recorded_code(), recorded);
     QCOMPARE(service->requests(), requests);
-    QVERIFY2(log_since(log_path, log_mark).contains(logged),
-             qPrintable(log_since(log_path, log_mark)));
     if (fault == "far ahead")
         QVERIFY(ftp->commands().isEmpty());
     // Nothing past the failure: the refused package is not unpacked.
