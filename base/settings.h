@@ -8,14 +8,17 @@ struct Settings {
     QString host_ip;
     int host_port = 21;
     QString ftp_user_name;
-    QString ftp_password;       // empty when missing or not trusted
-    QString password_issue;     // why the password was not taken, if it was not
-    QString package_public_key; // empty when missing or not trusted
-    QString public_key_issue;   // why the key was not taken, if it was not
+    QString ftp_password;         // empty when missing or not trusted
+    QString password_issue;       // why the password was not taken, if it was not
+    QString package_public_key;   // empty when missing or not trusted
+    QString public_key_issue;     // why the key was not taken, if it was not
+    qint64 max_package_mib = 512; // the largest package fetched, in MiB
     QStringList extra_ports;
 };
 
 // Reads the settings file; a missing file or key gives no value. On POSIX
 // systems the password is not taken from a file that group or others can read,
-// and neither the password nor the package key from one they can write.
+// and neither the password nor the package key from one they can write, from
+// a symbolic link, from a file another user owns, or from a directory that
+// group or others can write; the issue says which.
 Settings load_settings(const QString& path = QStringLiteral("settings.ini"));

@@ -42,9 +42,19 @@ void FtpClient::set_stop_request(std::function<bool()> stop_requested) {
     stop_requested_ = std::move(stop_requested);
 }
 
+void FtpClient::set_deadline(QDeadlineTimer deadline) {
+    deadline_ = deadline;
+}
+
+QDeadlineTimer FtpClient::step_deadline() const {
+    const QDeadlineTimer step(timeout_ms_);
+    return deadline_.deadline() < step.deadline() ? deadline_ : step;
+}
+
 void FtpClient::redact(const QString& secret) {
     if (!secret.isEmpty() && !secrets_.contains(secret))
         secrets_ << secret;
+    parser_.mask(secret);
 }
 
 QString FtpClient::quoted(const QString& server_text) const {
@@ -68,9 +78,11 @@ NetResult FtpClient::refused(const QByteArray& what, const FtpReply& reply) cons
 NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
     close();
     parser_ = FtpReplyParser();
+    for (const QString& secret : secrets_)
+        parser_.mask(secret);
     host_ = host;
     control_ = std::make_unique<QTcpSocket>();
-    NetResult connected = connect_socket(*control_, host, port, QDeadlineTimer(timeout_ms_));
+    NetResult connected = connect_socket(*control_, host, port, step_deadline());
     if (!connected.ok()) {
         connected.message = QStringLiteral("FTP: ") + connected.message;
         return connected;
@@ -163,8 +175,7 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
     // The address in the reply is ignored: the data comes from the control
     // connection's host, so a server cannot point the client elsewhere.
     QTcpSocket data;
-    step = connect_socket(data, control_->peerAddress().toString(), *port,
-                          QDeadlineTimer(timeout_ms_));
+    step = connect_socket(data, control_->peerAddress().toString(), *port, step_deadline());
     if (!step.ok()) {
         step.message = QStringLiteral("FTP data connection: ") + step.message;
         return step;
@@ -218,7 +229,17 @@ NetResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const 
         if (quiet.hasExpired())
             return NetResult::failure(NetStatus::timed_out,
                                       QStringLiteral("the FTP server timed out (%1)").arg(what));
-        const int slice = int(qBound<qint64>(1, quiet.remainingTime(), wait_slice_ms));
+        if (deadline_.hasExpired()) {
+            return NetResult::failure(
+                NetStatus::timed_out,
+                QStringLiteral("the fetch ran past its deadline (%1): the package at the rate "
+                               "floor plus the time-out of every exchange")
+                    .arg(what));
+        }
+        const qint64 left =
+            qMin(quiet.remainingTime(),
+                 deadline_.remainingTime() < 0 ? quiet.remainingTime() : deadline_.remainingTime());
+        const int slice = int(qBound<qint64>(1, left, wait_slice_ms));
         if (!socket.waitForReadyRead(slice) && socket.state() == QAbstractSocket::ConnectedState &&
             socket.error() != QAbstractSocket::SocketTimeoutError)
             return wait_failure(socket, what);

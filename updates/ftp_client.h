@@ -4,6 +4,7 @@
 #include "updates/net_result.h"
 #include "updates/rate_floor.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ public:
 
     // Asked at every wait for the server; true ends the step as stopped.
     void set_stop_request(std::function<bool()> stop_requested);
+    // Every wait and connect ends as timed out at `deadline`, whatever the
+    // server sends; by default there is none.
+    void set_deadline(QDeadlineTimer deadline);
     // Replaces `secret` by "***" in every server text put into a result message.
     void redact(const QString& secret);
 
@@ -77,6 +81,10 @@ private:
     QString host_;
     std::function<bool()> stop_requested_;
     QStringList secrets_;
+    // The bound of a connect or a wait: the time-out, or the deadline if sooner.
+    QDeadlineTimer step_deadline() const;
+
     QElapsedTimer clock_;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     RateFloor reply_floor_; // over one exchange: a command's replies, or the greeting
 };

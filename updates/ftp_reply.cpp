@@ -1,5 +1,7 @@
 #include "updates/ftp_reply.h"
 
+#include "updates/net_result.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -17,6 +19,11 @@ bool starts_with_code(const QString& line) {
 
 QString FtpReply::text() const {
     return lines.join(QLatin1String(" / "));
+}
+
+void FtpReplyParser::mask(const QString& secret) {
+    if (!secret.isEmpty() && !secrets_.contains(secret))
+        secrets_ << secret;
 }
 
 void FtpReplyParser::feed(const QByteArray& bytes) {
@@ -61,8 +68,11 @@ std::optional<FtpReply> FtpReplyParser::take() {
         }
         if (!starts_with_code(*line) || (line->size() > 3 && line->at(3) != QLatin1Char(' ') &&
                                          line->at(3) != QLatin1Char('-'))) {
+            QString quoted = *line;
+            for (const QString& secret : secrets_)
+                quoted = redact_secret(quoted, secret);
             error_ = QStringLiteral("the server sent a line that is no reply: \"%1\"")
-                         .arg(line->left(80));
+                         .arg(quoted.left(80));
             return std::nullopt;
         }
         FtpReply reply;

@@ -35,6 +35,9 @@ public:
     bool failed() const { return !error_.isEmpty(); }
     // What was wrong with the stream.
     const QString& error() const { return error_; }
+    // Replaces `secret` by "***" in any server text that error() quotes;
+    // masked before the quote is cut, so no part of it is left.
+    void mask(const QString& secret);
 
 private:
     std::optional<QString> next_line();
@@ -43,6 +46,7 @@ private:
     FtpReply open_reply_; // a multi-line reply still being read
     bool in_multiline_ = false;
     QString error_;
+    QStringList secrets_;
 };
 
 // The data port of a 227 reply's "h1,h2,h3,h4,p1,p2" (p1 * 256 + p2); the

@@ -5,6 +5,7 @@
 #include "updates/file_replace.h"
 #include "updates/ftp_client.h"
 #include "updates/package_check.h"
+#include "updates/rate_floor.h"
 #include "updates/staged_update.h"
 #include "updates/zip_extract.h"
 #include "updates/zip_names.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +103,34 @@ void create_download_file(Download& download, Leftovers& leftovers, const QStrin
     leftovers.add(path);
 }
 
+// A package larger than the configured cap or than the disk can hold is
+// refused before its transfer: a server's SIZE is all it takes to ask for it.
+void check_size(const Settings& settings, const QString& name, qint64 size) {
+    const qint64 cap = settings.max_package_mib * 1024 * 1024;
+    if (size > cap) {
+        fail(QStringLiteral("the package %1 is %2 bytes, more than the limit of %3 MiB "
+                            "(maxPackageMiB)")
+                 .arg(name)
+                 .arg(size)
+                 .arg(settings.max_package_mib));
+    }
+    const QStorageInfo disk(QDir::currentPath());
+    const qint64 free = disk.bytesAvailable();
+    if (disk.isValid() && free >= 0 && size > free) {
+        fail(QStringLiteral("the package %1 is %2 bytes, more than the %3 bytes free on the disk "
+                            "of %4")
+                 .arg(name)
+                 .arg(size)
+                 .arg(free)
+                 .arg(QDir::currentPath()));
+    }
+}
+
+// From the start of the fetch, now that the package's size is known.
+QDeadlineTimer deadline_for(qint64 size, const QElapsedTimer& started) {
+    return QDeadlineTimer(fetch_deadline_ms(size, network_timeout_ms()) - started.elapsed());
+}
+
 QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
     QByteArray signature;
     const NetResult got = ftp.retrieve(name, [&](const char* data, int size) {
@@ -160,9 +190,12 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
     // Declared before the download, so that the file is closed before it is removed.
     Leftovers leftovers;
     Download download;
+    QElapsedTimer started;
+    started.start();
     FtpClient ftp(network_timeout_ms());
     ftp.redact(settings.ftp_password);
     ftp.set_stop_request(options.stop_requested);
+    ftp.set_deadline(deadline_for(0, started));
     require(ftp.connect_to_host(settings.host_ip, quint16(settings.host_port)));
     require(ftp.login(settings.ftp_user_name, settings.ftp_password));
     require(ftp.change_directory(directory));
@@ -178,6 +211,8 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         if (options.on_file_name)
             options.on_file_name(name);
     }
+    check_size(settings, name, download.total);
+    ftp.set_deadline(deadline_for(download.total, started));
     check_stop(options);
     require(ftp.set_binary_type());
     require(ftp.retrieve(
@@ -217,6 +252,12 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
 }
 
 } // namespace
+
+qint64 fetch_deadline_ms(qint64 package_bytes, int timeout_ms) {
+    const qint64 floor_bytes_per_second = floor_window_bytes * 1000 / floor_window_ms;
+    return qint64(fetch_exchanges) * timeout_ms +
+           qMax<qint64>(package_bytes, 0) * 1000 / floor_bytes_per_second;
+}
 
 PackageKind fetched_kind(FetchVariant variant) {
     return variant == FetchVariant::firmware ? PackageKind::firmware : PackageKind::software;

@@ -37,6 +37,16 @@ struct FetchResult {
     QString message;
 };
 
+// The blocking exchanges of one fetch that each may take the network time-out:
+// connecting, the greeting, USER, PASS, CWD, SIZE twice, TYPE I, and PASV, the
+// data connection, RETR and its end for the package and its signature.
+constexpr int fetch_exchanges = 16;
+
+// A fetch's overall deadline: its package's bytes at the rate floor, plus the
+// time-out for each exchange. A package of 1 MiB with the 6 s time-out: 1024 s
+// + 96 s.
+qint64 fetch_deadline_ms(qint64 package_bytes, int timeout_ms);
+
 // The per-block progress: received / total in double precision, times 100,
 // truncated (57 of 100 gives 56), kept within 0..100.
 int progress_percent(qint64 received, qint64 total);
@@ -53,7 +63,10 @@ PackageKind fetched_kind(FetchVariant variant);
 // key, and that its trusted comment claims this name, the expected version
 // code and the channel's kind (PackageExpectation); only then renames the package to
 // its own name, unpacks the archive into the working directory and deletes the
-// package. "update.zip" is never fetched. Settings come from load_settings().
+// package. "update.zip" is never fetched. A SIZE above the configured cap
+// (maxPackageMiB) or the free space of the working directory's disk is
+// refused before the transfer, and the whole fetch ends at its deadline
+// (fetch_deadline_ms). Settings come from load_settings().
 // A failure is logged with its reason, ends the fetch and leaves no package
 // file behind; the password is never logged.
 FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr qint64 max_reply_bytes = 1024;
+// A reply is whole once no byte has come for this long after the last one.
+constexpr int reply_quiet_ms = 200;
 
 // A service that closes before answering, whether the close shows while the
 // request goes out or while the reply is awaited, gave an unusable reply.
@@ -20,6 +22,39 @@ NetResult socket_failure(const QTcpSocket& socket, const QString& what) {
     }
     return NetResult::failure(socket_error_kind(socket),
                               QStringLiteral("%1: %2").arg(what, socket.errorString()));
+}
+
+// Reads one reply, which a service or the network may cut into pieces: waits
+// up to the deadline for the first bytes, then takes bytes until none has
+// come for reply_quiet_ms, max_reply_bytes are read, or the service closes.
+// Bytes still arriving after the deadline mean a reply that is not whole.
+NetResult receive_reply(QTcpSocket& socket, const QDeadlineTimer& deadline, const QString& what,
+                        QByteArray* bytes) {
+    if (socket.bytesAvailable() == 0 &&
+        !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
+        return socket_failure(socket, what);
+    for (;;) {
+        bytes->append(socket.read(max_reply_bytes - bytes->size()));
+        if (bytes->size() >= max_reply_bytes)
+            return NetResult::success();
+        if (socket.bytesAvailable() > 0)
+            continue;
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return NetResult::success(); // closed after its reply
+        if (!socket.waitForReadyRead(reply_quiet_ms)) {
+            // Quiet, or closed in order: the reply is whole. Reset: it may not be.
+            if (socket.error() == QAbstractSocket::SocketTimeoutError ||
+                socket.error() == QAbstractSocket::RemoteHostClosedError)
+                return NetResult::success();
+            return socket_failure(socket, what);
+        }
+        if (deadline.hasExpired()) {
+            return NetResult::failure(
+                NetStatus::timed_out,
+                QStringLiteral("%1: the reply was still arriving when the time-out ended")
+                    .arg(what));
+        }
+    }
 }
 
 } // namespace
@@ -64,15 +99,17 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
             return reply;
         }
     }
-    if (socket_->bytesAvailable() == 0 && !socket_->waitForReadyRead(timeout)) {
-        const QString what = keyword
-                                 ? QStringLiteral("waiting for the reply to \"%1\"").arg(*keyword)
+    const QString what = keyword ? QStringLiteral("waiting for the reply to \"%1\"").arg(*keyword)
                                  : QStringLiteral("no keyword was sent (the version file selects "
                                                   "none); waiting for a reply");
-        reply.result = socket_failure(*socket_, what);
+    // The receive has the whole time-out, whatever the send took.
+    QByteArray bytes;
+    const NetResult received = receive_reply(*socket_, QDeadlineTimer(timeout), what, &bytes);
+    if (!received.ok()) {
+        reply.result = received;
         return reply;
     }
-    reply = parse_version_reply(socket_->read(max_reply_bytes));
+    reply = parse_version_reply(bytes);
     // A failure quotes the reply, which goes to the log: never with the FTP password in it.
     if (!reply.result.ok())
         reply.result.message = redact_secret(reply.result.message, load_settings().ftp_password);

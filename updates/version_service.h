@@ -25,9 +25,12 @@ public:
 
     // Connects to the service on `host` (a name or an address).
     NetResult open(const QString& host, quint16 port = version_service_port);
-    // Sends the keyword and "\n", then takes one receive of at most 1024 bytes
-    // and parses it. With no keyword nothing is sent and the receive waits
-    // for the time-out, so the query fails as timed out.
+    // Sends the keyword and "\n", then reads the reply, which may come in
+    // pieces: up to the time-out for its first bytes, then until no byte has
+    // come for 0.2 s, 1024 bytes are read or the service closes (a reply still
+    // arriving when the time-out ends fails as timed out), and parses it. With
+    // no keyword nothing is sent and the receive waits for the time-out, so
+    // the query fails as timed out.
     VersionReply request(const std::optional<QString>& keyword);
     // Closes the connection; harmless when it is not open.
     void close();

@@ -8,11 +8,12 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 
-#include <atomic>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -42,6 +43,8 @@ private slots:
     void settings_are_read();
     void settings_open_to_others_are_not_trusted_data();
     void settings_open_to_others_are_not_trusted();
+    void settings_not_ours_alone_are_not_trusted_data();
+    void settings_not_ours_alone_are_not_trusted();
     void extra_ports_that_cannot_be_read();
     void missing_settings_give_no_values();
     void worker_message_waits_for_the_gui_thread();
@@ -190,6 +193,55 @@ void TestBase::settings_open_to_others_are_not_trusted() {
     QVERIFY(!settings.password_issue.contains("s3cret"));
     QCOMPARE(settings.package_public_key, key_ok ? QStringLiteral("RWQkey") : QString());
     QCOMPARE(settings.public_key_issue.contains("packagePublicKey"), !key_ok);
+}
+
+void TestBase::settings_not_ours_alone_are_not_trusted_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("issue"); // empty: trusted
+
+    QTest::newRow("a private file of ours in a private directory") << "ours"
+                                                                   << "";
+    QTest::newRow("owned by another user, mode 600") << "other owner"
+                                                     << "is owned by user";
+    QTest::newRow("a link to a private file") << "link"
+                                              << "is a symbolic link";
+    QTest::newRow("in a directory others can write") << "open directory"
+                                                     << "can be changed by group or others";
+    QTest::newRow("in a directory the group can write") << "group directory"
+                                                        << "can be changed by group or others";
+}
+
+void TestBase::settings_not_ours_alone_are_not_trusted() {
+    QFETCH(QString, setup);
+    QFETCH(QString, issue);
+    QTemporaryDir directory; // mode 700
+    QVERIFY(directory.isValid());
+    const QString real = directory.filePath("real.ini");
+    const QString path = directory.filePath("settings.ini");
+    QFile file(setup == "link" ? real : path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[update]\nhostIp=10.0.0.5\nftpPassward=s3cret\npackagePublicKey=RWQkey\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    if (setup == "link")
+        QVERIFY(QFile::link(real, path));
+    if (setup == "other owner" && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+        QSKIP("only a privileged user can give the file to another user");
+    if (setup == "open directory" || setup == "group directory") {
+        const QFile::Permissions open = setup == "open directory"
+                                            ? QFile::WriteOther | QFile::ExeOther
+                                            : QFile::WriteGroup | QFile::ExeGroup;
+        QVERIFY(QFile::setPermissions(directory.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | open));
+    }
+    const Settings settings = load_settings(path);
+    QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5")); // the plain settings are read
+    QCOMPARE(settings.ftp_password, issue.isEmpty() ? QStringLiteral("s3cret") : QString());
+    QCOMPARE(settings.package_public_key, issue.isEmpty() ? QStringLiteral("RWQkey") : QString());
+    QVERIFY2(settings.password_issue.contains(issue), qPrintable(settings.password_issue));
+    QVERIFY2(settings.public_key_issue.contains(issue), qPrintable(settings.public_key_issue));
+    QCOMPARE(settings.password_issue.isEmpty(), issue.isEmpty());
+    QVERIFY(!settings.password_issue.contains("s3cret"));
 }
 
 void TestBase::missing_settings_give_no_values() {

@@ -16,6 +16,8 @@ private slots:
     void tells_plain_names();
     void computes_progress_data();
     void computes_progress();
+    void bounds_the_whole_fetch_data();
+    void bounds_the_whole_fetch();
     void keeps_the_rate_floor_data();
     void keeps_the_rate_floor();
 };
@@ -131,6 +133,27 @@ void FetchRulesTest::computes_progress() {
     QFETCH(qint64, total);
     QFETCH(int, percent);
     QCOMPARE(progress_percent(received, total), percent);
+}
+
+void FetchRulesTest::bounds_the_whole_fetch_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("timeout_ms");
+    QTest::addColumn<qint64>("deadline_ms");
+
+    // The package at 1 KiB/s, plus 16 exchanges at the time-out.
+    QTest::newRow("nothing known yet, updater") << qint64(0) << 6000 << qint64(96000);
+    QTest::newRow("nothing known yet, controller") << qint64(0) << 2000 << qint64(32000);
+    QTest::newRow("1 MiB in the updater") << qint64(1 << 20) << 6000 << qint64(1120000);
+    QTest::newRow("the default cap of 512 MiB")
+        << qint64(512) * 1024 * 1024 << 2000 << qint64(524320000);
+    QTest::newRow("a lying negative size counts as none") << qint64(-5) << 500 << qint64(8000);
+}
+
+void FetchRulesTest::bounds_the_whole_fetch() {
+    QFETCH(qint64, bytes);
+    QFETCH(int, timeout_ms);
+    QFETCH(qint64, deadline_ms);
+    QCOMPARE(fetch_deadline_ms(bytes, timeout_ms), deadline_ms);
 }
 
 void FetchRulesTest::keeps_the_rate_floor_data() {

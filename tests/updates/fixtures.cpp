@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -29,6 +30,11 @@ ServiceFixture::~ServiceFixture() {
 
 void ServiceFixture::set_reply(const QString& keyword, const QByteArray& reply) {
     replies_.insert(keyword, reply);
+}
+
+void ServiceFixture::send_in_pieces(int bytes, int pause_ms) {
+    piece_bytes_ = bytes;
+    piece_pause_ms_ = pause_ms;
 }
 
 void ServiceFixture::start_listening() {
@@ -59,10 +65,28 @@ void ServiceFixture::run() {
                         QMutexLocker lock(&mutex_);
                         requests_ << line;
                     }
-                    if (mode_ == Mode::not_gbk)
+                    if (mode_ == Mode::not_gbk) {
                         socket->write("105*\xff\xfe\xff*x");
-                    else if (replies_.contains(line))
+                    } else if (mode_ == Mode::drip) {
+                        auto* drip = new QTimer(socket);
+                        QObject::connect(drip, &QTimer::timeout, socket, [socket] {
+                            socket->write("1");
+                            socket->flush();
+                        });
+                        drip->start(100);
+                    } else if (replies_.contains(line) && piece_bytes_ > 0) {
+                        const QByteArray reply = replies_.value(line);
+                        for (int at = 0; at < reply.size(); at += piece_bytes_) {
+                            const QByteArray piece = reply.mid(at, piece_bytes_);
+                            QTimer::singleShot(at / piece_bytes_ * piece_pause_ms_, socket,
+                                               [socket, piece] {
+                                                   socket->write(piece);
+                                                   socket->flush();
+                                               });
+                        }
+                    } else if (replies_.contains(line)) {
                         socket->write(replies_.value(line));
+                    }
                     socket->flush();
                 }
             });
@@ -147,6 +171,8 @@ bool FtpServerFixture::start(QString* error) {
         arguments << QStringLiteral("--break") << break_rule;
     if (options_.echo_password)
         arguments << QStringLiteral("--echo-password");
+    if (options_.garble_pass > 0)
+        arguments << QStringLiteral("--garble-pass") << QString::number(options_.garble_pass);
     for (const QString& lie : options_.size_lies)
         arguments << QStringLiteral("--size-lie") << lie;
     for (const QString& drip : options_.drips)

@@ -22,16 +22,19 @@
 
 // The version service on its own thread: answers each request line by its
 // keyword (unknown keywords get nothing), keeps connections open, and can
-// instead close every connection at once or answer bytes that are not GBK.
+// instead close every connection at once, answer bytes that are not GBK, or
+// drip digits for ever; a reply can be sent in pieces with pauses between.
 class ServiceFixture : public QThread {
 public:
-    enum class Mode { answer, close_at_once, not_gbk };
+    enum class Mode { answer, close_at_once, not_gbk, drip };
 
     explicit ServiceFixture(Mode mode = Mode::answer);
     ~ServiceFixture() override;
 
     // The reply sent for a keyword line; set before the first request.
     void set_reply(const QString& keyword, const QByteArray& reply);
+    // Sends every reply in pieces of `bytes`, `pause_ms` apart; set before the first request.
+    void send_in_pieces(int bytes, int pause_ms);
     // Starts the thread and waits until it listens.
     void start_listening();
     quint16 port() const { return port_; }
@@ -46,6 +49,8 @@ protected:
 private:
     Mode mode_;
     QHash<QString, QByteArray> replies_;
+    int piece_bytes_ = 0;
+    int piece_pause_ms_ = 0;
     mutable QMutex mutex_;
     QStringList requests_;
     std::atomic<int> connections_{0};
@@ -86,6 +91,7 @@ public:
         QStringList breaks;        // "NAME:BYTES": first retrieval breaks off
         // Hostile servers:
         bool echo_password = false; // every refusal quotes the password sent
+        int garble_pass = 0;        // PASS answered by this many letters and the password
         QStringList size_lies;      // "NAME:BYTES": SIZE answers BYTES
         QStringList drips;          // "NAME:SECONDS": one byte of NAME every SECONDS
         double drip_greeting = 0;   // the greeting one byte every this many seconds

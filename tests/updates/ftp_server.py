@@ -14,6 +14,8 @@ environment variable FTP_TEST_PASSWORD.
 
 Hostile behaviour, for the tests of the client's bounds:
 --echo-password      every refusal (5xx) ends with the password last sent.
+--garble-pass N      PASS is answered by a line that is no reply: N letters, then
+                     the password.
 --size-lie NAME:N    SIZE of NAME answers N, whatever the file holds.
 --drip NAME:SECONDS  retrievals of NAME send one byte every SECONDS.
 --drip-greeting S    an endless multi-line greeting, one byte every S seconds.
@@ -120,6 +122,9 @@ def make_handler(args):
 
         def ftp_PASS(self, line):
             self.last_password = line
+            if args.garble_pass:
+                self.push("x" * args.garble_pass + line + "\r\n")
+                return
             return super().ftp_PASS(line)
 
         def respond(self, resp, logfun=None):
@@ -159,6 +164,7 @@ def main():
     parser.add_argument("--break", dest="breaks", action="append", default=[])
     parser.add_argument("--commands")
     parser.add_argument("--echo-password", action="store_true")
+    parser.add_argument("--garble-pass", type=int, default=0)
     parser.add_argument("--size-lie", dest="size_lies", action="append", default=[])
     parser.add_argument("--drip", dest="drips", action="append", default=[])
     parser.add_argument("--drip-greeting", type=float, default=0)

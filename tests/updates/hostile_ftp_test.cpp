@@ -46,6 +46,9 @@ private slots:
     void echoed_password_is_never_logged_data();
     void echoed_password_is_never_logged();
     void nothing_past_the_announced_size_is_written();
+    void sizes_beyond_the_bounds_are_refused_data();
+    void sizes_beyond_the_bounds_are_refused();
+    void a_dripping_transfer_ends_at_the_deadline();
     void preliminary_replies_are_bounded_data();
     void preliminary_replies_are_bounded();
     void stop_request_ends_every_wait_data();
@@ -225,29 +228,35 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
 void HostileFtpTest::echoed_password_is_never_logged_data() {
     QTest::addColumn<QString>("password"); // configured
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<int>("garble"); // PASS answered by a line of this many letters + password
     QTest::addColumn<QString>("refused");
 
     QTest::newRow("refused login echoes the wrong password")
-        << "Wrong-pw-for-tests" << package_directory << "PASS";
+        << "Wrong-pw-for-tests" << package_directory << 0 << "PASS";
     QTest::newRow("refused directory after login")
-        << FtpServerFixture::password() << "/no-such-directory"
-        << "CWD";
+        << FtpServerFixture::password() << "/no-such-directory" << 0 << "CWD";
+    // The quote of such a line is cut at 80 characters: masked first, no prefix is left.
+    QTest::newRow("a line that is no reply, the password across the cut")
+        << FtpServerFixture::password() << package_directory << 70 << "xxxxxxxxxx***";
 }
 
 void HostileFtpTest::echoed_password_is_never_logged() {
     QFETCH(QString, password);
     QFETCH(QString, directory);
+    QFETCH(int, garble);
     QFETCH(QString, refused);
     FtpServerFixture::Options options;
-    options.echo_password = true;
+    options.echo_password = garble == 0;
+    options.garble_pass = garble;
     const auto server = start_server("echo", options);
     const FetchResult result =
         fetch(settings_for(server->port(), password), directory, "update_1.0.5.zip");
     QVERIFY(!result.ok);
     const QString log = log_of_this_test();
     // The server's own words are kept, the password in them is not.
-    QVERIFY2(log.contains(refused) && log.contains("(password: ***)"), qPrintable(log));
-    QVERIFY2(!log.contains(password), qPrintable(log));
+    QVERIFY2(log.contains(refused) && (garble > 0 || log.contains("(password: ***)")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(password.left(6)), qPrintable(log));
     QVERIFY(!result.message.contains(password));
 }
 
@@ -272,6 +281,61 @@ void HostileFtpTest::nothing_past_the_announced_size_is_written() {
     // Blocks within the announced size were taken and reported, never more than 100.
     QVERIFY(!progress.isEmpty());
     QVERIFY(*std::max_element(progress.begin(), progress.end()) <= 100);
+    QCOMPARE(package_files(), QStringList());
+}
+
+void HostileFtpTest::sizes_beyond_the_bounds_are_refused_data() {
+    QTest::addColumn<qint64>("announced"); // the SIZE reply
+    QTest::addColumn<qint64>("cap_mib");   // maxPackageMiB
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("10^12 bytes, above the default cap")
+        << qint64(1000000000000) << qint64(512) << "more than the limit of 512 MiB";
+    QTest::newRow("a byte above a lowered cap")
+        << qint64(1024 * 1024 + 1) << qint64(1) << "more than the limit of 1 MiB";
+    // No disk here has 10^15 bytes free.
+    QTest::newRow("within the cap, beyond the free space")
+        << qint64(1000000000000000) << (qint64(1) << 30) << "free on the disk";
+}
+
+void HostileFtpTest::sizes_beyond_the_bounds_are_refused() {
+    QFETCH(qint64, announced);
+    QFETCH(qint64, cap_mib);
+    QFETCH(QString, reason);
+    FtpServerFixture::Options options;
+    options.size_lies << QStringLiteral("update_1.0.5.zip:%1").arg(announced);
+    const auto server = start_server("size-bound", options);
+    server->clear_commands();
+    Settings settings = settings_for(server->port());
+    settings.max_package_mib = cap_mib;
+    const FetchResult result = fetch(settings, package_directory, "update_1.0.5.zip");
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    // Refused on the SIZE reply: no transfer was asked for, nothing written.
+    QVERIFY(!server->commands().contains("RETR"));
+    QCOMPARE(package_files(), QStringList());
+}
+
+void HostileFtpTest::a_dripping_transfer_ends_at_the_deadline() {
+    // Small: at the rate floor the package takes under a second; with a time-out
+    // of 0.5 s the 16 exchanges add 8 s. A byte every 0.2 s keeps every wait
+    // alive and stays far inside the floor's first 30 s window.
+    publish("update_small.zip", random_bytes(600, 3));
+    const qint64 size = QFileInfo(server_dir_ + "/update_small.zip").size();
+    FtpServerFixture::Options options;
+    options.drips << QStringLiteral("update_small.zip:0.2");
+    const auto server = start_server("deadline", options);
+    set_network_timeout_ms(500);
+    QElapsedTimer clock;
+    clock.start();
+    const FetchResult result =
+        fetch(settings_for(server->port()), package_directory, "update_small.zip");
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains("ran past its deadline"), qPrintable(result.message));
+    const qint64 deadline = 16 * 500 + size * 1000 / 1024;
+    QVERIFY2(elapsed >= deadline - 100 && elapsed < deadline + 2000,
+             qPrintable(QStringLiteral("%1 ms, deadline %2 ms").arg(elapsed).arg(deadline)));
     QCOMPARE(package_files(), QStringList());
 }
 

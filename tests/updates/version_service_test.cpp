@@ -34,6 +34,9 @@ private slots:
     void receive_gives_up_at_timeout();
     void no_keyword_sends_nothing_and_times_out();
     void echoed_password_is_not_quoted();
+    void reply_in_pieces_is_read_whole_data();
+    void reply_in_pieces_is_read_whole();
+    void dripping_service_times_out();
 };
 
 void VersionServiceTest::answers_keyword_requests() {
@@ -179,6 +182,59 @@ void VersionServiceTest::echoed_password_is_not_quoted() {
     QVERIFY(!reply.result.ok());
     QVERIFY2(reply.result.message.contains("code ***"), qPrintable(reply.result.message));
     QVERIFY(!reply.result.message.contains(password));
+}
+
+void VersionServiceTest::reply_in_pieces_is_read_whole_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("piece_bytes"); // 0: one piece
+    QTest::addColumn<int>("pause_ms");
+    QTest::addColumn<int>("fields"); // of the record read
+
+    const QByteArray record = "101*update_1.0.1.zip*2024-06-01*fixes*/pkg*1.0.1*4096\r\n";
+    QTest::newRow("whole") << record << 0 << 0 << 7;
+    QTest::newRow("the code cut after its first digit") << record << 1 << 0 << 7;
+    QTest::newRow("pieces 50 ms apart") << record << 10 << 50 << 7;
+    QTest::newRow("a byte every 150 ms, within the quiet interval")
+        << record.left(8) << 1 << 150 << 2;
+    // A pause longer than the quiet interval ends the reply: the rest is not waited for.
+    QTest::newRow("a pause past the quiet interval") << record << 4 << 400 << 2;
+    // Only the first 1024 bytes are taken.
+    QTest::newRow("1500 bytes in pieces") << "101*" + QByteArray(1496, 'x') << 500 << 50 << 2;
+}
+
+void VersionServiceTest::reply_in_pieces_is_read_whole() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, piece_bytes);
+    QFETCH(int, pause_ms);
+    QFETCH(int, fields);
+    set_network_timeout_ms(2000);
+    ServiceFixture service;
+    service.set_reply("calligraphy_new_version", reply);
+    if (piece_bytes > 0)
+        service.send_in_pieces(piece_bytes, pause_ms);
+    service.start_listening();
+    const VersionReply got =
+        query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
+    QCOMPARE(got.record.field_count(), fields);
+    QCOMPARE(got.record.version_code(), 101);
+    if (reply.size() > 1024)
+        QCOMPARE(got.record.field(1).size(), 1024 - 4);
+}
+
+void VersionServiceTest::dripping_service_times_out() {
+    // A digit every 0.1 s for ever: never quiet, never 1024 bytes in 2 s.
+    set_network_timeout_ms(2000);
+    ServiceFixture service(ServiceFixture::Mode::drip);
+    service.start_listening();
+    QElapsedTimer clock;
+    clock.start();
+    const VersionReply got =
+        query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(got.result.status, NetStatus::timed_out);
+    QVERIFY2(got.result.message.contains("still arriving"), qPrintable(got.result.message));
+    QVERIFY2(elapsed >= 1900 && elapsed < 3000, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(VersionServiceTest)
