@@ -130,5 +130,11 @@ Settings load_settings(const QString& path) {
         log_info(QStringLiteral("[serial] extraPorts in %1 cannot be read; no extra ports listed")
                      .arg(path));
     }
+    run_guarded([&] {
+        const QVariant points = ini.value(QStringLiteral("brush/points"));
+        settings.brush_points = points.type() == QVariant::StringList
+                                    ? points.toStringList()
+                                    : points.toString().split(QLatin1Char(','));
+    });
     return settings;
 }

@@ -14,6 +14,7 @@ struct Settings {
     QString public_key_issue;     // why the key was not taken, if it was not
     qint64 max_package_mib = 512; // the largest package fetched, in MiB
     QStringList extra_ports;
+    QStringList brush_points; // [brush] points: "depth width" entries as written
 };
 
 // Reads the settings file; a missing file or key gives no value. On POSIX

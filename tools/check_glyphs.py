@@ -9,8 +9,9 @@ failure and that keeps the brush inside the arm's writing area:
     at the start or end of a line, numbers as -?digits[.digits] with at most
     two decimals; every stroke is a start line and at least one point line;
   * mapped to the arm (x' = 75 - x, y' = -295 - y) every point lies in
-    x' -60..60 and y' -425..-305, and its z in 80.30..83.80 (the reference
-    down height 85.30 minus a depth of 1.5 to 5);
+    x' -60..60 and y' -425..-305, and its z in 75.55..85.30 (the reference
+    down height 85.30 minus a depth of 0, the surface, to 9.75, where the
+    default brush lies flat);
   * consecutive points of a stroke lie at most 2 file units apart.
 The folder holds no other file.  Prints one line per violation and a summary;
 exits 1 when any file fails.
@@ -32,7 +33,7 @@ WORK_SPACE_X = 150.0
 WORK_SPACE_Y = -295.0
 ARM_X = (-60.0, 60.0)
 ARM_Y = (-425.0, -305.0)
-Z_RANGE = (80.30, 83.80)
+Z_RANGE = (75.55, 85.30)
 MAX_STEP = 2.0
 
 NUM = r"-?\d+(?:\.\d{1,2})?"
@@ -194,7 +195,8 @@ def self_test(folder):
         "text before the first m": b"x\n" + good,
         "three decimals": first + b"1\n" + rest,
         "point beyond the writing area": first + b"\nl 135.5 130 82\n" + rest,
-        "z too shallow": first + b"\n" + second.rsplit(b" ", 1)[0] + b" 84\n" + rest2,
+        "z above the paper": first + b"\n" + second.rsplit(b" ", 1)[0] + b" 85.31\n" + rest2,
+        "z deeper than flat": first + b"\n" + second.rsplit(b" ", 1)[0] + b" 75.5\n" + rest2,
         "gap above 2 units": good + b"m 20 20 82\nl 22.1 20 82\n",
         "stroke without point lines": good + b"m 20 20 82\n",
         "missing z": first + b"\n" + second.rsplit(b" ", 1)[0] + b"\n" + rest2,

@@ -5,8 +5,8 @@ Reads word/1/1.txt .. 115.txt as the controller reads them, carries every
 point into the arm's frame with the controller's mapping (x' = 75 - x,
 y' = -295 - y) and draws it as the writer sees the paper: from the arm's
 base looking along -y, far side up, -x to the right.  The line width follows
-the brush depth 85.30 - z as the simulated brush spreads (0.4 + depth
-units).  Strokes are coloured by their order, from red (first) to blue
+the brush depth 85.30 - z as the simulated brush spreads (0.4 + 1.19 x
+depth units, at most 12; no ink above the surface).  Strokes are coloured by their order, from red (first) to blue
 (last), with the stroke's number at its start point; every cell is labelled
 with the glyph id and its character.  The grey square is the writing area
 x' -60..60, y' -425..-305.
@@ -40,6 +40,8 @@ HEADER = 40
 DEFAULT_DEPTH = 3.3        # depth of a point that gives no z
 DOWN_HEIGHT = 85.30        # reference down height of file z values
 BRUSH_TIP = 0.4            # width of the brush where it just touches
+BRUSH_PER_DEPTH = 1.19     # its widening per unit of depth
+BRUSH_FLAT = 12.0          # its width pressed flat
 
 
 # The couplets as the controller's couplet buttons list them: upper line,
@@ -121,7 +123,7 @@ def draw_glyph(draw, ox, oy, strokes, small):
         prev = None
         for x, y, z in points:
             depth = DEFAULT_DEPTH if z is None else DOWN_HEIGHT - z
-            w = (BRUSH_TIP + depth) * PX
+            w = min(BRUSH_TIP + BRUSH_PER_DEPTH * depth, BRUSH_FLAT) * PX if depth > 0 else 0
             p = px(x, y)
             if prev is not None:
                 draw.line([prev, p], fill=colour, width=max(1, int(round(w))))

@@ -23,13 +23,22 @@ Geometry of the stored points:
     (looking along -y: far is up, -x is right) every character stands
     upright and unmirrored;
   * each median has its corners rounded (a quadratic arc at every inner
-    vertex, tighter at sharp turns so hooks stay hooks) and is resampled at
-    equal arc-length steps, consecutive points at most 2 file units apart;
+    vertex, tighter at sharp turns so hooks stay hooks) and is carried on at
+    both ends, along its direction, to where a round brush end of the local
+    width meets the outline's end: a median stops short of the stroke's ends,
+    of a pressed start as of the tip of a sweeping tail; it is then resampled
+    at equal arc-length steps, consecutive points at most 2 file units apart;
+  * every point is moved across the stroke to the middle of the outline
+    there (the medians often run off centre), the moves smoothed over the
+    point and its two neighbours on each side, and kept only where the point
+    gains room; points are added where the moves set two more than 2 units
+    apart;
   * x and y are kept to two decimals, as the stroke files print them;
-  * the width is twice the local half-width of the stroke (the distance from
-    the point to the stroke's outline, the source's "strokes" SVG path),
-    averaged over the point and its three neighbours on each side, in file
-    units to three decimals.
+  * the width is twice the distance from the point to the stroke's outline
+    (the source's "strokes" SVG path): the widest disc about the point that
+    stays inside the stroke, so the ink fills the stroke across and narrows
+    where it narrows, to nothing at a tail's tip; in file units to three
+    decimals.
 
 Store layout (integers little-endian unless said otherwise):
     "RZGLYPH1", uint32 count, then count index entries sorted by code point
@@ -85,7 +94,7 @@ MAX_STEP = 2.0            # largest allowed distance of consecutive points
 STEP = 1.9                # resampling step, leaves room for rounding
 CORNER_RADIUS = 60.0      # source units cut off each side of a vertex
 CURVE_SAMPLES = 8         # samples per rounded corner and per outline curve
-WIDTH_SMOOTH = 3          # points on each side in the half-width average
+CENTRE_SMOOTH = 2         # points on each side in the average of the moves to the middle
 
 XY_UNIT = 100             # stored x and y: hundredths of a file unit
 WIDTH_UNIT = 1000         # stored width: thousandths of a file unit
@@ -305,6 +314,110 @@ def hundredths(v):
     return int(("%.2f" % v).replace(".", ""))
 
 
+def probe(p, n, edges):
+    """One pass over the outline from p: its distance to the outline (0 when p
+    lies outside) and how far the outline lies from p along +n and along -n
+    (None where no edge is met)."""
+    px, py = p
+    nx, ny = n
+    best = math.inf
+    inside = False
+    ahead = behind = None
+    for ax, ay, bx, by, dx, dy, ll in edges:
+        if (ay > py) != (by > py):
+            if px < ax + (py - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        t = 0.0 if ll == 0 else ((px - ax) * dx + (py - ay) * dy) / ll
+        if t < 0.0:
+            t = 0.0
+        elif t > 1.0:
+            t = 1.0
+        ex = px - (ax + dx * t)
+        ey = py - (ay + dy * t)
+        d = ex * ex + ey * ey
+        if d < best:
+            best = d
+        den = nx * dy - ny * dx
+        if den != 0.0:
+            wx = ax - px
+            wy = ay - py
+            u = (wx * ny - wy * nx) / den
+            if 0.0 <= u <= 1.0:
+                s = (wx * dy - wy * dx) / den
+                if s > 0.0:
+                    if ahead is None or s < ahead:
+                        ahead = s
+                elif s < 0.0:
+                    if behind is None or -s < behind:
+                        behind = -s
+    return (math.sqrt(best) if inside else 0.0), ahead, behind
+
+
+def direction(a, b):
+    d = dist(a, b)
+    return ((b[0] - a[0]) / d, (b[1] - a[1]) / d) if d > 0 else (1.0, 0.0)
+
+
+def extend_ends(pts, edges):
+    """Carry each end of the centre line on, along its direction, to where the
+    brush's round end meets the outline's end: a median stops short of the
+    stroke's ends, of a pressed start as of a sweeping tail's tip."""
+    if len(pts) < 2 or dist(pts[0], pts[-1]) == 0:
+        return pts
+    out = list(pts)
+    for end, inner in ((0, 1), (-1, -2)):
+        p = out[end]
+        t = direction(out[inner], p)
+        hw, ahead, _ = probe(p, t, edges)
+        if hw > 0 and ahead is not None and ahead > hw:
+            q = (p[0] + t[0] * (ahead - hw), p[1] + t[1] * (ahead - hw))
+            if end == 0:
+                out.insert(0, q)
+            else:
+                out.append(q)
+    return out
+
+
+def centre(pts, edges):
+    """Each point moved across the stroke to the middle of the outline there
+    (the median may run off centre), smoothed along the stroke, and its
+    half-width: the distance to the outline, so that the brush's disc fills
+    the stroke across without leaving it. A point is kept where the move
+    would bring it no wider room."""
+    offsets = []
+    before = []
+    for k, p in enumerate(pts):
+        t = direction(pts[max(0, k - 1)], pts[min(len(pts) - 1, k + 1)])
+        n = (-t[1], t[0])
+        hw, ahead, behind = probe(p, n, edges)
+        before.append(hw)
+        if hw > 0 and ahead is not None and behind is not None:
+            o = (ahead - behind) / 2
+            offsets.append((n[0] * o, n[1] * o))
+        else:
+            offsets.append((0.0, 0.0))
+    out = []
+    for k, p in enumerate(pts):
+        window = offsets[max(0, k - CENTRE_SMOOTH):k + CENTRE_SMOOTH + 1]
+        q = (p[0] + sum(o[0] for o in window) / len(window),
+             p[1] + sum(o[1] for o in window) / len(window))
+        hw = half_width(q, edges)
+        out.append((q, hw) if hw > before[k] else (p, before[k]))
+    return out
+
+
+def within_step(points):
+    """Points added between two that the moves to the middle set too far apart."""
+    out = [points[0]]
+    for q, hw in points[1:]:
+        p, hp = out[-1]
+        n = int(math.ceil(dist(p, q) * SCALE / STEP))
+        for j in range(1, n):
+            out.append((lerp(p, q, j / n), hp + (hw - hp) * j / n))
+        out.append((q, hw))
+    return out
+
+
 def stroke_points(median, outline):
     """One stroke as stored: [(x, y, width)] in hundredths, hundredths and
     thousandths of a file unit."""
@@ -318,16 +431,13 @@ def stroke_points(median, outline):
             src.append(p)
     if len(src) == 1:
         src.append(src[0])
-    pts = resample(round_corners(src), STEP / SCALE)
     edges = outline_edges(outline_polygons(outline))
-    widths = [half_width(p, edges) for p in pts]
+    pts = resample(extend_ends(round_corners(src), edges), STEP / SCALE)
     out = []
-    for k, (sx, sy) in enumerate(pts):
-        window = widths[max(0, k - WIDTH_SMOOTH):k + WIDTH_SMOOTH + 1]
-        hw = sum(window) / len(window)
-        out.append((hundredths(FILE_X0 + sx * SCALE),
-                    hundredths(FILE_Y0 + (sy - SRC_BOTTOM) * SCALE),
-                    int(round(2 * hw * SCALE * WIDTH_UNIT))))
+    for (sx, sy), hw in within_step(centre(pts, edges)):
+        x = min(max(FILE_X0 + sx * SCALE, FILE_X0), FILE_X0 + SRC_SIZE * SCALE)
+        y = min(max(FILE_Y0 + (sy - SRC_BOTTOM) * SCALE, FILE_Y0), FILE_Y0 + SRC_SIZE * SCALE)
+        out.append((hundredths(x), hundredths(y), int(round(2 * hw * SCALE * WIDTH_UNIT))))
     return out
 
 

@@ -12,9 +12,50 @@ double between(double x, double x0, double x1, double y0, double y1) {
 } // namespace
 
 BrushCurve BrushCurve::default_curve() {
-    // Half-widths of 8 and 40 source units of the stroke-order data, doubled and
-    // scaled by 120/1024 into the stroke file's units.
-    return BrushCurve({{1.5, 1.875}, {5.0, 9.375}});
+    // armsim's brush (sim/README.md): a 0.4 tip, 1.19 units of width per unit of
+    // depth, flat at 12 units (from 9.75 deep on).
+    constexpr double tip = 0.4, per_depth = 1.19, flat = 12;
+    return BrushCurve({{0.0, tip}, {(flat - tip) / per_depth, flat}});
+}
+
+std::optional<BrushCurve> BrushCurve::from_setting(const QStringList& entries, QString* error) {
+    auto refuse = [error](const QString& why) -> std::optional<BrushCurve> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    std::vector<Point> points;
+    for (const QString& entry : entries) {
+        const QString text = entry.simplified();
+        if (text.isEmpty())
+            continue;
+        const QStringList numbers = text.split(QLatin1Char(' '));
+        bool depth_ok = false, width_ok = false;
+        const double depth = numbers.value(0).toDouble(&depth_ok);
+        const double width = numbers.value(1).toDouble(&width_ok);
+        const int n = int(points.size()) + 1;
+        if (numbers.size() != 2 || !depth_ok || !width_ok || !std::isfinite(depth) ||
+            !std::isfinite(width))
+            return refuse(QStringLiteral("第%1点“%2”不是“深度 宽度”两个数").arg(n).arg(text));
+        if (depth < 0 || width <= 0)
+            return refuse(QStringLiteral("第%1点“%2”：深度不能为负，宽度须大于0").arg(n).arg(text));
+        if (!points.empty() && depth <= points.back().depth)
+            return refuse(QStringLiteral("第%1点的深度%2不大于前一点的%3：深度须逐点增加")
+                              .arg(n)
+                              .arg(depth)
+                              .arg(points.back().depth));
+        if (!points.empty() && width <= points.back().width)
+            return refuse(QStringLiteral("第%1点的宽度%2不大于前一点的%3：宽度须随深度增加")
+                              .arg(n)
+                              .arg(width)
+                              .arg(points.back().width));
+        points.push_back({depth, width});
+    }
+    if (points.empty())
+        return default_curve();
+    if (points.size() < 2)
+        return refuse(QStringLiteral("至少需要两个点"));
+    return from_points(std::move(points), error);
 }
 
 std::optional<BrushCurve> BrushCurve::from_points(std::vector<Point> points, QString* error) {

@@ -5,6 +5,7 @@
 // through it; the preview draws a depth back as a width.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -20,10 +21,15 @@ public:
         double width;
     };
 
-    // The built-in default: depth 1.5 at width 1.875, depth 5 at width 9.375.
+    // The built-in default, armsim's brush: depth 0 at width 0.4, depth 9.75 at
+    // width 12.
     static BrushCurve default_curve();
     // Points sorted by depth, width strictly increasing; else nullopt and *error.
     static std::optional<BrushCurve> from_points(std::vector<Point> points, QString* error);
+    // The curve of settings.ini's [brush] points: entries "depth width" (blanks
+    // between), depths from 0 and widths increasing, at least two; no entry at
+    // all gives the default. Else nullopt and *error, in the operator's words.
+    static std::optional<BrushCurve> from_setting(const QStringList& entries, QString* error);
 
     // Width at a depth, clamped to the first/last point.
     double width_at(double depth) const;

@@ -3,19 +3,24 @@
 // is compared with the filled outline of the same character from the stroke-order data,
 // both laid into the stroke file's box as the controller maps it onto the paper.
 //
-//   fidelity_bench --package DIR --couplets WORD_DIR [--sample DIR] [--pictures DIR]
-//                  [--verbose]
+//   fidelity_bench --package DIR --couplets WORD_DIR [--store FILE --sample N]
+//                  [--pictures DIR] [--verbose]
 //
 // DIR is the unpacked stroke-order package (one <character>.json each); WORD_DIR holds
-// the built-in glyph files <id>.txt, whose characters the couplet table names; a sample
-// folder holds further stroke texts named <code point>.txt. Prints the intersection over
-// union of ink and outline for each group, the headline over all last:
+// the built-in glyph files <id>.txt, whose characters the couplet table names. With a
+// glyph store, N of its characters, drawn at random with a fixed seed, are made into
+// stroke text by the controller's converter with the default brush curve and measured
+// as well. Prints the intersection over union of ink and outline for each group, the
+// headline over all last:
 //   fidelity: mean IoU <m>, lowest <l> (<character>)
 
 #include "arm_motion.h"
 #include "ink_sheet.h"
 #include "sheet_render.h"
+#include "writing/brush_curve.h"
 #include "writing/couplet_table.h"
+#include "writing/glyph_converter.h"
+#include "writing/glyph_store.h"
 #include "writing/stroke_file.h"
 #include "writing/stroke_parser.h"
 
@@ -31,7 +36,9 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -216,9 +223,23 @@ struct Figure {
 };
 
 struct Options {
-    QString package, couplets, sample, pictures;
+    QString package, couplets, store, pictures;
+    int sample = 0;
     bool verbose = false;
 };
+
+// A fixed sample of the store's characters: the same on every run and machine.
+std::vector<char32_t> sample_of(const GlyphStore& store, int count) {
+    std::vector<char32_t> all = store.code_points();
+    std::mt19937 random(20);
+    for (std::size_t k = 0; k + 1 < all.size() && k < std::size_t(count); ++k) {
+        const std::size_t pick = k + random() % (all.size() - k);
+        std::swap(all[k], all[pick]);
+    }
+    all.resize(std::min(all.size(), std::size_t(count)));
+    std::sort(all.begin(), all.end());
+    return all;
+}
 
 Options parse_options(const QStringList& args) {
     Options o;
@@ -233,8 +254,10 @@ Options parse_options(const QStringList& args) {
             o.package = value();
         else if (a == QLatin1String("--couplets"))
             o.couplets = value();
+        else if (a == QLatin1String("--store"))
+            o.store = value();
         else if (a == QLatin1String("--sample"))
-            o.sample = value();
+            o.sample = value().toInt();
         else if (a == QLatin1String("--pictures"))
             o.pictures = value();
         else if (a == QLatin1String("--verbose"))
@@ -242,9 +265,9 @@ Options parse_options(const QStringList& args) {
         else
             fail(QStringLiteral("unknown option %1").arg(a));
     }
-    if (o.package.isEmpty() || o.couplets.isEmpty())
+    if (o.package.isEmpty() || o.couplets.isEmpty() || (o.sample > 0) != !o.store.isEmpty())
         fail(QStringLiteral("usage: fidelity_bench --package DIR --couplets WORD_DIR "
-                            "[--sample DIR] [--pictures DIR] [--verbose]"));
+                            "[--store FILE --sample N] [--pictures DIR] [--verbose]"));
     return o;
 }
 
@@ -267,19 +290,22 @@ void run(const Options& o) {
         all.add(value, character);
     }
     couplets.print("built-in couplets");
-    if (!o.sample.isEmpty()) {
-        const QStringList files =
-            QDir(o.sample).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-        for (const QString& file : files) {
-            bool ok = false;
-            const uint code = file.chopped(4).toUInt(&ok);
-            if (!ok)
-                fail(QStringLiteral("%1: not named by a code point").arg(file));
-            const QString character = QString::fromUcs4(&code, 1);
-            const double value = iou(o.package, character, read_text(QDir(o.sample).filePath(file)),
-                                     o.pictures, file.chopped(4));
+    if (o.sample > 0) {
+        QString error;
+        const std::unique_ptr<GlyphStore> store = GlyphStore::open(o.store, &error);
+        if (!store)
+            fail(error);
+        const BrushCurve curve = BrushCurve::default_curve();
+        for (char32_t code : sample_of(*store, o.sample)) {
+            const std::optional<GlyphRecord> glyph = store->record(code, &error);
+            if (!glyph)
+                fail(error);
+            const uint ucs4 = code;
+            const QString character = QString::fromUcs4(&ucs4, 1);
+            const double value = iou(o.package, character, glyph_stroke_text(*glyph, curve),
+                                     o.pictures, QString::number(ucs4));
             if (o.verbose)
-                std::printf("U+%04X %s: %.3f\n", code, qPrintable(character), value);
+                std::printf("U+%04X %s: %.3f\n", ucs4, qPrintable(character), value);
             sample.add(value, character);
             all.add(value, character);
         }

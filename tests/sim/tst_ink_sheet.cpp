@@ -3,6 +3,7 @@
 #include "arm_model.h"
 #include "sheet_render.h"
 #include "sim_frames.h"
+#include "writing/brush_curve.h"
 
 #include <QtTest>
 
@@ -192,6 +193,9 @@ void TestInkSheet::width_follows_depth() {
         QVERIFY2(qAbs(runs[0].second - width * scale) <= 1.5,
                  qPrintable(QString::number(runs[0].second)));
     QCOMPARE(armsim::Brush::width(depth), width);
+    // The controller's default brush curve is this brush.
+    if (depth > 0)
+        QCOMPARE(BrushCurve::default_curve().width_at(depth), width);
 }
 
 // The bristles take some travel to spread: along a slope from 1 to 6 deep the width

@@ -16,16 +16,19 @@ private slots:
     void several_points();
     void refused_curves_data();
     void refused_curves();
+    void setting_data();
+    void setting();
 };
 
 void TestBrushCurve::default_curve_data() {
     QTest::addColumn<double>("depth");
     QTest::addColumn<double>("width");
-    // Half-widths 8..40 source units scaled by 2 x 120/1024: the linear 1.5..5 rule.
-    QTest::newRow("first point") << 1.5 << 1.875;
-    QTest::newRow("last point") << 5.0 << 9.375;
-    QTest::newRow("half way") << 3.25 << 5.625;
-    QTest::newRow("a quarter") << 2.375 << 3.75;
+    // armsim's brush: 0.4 at the surface, 1.19 per unit of depth, flat at 12.
+    QTest::newRow("surface") << 0.0 << 0.4;
+    QTest::newRow("1.5 deep") << 1.5 << 2.185;
+    QTest::newRow("3.3 deep") << 3.3 << 4.327;
+    QTest::newRow("5 deep") << 5.0 << 6.35;
+    QTest::newRow("flat") << 11.6 / 1.19 << 12.0;
 }
 
 void TestBrushCurve::default_curve() {
@@ -34,14 +37,13 @@ void TestBrushCurve::default_curve() {
     const BrushCurve curve = BrushCurve::default_curve();
     QCOMPARE(curve.width_at(depth), width);
     QCOMPARE(curve.depth_for(width), depth);
-    QCOMPARE(curve.flat_depth(), 5.0);
-    // Thinner than the thinnest line still presses to the first depth, wider
-    // than the widest to the last; so do depths beyond the ends.
-    QCOMPARE(curve.depth_for(0.0), 1.5);
-    QCOMPARE(curve.depth_for(1.0), 1.5);
-    QCOMPARE(curve.depth_for(20.0), 5.0);
-    QCOMPARE(curve.width_at(0.0), 1.875);
-    QCOMPARE(curve.width_at(9.0), 9.375);
+    QCOMPARE(curve.flat_depth(), 11.6 / 1.19);
+    // Thinner than the tip lifts the brush to the surface; wider than the brush
+    // lying flat presses no deeper than flat; so do depths beyond the ends.
+    QCOMPARE(curve.depth_for(0.0), 0.0);
+    QCOMPARE(curve.depth_for(20.0), 11.6 / 1.19);
+    QCOMPARE(curve.width_at(-1.0), 0.4);
+    QCOMPARE(curve.width_at(30.0), 12.0);
 }
 
 void TestBrushCurve::several_points_data() {
@@ -86,6 +88,48 @@ void TestBrushCurve::refused_curves() {
     QString error;
     QVERIFY(!BrushCurve::from_points(points, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+// settings.ini's [brush] points, as QSettings hands them over (split at commas).
+void TestBrushCurve::setting_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<Points>("points"); // empty: refused
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("none: the default") << QStringList{} << BrushCurve::default_curve().points()
+                                       << "";
+    QTest::newRow("empty value: the default")
+        << QStringList{QString()} << BrushCurve::default_curve().points() << "";
+    QTest::newRow("measured") << QStringList{"1 1.5", " 3  4.2", "6 7.9 "}
+                              << Points{{1, 1.5}, {3, 4.2}, {6, 7.9}} << "";
+    QTest::newRow("width falling")
+        << QStringList{"1 2", "2 3", "3 2.5"} << Points{} << "第3点的宽度2.5不大于前一点的3";
+    QTest::newRow("width standing")
+        << QStringList{"1 2", "2 2"} << Points{} << "宽度须随深度增加";
+    QTest::newRow("depth back") << QStringList{"2 2", "1 3"} << Points{} << "深度须逐点增加";
+    QTest::newRow("one number") << QStringList{"1 2", "3"} << Points{} << "第2点“3”";
+    QTest::newRow("three numbers") << QStringList{"1 2 3"} << Points{} << "两个数";
+    QTest::newRow("a word") << QStringList{"1 wide"} << Points{} << "两个数";
+    QTest::newRow("one point") << QStringList{"1 2"} << Points{} << "至少需要两个点";
+    QTest::newRow("negative depth") << QStringList{"-1 2", "1 3"} << Points{} << "深度不能为负";
+    QTest::newRow("zero width") << QStringList{"0 0", "1 3"} << Points{} << "宽度须大于0";
+}
+
+void TestBrushCurve::setting() {
+    QFETCH(QStringList, entries);
+    QFETCH(Points, points);
+    QFETCH(QString, reason);
+    QString error;
+    const auto curve = BrushCurve::from_setting(entries, &error);
+    QCOMPARE(bool(curve), !points.empty());
+    if (!curve) {
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        return;
+    }
+    QCOMPARE(curve->points().size(), points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+        QCOMPARE(curve->points()[k].depth, points[k].depth);
+        QCOMPARE(curve->points()[k].width, points[k].width);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestBrushCurve)

@@ -112,7 +112,10 @@ void TestGlyphStore::characters_round_trip() {
             const PathPoint& p = parsed.path->points[k];
             QCOMPARE(p.x, WORK_SPACE_X / 2 - stored[k].x / 100.0);
             QCOMPARE(p.y, WORK_SPACE_Y - stored[k].y / 100.0);
-            QVERIFY2(p.z >= 80.3 - 1e-9 && p.z <= 83.8 + 1e-9, qPrintable(QString::number(p.z)));
+            // From the paper's surface down to where the brush lies flat.
+            const double flat = BrushCurve::default_curve().flat_depth();
+            QVERIFY2(p.z >= 85.3 - flat - 0.005 && p.z <= 85.3 + 1e-9,
+                     qPrintable(QString::number(p.z)));
             if (k > 0) {
                 const PathPoint& before = parsed.path->points[k - 1];
                 QVERIFY(std::hypot(p.x - before.x, p.y - before.y) <= 2.0 + 1e-9);
@@ -155,7 +158,10 @@ void TestGlyphStore::another_curve_changes_only_z() {
     const std::optional<GlyphRecord> glyph = store->record(U'永', &error);
     QVERIFY2(glyph, qPrintable(error));
     // A brush twice as wide for the same depth presses half as deep for a width.
-    const auto wide = BrushCurve::from_points({{1.5, 3.75}, {5.0, 18.75}}, &error);
+    std::vector<BrushCurve::Point> doubled = BrushCurve::default_curve().points();
+    for (BrushCurve::Point& p : doubled)
+        p.width *= 2;
+    const auto wide = BrushCurve::from_points(doubled, &error);
     QVERIFY2(wide, qPrintable(error));
     const QStringList a =
         glyph_stroke_text(*glyph, BrushCurve::default_curve()).split('\n', Qt::SkipEmptyParts);
