@@ -35,12 +35,17 @@ bool FrameAssembler::search(Outcome& outcome) {
         // header were dropped: the rest begins the next frame.
         if (size >= frame_size) {
             const QByteArray frame = rxpack_list.left(frame_size);
-            if (frame_checksum_matches(frame))
-                outcome.frames.push_back(frame);
-            else
-                ++outcome.checksum_failures;
-            rxpack_list.remove(0, frame_size);
             flag = 0;
+            if (frame_checksum_matches(frame)) {
+                outcome.frames.push_back(frame);
+                rxpack_list.remove(0, frame_size);
+                return true;
+            }
+            // A false header (a frame cut short on the line, noise) declares
+            // bytes that belong to the frames after it: only its first byte
+            // is dropped, and the search goes on in the bytes kept.
+            ++outcome.checksum_failures;
+            rxpack_list.remove(0, 1);
             return true;
         }
         // An incomplete frame: a later header gives it up.

@@ -7,7 +7,9 @@
 // Reassembles frames from the bytes the port delivers. It decides how many
 // bytes to ask for next (3 while no frame is open, then exactly the bytes the
 // open frame still lacks), finds the header, drops what lies in front of it
-// and checks the checksum of a complete frame. No I/O.
+// and checks the checksum of a complete frame. A complete frame whose
+// checksum fails loses only its first byte, so that a good frame inside the
+// bytes it declared is still found. No I/O.
 class FrameAssembler {
 public:
     // Bytes without any header are kept until a header shows up; past this
@@ -16,7 +18,7 @@ public:
 
     struct Outcome {
         std::vector<QByteArray> frames; // complete frames whose checksum matched, in order
-        int checksum_failures = 0;      // complete frames dropped for their checksum
+        int checksum_failures = 0;      // false headers given up for their frame's checksum
     };
 
     // Forgets any half frame (a new connection, a lost link).

@@ -30,6 +30,7 @@ private slots:
     void silence_loses_the_link();
     void short_frame_dropped_then_next_handled();
     void random_bytes_then_a_good_frame();
+    void cut_frame_keeps_the_frame_waiting_behind_it();
     void keeps_state_current_from_the_simulator();
     void garbage_between_frames_is_skipped();
     void hang_up_loses_the_link();
@@ -120,6 +121,21 @@ void TestDataReceive::random_bytes_then_a_good_frame() {
     for (int i = 0; i < 5; ++i)
         peer.write(status_report(1.5, -240, 100));
     QVERIFY(wait_until([] { return arm_state().down_height() == "100.00"; }, 10000));
+    QVERIFY(!receiver->stop_request());
+}
+
+// A byte lost on the line while the next frame is already waiting: the read
+// that completes the cut frame takes the next frame's bytes with it.
+void TestDataReceive::cut_frame_keeps_the_frame_waiting_behind_it() {
+    PtyPeer peer;
+    start(peer.device());
+    const QByteArray report = status_report(1.5, -240, 100);
+    for (int lost = 0; lost < report.size(); ++lost) {
+        const int code = 1000 + lost;
+        peer.write(report.left(lost) + report.mid(lost + 1) + version_reply(code));
+        QVERIFY2(wait_until([&] { return arm_state().vcode == code; }, 2000),
+                 qPrintable(QStringLiteral("byte %1 lost").arg(lost)));
+    }
     QVERIFY(!receiver->stop_request());
 }
 

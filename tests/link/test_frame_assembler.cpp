@@ -34,6 +34,19 @@ Feed feed(FrameAssembler& assembler, QByteArray stream) {
     return result;
 }
 
+// A frame around the body (function, control, parameters) with its checksum.
+QByteArray frame_of(const std::vector<int>& body) {
+    QByteArray frame = QByteArray::fromHex("BBBB");
+    frame.append(static_cast<char>(body.size()));
+    int sum = 0;
+    for (const int byte : body) {
+        frame.append(static_cast<char>(byte));
+        sum += byte;
+    }
+    frame.append(static_cast<char>((256 - sum % 256) % 256));
+    return frame;
+}
+
 const char* const version_reply = "BBBB05020200012CCF";
 const char* const version_reply_hex = "BB BB 05 02 02 00 01 2C CF";
 
@@ -48,6 +61,8 @@ private slots:
     void frame_split_across_reads();
     void second_header_abandons_an_incomplete_frame();
     void reads_ask_for_the_missing_bytes();
+    void every_cut_frame_keeps_the_frame_after_it_data();
+    void every_cut_frame_keeps_the_frame_after_it();
     void endless_garbage_stays_bounded();
     void random_bytes_never_break_it();
 };
@@ -76,6 +91,13 @@ void TestFrameAssembler::reassembles_data() {
     QTest::newRow("whole frames behind an abandoned one, then silence")
         << hex("BBBB40") + hex(version_reply) + hex("BBBB020202FC")
         << QStringList{version_reply_hex, "BB BB 02 02 02 FC"} << 0;
+    // A byte lost on the line: the cut frame is completed with the next
+    // frame's bytes, its checksum fails, and the next frame is still found.
+    QTest::newRow("cut frame completed by the next one")
+        << hex("BBBB050202012CCF") + hex(version_reply) << QStringList{version_reply_hex} << 1;
+    // Noise that looks like a header declares a frame that ends past a good one.
+    QTest::newRow("good frame inside a false header's frame")
+        << hex("BBBB0A") + hex(version_reply) + hex("0101") << QStringList{version_reply_hex} << 1;
     QTest::newRow("bad frame right after noise keeps the next")
         << hex("0102") + hex("BBBB020202FD") + hex(version_reply) << QStringList{version_reply_hex}
         << 1;
@@ -129,6 +151,37 @@ void TestFrameAssembler::reads_ask_for_the_missing_bytes() {
     QCOMPARE(assembler.read_size(), 3);
     assembler.push(hex("BBBB21")); // a status report's header and length
     QCOMPARE(assembler.read_size(), 0x21 + 4 - 3);
+}
+
+void TestFrameAssembler::every_cut_frame_keeps_the_frame_after_it_data() {
+    QTest::addColumn<QByteArray>("cut");
+    QTest::addColumn<QByteArray>("good");
+    std::vector<int> status(33, 0);
+    status[0] = 10;
+    status[1] = 80;
+    status[14] = 0x55; // z 85.30
+    status[15] = 0x1E;
+    const QByteArray kinds[] = {frame_of(status), hex(version_reply),
+                                frame_of({131, 2, 0, 0, 136, 0, 0}), frame_of({190, 2, 0, 136, 5, 1})};
+    const QByteArray next[] = {hex(version_reply), frame_of(status)};
+    for (const QByteArray& whole : kinds) {
+        for (int lost = 0; lost < whole.size(); ++lost) {
+            for (const QByteArray& good : next) {
+                QTest::addRow("%s, byte %d lost, then %s", whole.toHex().left(10).constData(), lost,
+                              good.toHex().left(10).constData())
+                    << whole.left(lost) + whole.mid(lost + 1) << good;
+            }
+        }
+    }
+}
+
+// The cut frame and the good one are waiting together, as on a busy line.
+void TestFrameAssembler::every_cut_frame_keeps_the_frame_after_it() {
+    QFETCH(QByteArray, cut);
+    QFETCH(QByteArray, good);
+    FrameAssembler assembler;
+    const Feed result = feed(assembler, cut + good);
+    QVERIFY2(result.frames.contains(to_hex(good)), qPrintable(result.frames.join(" | ")));
 }
 
 void TestFrameAssembler::endless_garbage_stays_bounded() {

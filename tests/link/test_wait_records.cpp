@@ -44,7 +44,11 @@ void TestWaitRecords::late_arrival_never_taken_for_the_next_movement() {
     give_up_at_once.deadline = QDeadlineTimer(0);
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < seconds * 1000) {
+    // Past the set time the run goes on until movement 1 has seen its report
+    // once, which a loaded machine can hold back for a while.
+    const qint64 arrival_bound_ms = 120 * 1000;
+    while (clock.elapsed() < seconds * 1000 ||
+           (first_arrived == 0 && clock.elapsed() < arrival_bound_ms)) {
         // Movement 1 may or may not see a report before it gives up; movement
         // 2 (absolute elsewhere, or relative by 30 from wherever it starts)
         // must never arrive.

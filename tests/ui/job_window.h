@@ -44,12 +44,16 @@ public:
         arm_state().reset();
     }
 
-    // Connects to the simulator and waits for its first report.
+    // Connects to the simulator and waits for its first report and until the
+    // simulator has taken the version query that connecting sends last, so
+    // that a mark taken next leaves the connect's frames out.
     bool connect_arm() {
         window->refresh();
         window->pushButton_16->click();
         return arm_state().ping_flag &&
-               wait_until([] { return arm_state().down_height() != "85.30"; }, 3000);
+               wait_until([] { return arm_state().down_height() != "85.30"; }, 3000) &&
+               wait_until([&] { return frame_story::story(sim.frame_hex()).contains("version?"); },
+                          3000);
     }
 
     // The story of the frames received since the last mark.

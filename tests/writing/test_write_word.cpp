@@ -72,6 +72,13 @@ private:
     void make_job(const std::vector<int>& glyphs, const QString& spacing = "150");
     // The story of everything the arm received.
     QStringList received() const { return story(sim->frame_hex()); }
+    bool last_frame_is_a_path_end() const {
+        const QStringList frames = sim->frame_hex();
+        if (frames.isEmpty())
+            return false;
+        const QList<int> b = frame_story::bytes_of(frames.last());
+        return b.size() > 5 && b[3] == 70 && b[4] == 4 && b[5] == 3;
+    }
 
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<ArmsimProcess> sim;
@@ -235,13 +242,17 @@ void TestWriteWord::missing_third_stroke_file() {
 
 void TestWriteWord::cancel_during_the_completion_wait() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
-    connect_arm();
+    // The table takes 2 s to reach the character's place: the pause goes out
+    // while the job waits for it, before the job's run signal and its paths.
+    connect_arm({"--rate", "500", "--speed", "800", "--table-time", "2"});
     make_job(upper_line(1));
     job->start();
-    // Held before its paths are done, the arm keeps the job in its completion wait.
-    QVERIFY(wait_until([&] { return received().count("c1") == 2; }, 10000));
+    QVERIFY(wait_until([&] { return received().contains("table in place?"); }, 15000));
     set_control_signal(2);
-    QVERIFY(wait_until([&] { return received().contains("paths 1"); }, 3000));
+    QVERIFY(wait_until([&] { return received().contains("c2"); }, 3000));
+    // Held by the pause, the arm leaves the path undone: once its end is in,
+    // the job has nothing left to send but waits for the path's completion.
+    QVERIFY(wait_until([&] { return last_frame_is_a_path_end(); }, 10000));
     QTest::qWait(300);
     QVERIFY(job->isRunning());
     QElapsedTimer clock;
@@ -250,8 +261,10 @@ void TestWriteWord::cancel_during_the_completion_wait() {
     QVERIFY(wait_until([&] { return job->isFinished(); }, 2000));
     QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(200);
-    const QStringList words = received();
-    QCOMPARE(words.mid(words.size() - 2), (QStringList{"paths 1", "c2"}));
+    QStringList words = received();
+    words.removeAll("table in place?");
+    // Nothing after the paths: the run signal and the paths came after the pause.
+    QCOMPARE(words.mid(words.size() - 3), (QStringList{"c2", "c1", "paths 1"}));
     QCOMPARE(task_overs, 0);
 }
 
