@@ -232,7 +232,7 @@ void uninstall_log_files() {
     qInstallMessageHandler(nullptr);
     Logger& log = logger();
     QMutexLocker lock(&log.mutex);
-    for (const LogEntry& entry : log.floods.flush())
+    for (const LogEntry& entry : log.floods.flush(QDateTime::currentDateTime()))
         write_entry(log, entry);
     log.files.clear();
 }

@@ -1,6 +1,7 @@
 #include "base/logging_flood.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,7 +64,7 @@ QString span_text(qint64 ms) {
 std::vector<LogEntry> FloodSummariser::take(const LogEntry& record, qint64 now_ms) {
     std::vector<LogEntry> out;
     if (now_ms >= next_due_ms)
-        sweep(now_ms, out);
+        sweep(now_ms, record.when, out);
     const Shape shape = shape_of(record.message);
     const QString key = QStringLiteral("%1:%2:%3:")
                             .arg(QString::fromUtf8(record.source_file))
@@ -113,8 +114,9 @@ std::vector<LogEntry> FloodSummariser::take(const LogEntry& record, qint64 now_m
     return out;
 }
 
-void FloodSummariser::sweep(qint64 now_ms, std::vector<LogEntry>& out) {
+void FloodSummariser::sweep(qint64 now_ms, const QDateTime& now, std::vector<LogEntry>& out) {
     qint64 due = now_ms + longest_period_ms;
+    std::vector<std::pair<qint64, LogEntry>> summaries; // by the order the kinds appeared
     for (auto it = kinds.begin(); it != kinds.end();) {
         Kind& kind = *it;
         if (now_ms < kind.period_start_ms + kind.period_ms) {
@@ -124,7 +126,7 @@ void FloodSummariser::sweep(qint64 now_ms, std::vector<LogEntry>& out) {
         }
         const bool quiet = kind.count == 0 || now_ms - kind.last_seen_ms >= kind.period_ms;
         if (kind.count > 0)
-            out.push_back(summary(kind));
+            summaries.emplace_back(kind.order, summary(kind, now));
         if (quiet) {
             it = kinds.erase(it);
             continue;
@@ -136,9 +138,13 @@ void FloodSummariser::sweep(qint64 now_ms, std::vector<LogEntry>& out) {
         due = std::min(due, now_ms + kind.period_ms);
         ++it;
     }
+    std::sort(summaries.begin(), summaries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : summaries)
+        out.push_back(std::move(entry.second));
     if (overflow.count > 0) {
         if (now_ms >= overflow.since_ms + first_period_ms) {
-            out.push_back(overflow_summary());
+            out.push_back(overflow_summary(now));
             overflow = Overflow();
         } else {
             due = std::min(due, overflow.since_ms + first_period_ms);
@@ -147,7 +153,7 @@ void FloodSummariser::sweep(qint64 now_ms, std::vector<LogEntry>& out) {
     next_due_ms = due;
 }
 
-LogEntry FloodSummariser::summary(const Kind& kind) {
+LogEntry FloodSummariser::summary(const Kind& kind, const QDateTime& when) {
     QString text = kind.literals.first();
     for (size_t i = 0; i < kind.ranges.size(); ++i) {
         const Range& range = kind.ranges[i];
@@ -155,14 +161,16 @@ LogEntry FloodSummariser::summary(const Kind& kind) {
         text += kind.literals[static_cast<int>(i) + 1];
     }
     LogEntry entry = kind.last;
+    entry.when = when;
     entry.message = QStringLiteral("repeated %1 times in %2: %3")
                         .arg(kind.count)
                         .arg(span_text(kind.last_seen_ms - kind.period_start_ms), text);
     return entry;
 }
 
-LogEntry FloodSummariser::overflow_summary() const {
+LogEntry FloodSummariser::overflow_summary(const QDateTime& when) const {
     LogEntry entry = overflow.last;
+    entry.when = when;
     entry.message =
         QStringLiteral("%1 records of further kinds not written in %2 (more than %3 kinds at once)")
             .arg(overflow.count)
@@ -171,7 +179,7 @@ LogEntry FloodSummariser::overflow_summary() const {
     return entry;
 }
 
-std::vector<LogEntry> FloodSummariser::flush() {
+std::vector<LogEntry> FloodSummariser::flush(const QDateTime& now) {
     std::vector<const Kind*> pending;
     for (const Kind& kind : kinds) {
         if (kind.count > 0)
@@ -181,9 +189,9 @@ std::vector<LogEntry> FloodSummariser::flush() {
               [](const Kind* a, const Kind* b) { return a->order < b->order; });
     std::vector<LogEntry> out;
     for (const Kind* kind : pending)
-        out.push_back(summary(*kind));
+        out.push_back(summary(*kind, now));
     if (overflow.count > 0)
-        out.push_back(overflow_summary());
+        out.push_back(overflow_summary(now));
     kinds.clear();
     overflow = Overflow();
     next_due_ms = 0;

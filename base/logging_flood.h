@@ -31,12 +31,13 @@ public:
     static constexpr int max_kinds = 64;
 
     // Takes a record seen at now_ms (a monotonic clock in ms); returns the
-    // records to write now, in order: summaries that fell due, then the
-    // record itself unless it was counted.
+    // records to write now, in order: summaries that fell due (dated as the
+    // record, so the file's times never go back), then the record itself
+    // unless it was counted.
     std::vector<LogEntry> take(const LogEntry& record, qint64 now_ms);
-    // The summaries still pending, in the order their kinds first appeared;
-    // forgets every kind (the log closes).
-    std::vector<LogEntry> flush();
+    // The summaries still pending, in the order their kinds first appeared,
+    // dated now; forgets every kind (the log closes).
+    std::vector<LogEntry> flush(const QDateTime& now);
 
 private:
     struct Range {
@@ -59,9 +60,9 @@ private:
         LogEntry last;
     };
 
-    void sweep(qint64 now_ms, std::vector<LogEntry>& out);
-    static LogEntry summary(const Kind& kind);
-    LogEntry overflow_summary() const;
+    void sweep(qint64 now_ms, const QDateTime& now, std::vector<LogEntry>& out);
+    static LogEntry summary(const Kind& kind, const QDateTime& when);
+    LogEntry overflow_summary(const QDateTime& when) const;
 
     QHash<QString, Kind> kinds;
     Overflow overflow;

@@ -36,7 +36,7 @@ QStringList summarise(const std::vector<Seen>& records) {
                          QStringLiteral("INFO"), seen.message},
                         seen.ms));
     }
-    add(floods.flush());
+    add(floods.flush(QDateTime::currentDateTime()));
     return written;
 }
 
@@ -91,6 +91,14 @@ void TestLogging::floods_are_summarised_by_kind_data() {
         << stream(0, 10, 400, {"a 1", "b"})
         << QStringList{"57: a 1", "57: b", "57: repeated 199 times in 4 s: a 1",
                        "57: repeated 199 times in 4 s: b"};
+    QTest::newRow("summaries due together in the order their kinds came")
+        << stream(0, 10, 600, {"b", "a 1"})
+        << QStringList{"57: b",
+                       "57: a 1",
+                       "57: repeated 249 times in 5 s: b",
+                       "57: repeated 249 times in 5 s: a 1",
+                       "57: repeated 50 times in under 1 s: b",
+                       "57: repeated 50 times in under 1 s: a 1"};
     QTest::newRow("same text from another line is another kind")
         << stream(0, 10, 3, {"a"}, 57) + stream(30, 10, 3, {"a"}, 90)
         << QStringList{"57: a", "90: a", "57: repeated 2 times in under 1 s: a",
