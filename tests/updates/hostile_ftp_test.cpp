@@ -153,34 +153,38 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
 
 void HostileFtpTest::only_the_offered_package_is_installed_data() {
     QTest::addColumn<QByteArray>("offered"); // the version service's record
-    QTest::addColumn<QString>("served");     // how the FTP server's package is signed
-    QTest::addColumn<bool>("firmware");      // asked by the firmware update
+    QTest::addColumn<QString>("signed_as");  // the package's signature: software, firmware, default
+    QTest::addColumn<qint64>("signed_code");
+    QTest::addColumn<bool>("firmware"); // asked by the firmware update
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("connects"); // whether the FTP server is asked at all
 
+    // Installed throughout: version 103.
     const QByteArray tail = "*2024-07-01*x*/pkg*2.0.1*1";
     QTest::newRow("downgrade: an old, correctly signed package as the newest")
-        << "104*update_2.0.1.zip" + tail << "code 101" << false
+        << "104*update_2.0.1.zip" + tail << "software" << qint64(101) << false
         << "signed as version 101, not as version 104" << true;
     QTest::newRow("the installed version offered as the newest")
-        << "103*update_2.0.1.zip" + tail << "code 103" << false
+        << "103*update_2.0.1.zip" + tail << "software" << qint64(103) << false
         << "not newer than the installed 103" << false;
-    QTest::newRow("a firmware package signed as firmware, renamed as software")
-        << "104*update_2.0.1.zip" + tail << "firmware" << false
+    QTest::newRow("a firmware package under a software name")
+        << "104*update_2.0.1.zip" + tail << "firmware" << qint64(104) << false
         << "signed as firmware, not as software" << true;
     QTest::newRow("a firmware package's name offered as software")
-        << "104*arm_server_V1.0.1_7.zip" + tail << "code 104" << false
+        << "104*arm_server_V1.0.1_7.zip" + tail << "firmware" << qint64(104) << false
         << "not the name of a software package" << false;
     QTest::newRow("a software package's name offered as firmware")
-        << "104*update_2.0.1.zip" + tail << "code 104" << true
+        << "104*update_2.0.1.zip" + tail << "software" << qint64(104) << true
         << "not the name of a firmware package" << false;
     QTest::newRow("signed with minisign's default comment")
-        << "104*update_2.0.1.zip" + tail << "default" << false << "lacks code: and kind:" << true;
+        << "104*update_2.0.1.zip" + tail << "default" << qint64(0) << false
+        << "lacks code: and kind:" << true;
 }
 
 void HostileFtpTest::only_the_offered_package_is_installed() {
     QFETCH(QByteArray, offered);
-    QFETCH(QString, served);
+    QFETCH(QString, signed_as);
+    QFETCH(qint64, signed_code);
     QFETCH(bool, firmware);
     QFETCH(QString, reason);
     QFETCH(bool, connects);
@@ -195,15 +199,13 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
     const QString path = server_dir_ + '/' + name;
     QString error;
     QVERIFY2(make_zip(path, {{"Rozovoreziz", "replaced"}}, &error), qPrintable(error));
-    if (served == "default")
+    if (signed_as == "default")
         QVERIFY2(minisign_sign(keys_, path, false, &error), qPrintable(error));
     else
-        QVERIFY2(minisign_sign_package(
-                     keys_, path, served.mid(5).toLongLong(),
-                     served == "firmware" ? PackageKind::firmware : PackageKind::software, &error),
-                 qPrintable(error));
-    if (served == "firmware") // signed with the code offered
-        QVERIFY2(minisign_sign_package(keys_, path, 104, PackageKind::firmware, &error),
+        QVERIFY2(minisign_sign_package(keys_, path, signed_code,
+                                       signed_as == "firmware" ? PackageKind::firmware
+                                                               : PackageKind::software,
+                                       &error),
                  qPrintable(error));
     const auto server = start_server("offered", {});
     server->clear_commands();
