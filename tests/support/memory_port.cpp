@@ -13,6 +13,7 @@ struct MemoryPort::Line {
     QString port_name;
     QByteArray input;
     QList<Write> output;
+    QByteArray all_output;
     Responder responder;
     QString failure;
     QString refusal;
@@ -46,10 +47,7 @@ void MemoryPort::feed(const QByteArray& bytes) {
 
 QByteArray MemoryPort::written() const {
     QMutexLocker lock(&line->mutex);
-    QByteArray all;
-    for (const Write& w : line->output)
-        all.append(w.bytes);
-    return all;
+    return line->all_output;
 }
 
 QList<MemoryPort::Write> MemoryPort::writes() const {
@@ -61,16 +59,20 @@ bool MemoryPort::wait_written(const std::function<bool(const QByteArray&)>& done
                               int timeout_ms) const {
     const QDeadlineTimer deadline(timeout_ms);
     QMutexLocker lock(&line->mutex);
-    for (;;) {
-        QByteArray all;
-        for (const Write& w : line->output)
-            all.append(w.bytes);
-        if (done(all))
-            return true;
+    while (!done(line->all_output)) {
         if (deadline.hasExpired())
             return false;
         line->changed.wait(&line->mutex, deadline);
     }
+    return true;
+}
+
+QByteArray MemoryPort::written_from(int offset, int timeout_ms) const {
+    const QDeadlineTimer deadline(timeout_ms);
+    QMutexLocker lock(&line->mutex);
+    while (line->all_output.size() <= offset && !deadline.hasExpired())
+        line->changed.wait(&line->mutex, deadline);
+    return line->all_output.mid(offset);
 }
 
 void MemoryPort::set_responder(Responder responder) {
@@ -144,6 +146,7 @@ void MemoryPort::write_all(const QByteArray& bytes, int timeout_ms) {
             throw SerialPortError("the serial port was closed during a write");
         line->check_line();
         line->output.append({line->clock.elapsed(), bytes});
+        line->all_output.append(bytes);
         line->changed.wakeAll();
         responder = line->responder;
     }

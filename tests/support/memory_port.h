@@ -36,6 +36,9 @@ public:
     // Waits up to `timeout_ms` until `done(written())` holds; `done` runs
     // under the port's lock and must not call the port.
     bool wait_written(const std::function<bool(const QByteArray&)>& done, int timeout_ms) const;
+    // What was written from byte `offset` on; waiting up to `timeout_ms` for
+    // at least one such byte.
+    QByteArray written_from(int offset, int timeout_ms = 0) const;
     void set_responder(Responder responder);
     // While stalled the line takes no byte: writes wait, and fail at their bound.
     void set_stalled(bool stalled);
