@@ -136,5 +136,12 @@ Settings load_settings(const QString& path) {
                                     ? points.toStringList()
                                     : points.toString().split(QLatin1Char(','));
     });
+    bool count_ok = false;
+    const int most = ini.value(QStringLiteral("writing/maxCharacters"), 9).toInt(&count_ok);
+    if (count_ok && most >= 1)
+        settings.max_characters = most;
+    else
+        log_info(QStringLiteral("[writing] maxCharacters in %1 is no whole number from 1; 9 it is")
+                     .arg(path));
     return settings;
 }

@@ -11,6 +11,7 @@
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
 #include "writing/couplet_table.h"
+#include "writing/glyph_texts.h"
 #include "writing/stroke_file.h"
 #include "writing/write_word.h"
 
@@ -74,9 +75,10 @@ void set_fields_read_only(std::initializer_list<QLineEdit*> fields, bool read_on
 
 } // namespace
 
-void MainWindow::get_couplet(const std::vector<int>& ids) {
+void MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
     if (job_control_busy) {
-        deferred_presses.push_back([this, ids] { get_couplet(ids); });
+        deferred_presses.push_back(
+            [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); });
         return;
     }
     run_guarded([&] {
@@ -86,11 +88,14 @@ void MainWindow::get_couplet(const std::vector<int>& ids) {
             return;
         }
         state.set_chose_couplet(ids);
+        chosen_upper_length = upper_length;
         state.upper_couplet_flag = true;
         state.lower_couplet_flag = false;
+        if (typed)
+            release_couplet_buttons();
         if (ids.empty())
             fail(QStringLiteral("a couplet without glyphs was chosen"));
-        plainTextEdit->setPlainText(read_stroke_file(ids.front()));
+        plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
     });
 }
 
@@ -162,10 +167,10 @@ void MainWindow::run_start_sequence() {
     std::vector<int> line;
     if (state.upper_couplet_flag) {
         line.assign(chosen.begin(),
-                    chosen.begin() + std::min<size_t>(chosen.size(), upper_line_length));
+                    chosen.begin() + std::min<size_t>(chosen.size(), chosen_upper_length));
     } else {
-        if (chosen.size() > static_cast<size_t>(upper_line_length))
-            line.assign(chosen.begin() + upper_line_length, chosen.end());
+        if (chosen.size() > static_cast<size_t>(chosen_upper_length))
+            line.assign(chosen.begin() + chosen_upper_length, chosen.end());
         state.next_flag = false;
     }
 
@@ -203,6 +208,8 @@ void MainWindow::run_start_sequence() {
     writethread = new WriteWord(
         line, [copy] { return copy->down_height(); }, [copy] { return copy->spacing(); }, this);
     writethread->set_link_lost(&link_lost);
+    const std::shared_ptr<GlyphTexts> texts = glyph_texts;
+    writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
     writethread->set_sliding_table_bound(job_table_bound);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
@@ -241,7 +248,7 @@ void MainWindow::endwrite() {
         const std::vector<int> chosen = state.chose_couplet();
         if (chosen.empty())
             fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
-        plainTextEdit->setPlainText(read_stroke_file(chosen.front()));
+        plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
         state.upper_couplet_flag = true;
         state.lower_couplet_flag = false;
         state.next_flag = false;

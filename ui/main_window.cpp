@@ -4,13 +4,16 @@
 #include "link/data_receive.h"
 #include "ui/serial_ports.h"
 #include "writing/couplet_table.h"
+#include "writing/glyph_texts.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(available_serial_ports) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), list_ports(available_serial_ports),
+      glyph_texts(std::make_shared<GlyphTexts>()) {
     setupUi(this);
 
     ArmState& state = arm_state();
@@ -41,6 +44,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), list_ports(availa
         couplet_button(i)->setAutoExclusive(true);
     }
 
+    wire_typed_couplet_controls();
     connect(action, &QAction::triggered, this, &MainWindow::check_soft);
     connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);
     timer.start(1000);

@@ -3,6 +3,7 @@
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
 #include "ui/update_controls.h"
+#include "writing/couplet_table.h"
 #include "writing/write_word.h"
 
 #include <QMainWindow>
@@ -17,7 +18,10 @@
 
 class Calibration;
 class DataReceive;
+class GlyphTexts;
+class QMenu;
 class SerialPort;
+struct TypedCoupletLimits;
 
 // The controller's one window. Its handlers are grouped by concern in their
 // own files; the machine state lives in ArmState, never in widgets.
@@ -42,6 +46,12 @@ public:
     Calibration* calibration_worker() const { return calibration_th; }
     // The writing job started last, if any.
     WriteWord* writing_job() const { return writethread; }
+    // Where the window and its jobs get every glyph's stroke text.
+    std::shared_ptr<GlyphTexts> glyph_source() const { return glyph_texts; }
+
+    // The menu "对联" and its "自定义对联…".
+    QMenu* menu_3 = nullptr;
+    QAction* action_3 = nullptr;
 
     // Bound of the start sequence's wait for the arm at zero.
     static constexpr std::chrono::seconds start_zero_bound{30};
@@ -66,10 +76,14 @@ public slots:
     void endwrite();
     void changebutton();
     void writeinfo_to_plaintext(const QString& text);
+    // "自定义对联…": the dialog, and the typed couplet chosen.
+    void type_couplet();
 
 public:
-    // Chooses a couplet by its glyph ids (the couplet buttons).
-    void get_couplet(const std::vector<int>& ids);
+    // Chooses a couplet by its glyph ids, the first `upper_length` its upper
+    // line (the couplet buttons; a typed couplet, which releases them).
+    void get_couplet(const std::vector<int>& ids, int upper_length = upper_line_length,
+                     bool typed = false);
 
     // The comparison behind check_soft: 1 when a message said all there is,
     // 2 when the updater is to install the newer versions; none otherwise.
@@ -98,6 +112,12 @@ private:
     void stop_writing();
     // Quitting: no job may start or outlive the window from now on.
     void end_writing_for_good();
+    // Adds the menu "对联" and wires "自定义对联…".
+    void wire_typed_couplet_controls();
+    // What a typed couplet is checked against now.
+    TypedCoupletLimits typed_couplet_limits() const;
+    // No couplet button stays held down.
+    void release_couplet_buttons();
 
     bool btn = true;
     bool start_btn = false;
@@ -105,6 +125,9 @@ private:
     DataReceive* datareceivethread = nullptr;
     Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;
+    std::shared_ptr<GlyphTexts> glyph_texts;
+    // Length of the chosen couplet's upper line.
+    int chosen_upper_length = upper_line_length;
     // Job control is inside start or end; presses meanwhile wait, in order.
     bool job_control_busy = false;
     bool window_closing = false;

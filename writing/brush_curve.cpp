@@ -71,8 +71,8 @@ std::optional<BrushCurve> BrushCurve::from_points(std::vector<Point> points, QSt
         if (!std::isfinite(p.depth) || !std::isfinite(p.width))
             return refuse(QStringLiteral("point %1 of the brush curve is not finite").arg(i + 1));
         if (p.width < 0)
-            return refuse(QStringLiteral("point %1 of the brush curve has a negative width")
-                              .arg(i + 1));
+            return refuse(
+                QStringLiteral("point %1 of the brush curve has a negative width").arg(i + 1));
         if (i == 0)
             continue;
         const Point& before = points[i - 1];
@@ -112,4 +112,6 @@ double BrushCurve::depth_for(double width) const {
     return curve.back().depth;
 }
 
-double BrushCurve::flat_depth() const { return curve.back().depth; }
+double BrushCurve::flat_depth() const {
+    return curve.back().depth;
+}

@@ -72,8 +72,8 @@ std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString*
         return refuse(error, QStringLiteral("glyph record claims %1 bytes").arg(claimed));
     const QByteArray raw = qUncompress(block);
     if (raw.size() != static_cast<int>(claimed))
-        return refuse(error, QStringLiteral("glyph record does not inflate to its %1 bytes")
-                                 .arg(claimed));
+        return refuse(error,
+                      QStringLiteral("glyph record does not inflate to its %1 bytes").arg(claimed));
     Reader in(raw);
     const std::optional<quint64> strokes = in.varint();
     if (!strokes || *strokes == 0 || *strokes > max_strokes)

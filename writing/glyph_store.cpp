@@ -50,12 +50,12 @@ std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const uchar* data,
                                 qFromLittleEndian<quint32>(entry + 4),
                                 qFromLittleEndian<quint32>(entry + 8)};
         if (!index.empty() && e.code_point <= index.back().code_point)
-            return refuse<Index>(error, QStringLiteral("glyph store index out of order at entry %1")
-                                            .arg(i));
-        if (e.offset < records_start || e.size == 0 || qint64(e.offset) + e.size > file_size)
             return refuse<Index>(
-                error, QStringLiteral("glyph store record of %1 lies outside the file")
-                           .arg(code_point_name(e.code_point)));
+                error, QStringLiteral("glyph store index out of order at entry %1").arg(i));
+        if (e.offset < records_start || e.size == 0 || qint64(e.offset) + e.size > file_size)
+            return refuse<Index>(error,
+                                 QStringLiteral("glyph store record of %1 lies outside the file")
+                                     .arg(code_point_name(e.code_point)));
         index.push_back(e);
     }
     return index;
@@ -90,7 +90,9 @@ const GlyphIndexEntry* GlyphStore::find(char32_t code_point) const {
     return it != index.end() && it->code_point == code_point ? &*it : nullptr;
 }
 
-bool GlyphStore::contains(char32_t code_point) const { return find(code_point) != nullptr; }
+bool GlyphStore::contains(char32_t code_point) const {
+    return find(code_point) != nullptr;
+}
 
 std::optional<GlyphRecord> GlyphStore::record(char32_t code_point, QString* error) const {
     const QString name = code_point_name(code_point);

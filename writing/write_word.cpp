@@ -100,7 +100,7 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
         fail(QStringLiteral("sliding-table position %1 refused; the line ends").arg(position));
     if (!table_wait(wait_sliding_table_in_position) || stop_requested())
         return false;
-    const QString text = read_stroke_file(glyph_id);
+    const QString text = glyph_text ? glyph_text(glyph_id) : read_stroke_file(glyph_id);
     emit write_info(text);
     if (!go_on([] { pause_for(pause_before_writing); }) || !go_on([] { set_control_signal(1); }) ||
         !go_on([&] { write_word(text); }) || !go_on([] { set_control_signal(5); }) ||

@@ -32,6 +32,8 @@ public:
 
     // The receiver's stop request: the job ends when the link is lost.
     void set_link_lost(const std::atomic<bool>* flag) { link_lost = flag; }
+    // Where a glyph's stroke text comes from; the built-in stroke files unless set.
+    void set_glyph_texts(std::function<QString(int)> source) { glyph_text = std::move(source); }
     // Replaces the sliding-table bound (tests).
     void set_sliding_table_bound(std::chrono::milliseconds bound) { table_bound = bound; }
 
@@ -65,6 +67,7 @@ private:
     const std::vector<int> couplet_list;
     const TextSource down_height;
     const TextSource spacing;
+    std::function<QString(int)> glyph_text;
     std::atomic<bool> cancelled{false};
     const std::atomic<bool>* link_lost = nullptr;
     std::chrono::milliseconds table_bound = sliding_table_bound;

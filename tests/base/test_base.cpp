@@ -141,7 +141,8 @@ void TestBase::catch_all_logs_and_ends_the_step() {
 
 void TestBase::settings_are_read() {
     write_settings("[update]\nhostIp=10.0.0.5\nhostPort=2121\nftpUserName=arm\nftpPassward=s3cret\n"
-                   "packagePublicKey=RWQkey\n[serial]\nextraPorts=/tmp/a, /tmp/b\n",
+                   "packagePublicKey=RWQkey\n[serial]\nextraPorts=/tmp/a, /tmp/b\n"
+                   "[writing]\nmaxCharacters=12\n",
                    QFile::ReadOwner | QFile::WriteOwner);
     const Settings settings = load_settings();
     QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
@@ -151,6 +152,7 @@ void TestBase::settings_are_read() {
     QVERIFY(settings.password_issue.isEmpty());
     QCOMPARE(settings.package_public_key, QStringLiteral("RWQkey"));
     QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
+    QCOMPARE(settings.max_characters, 12);
 }
 
 void TestBase::extra_ports_that_cannot_be_read() {
@@ -250,6 +252,7 @@ void TestBase::missing_settings_give_no_values() {
     QVERIFY(settings.host_ip.isEmpty());
     QCOMPARE(settings.host_port, 21);
     QVERIFY(settings.extra_ports.isEmpty());
+    QCOMPARE(settings.max_characters, 9);
 }
 
 void TestBase::worker_message_waits_for_the_gui_thread() {

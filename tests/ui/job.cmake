@@ -1,6 +1,9 @@
-# Job control: the couplet, start, pause and end buttons against the arm simulator.
-foreach(name job_start job_moments job_lines)
+# Job control: the couplet, start, pause and end buttons and the typed couplet
+# against the arm simulator.
+foreach(name job_start job_moments job_lines typed_couplet)
     rozo_add_test(NAME ui_${name} SOURCES test_${name}.cpp
                   LIBS rozo_ui rozo_test_support LABELS integration TIMEOUT 240)
     add_dependencies(ui_${name} armsim)
 endforeach()
+# Typed couplets need the glyph store.
+add_dependencies(ui_typed_couplet glyph_store stage_data)

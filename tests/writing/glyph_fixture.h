@@ -1,8 +1,8 @@
 #pragma once
 
 // A working directory with stroke files for the writing tests: the installed
-// glyphs, or small ones of a single short stroke (quick to draw), some of
-// them left out on purpose.
+// glyphs and glyph store, or small ones of a single short stroke (quick to
+// draw) and no store, some of them left out on purpose.
 #include "writing/stroke_file.h"
 
 #include <QDir>
@@ -22,6 +22,7 @@ public:
         if (kind == Kind::installed) {
             QFile::link(QStringLiteral(ROZO_STAGE_DIR "/defaultcouplets"),
                         QStringLiteral("defaultcouplets"));
+            QFile::link(QStringLiteral(ROZO_STAGE_DIR "/glyphs"), QStringLiteral("glyphs"));
             return;
         }
         QDir().mkpath(QStringLiteral("defaultcouplets/word/1"));

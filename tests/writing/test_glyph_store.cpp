@@ -95,7 +95,8 @@ void TestGlyphStore::characters_round_trip() {
     QCOMPARE(static_cast<int>(glyph->strokes.size()), strokes);
 
     // Encoded again it decodes to the same points.
-    const std::optional<GlyphRecord> again = decode_glyph_record(encode_glyph_record(*glyph), &error);
+    const std::optional<GlyphRecord> again =
+        decode_glyph_record(encode_glyph_record(*glyph), &error);
     QVERIFY2(again, qPrintable(error));
     QVERIFY(again->strokes == glyph->strokes);
 
@@ -144,10 +145,10 @@ void TestGlyphStore::converter_makes_the_builtin_files() {
     if (made != committed) {
         const QList<QByteArray> a = made.split('\n'), b = committed.split('\n');
         for (int i = 0; i < std::min(a.size(), b.size()); ++i)
-            QVERIFY2(a[i] == b[i], qPrintable(QStringLiteral("line %1: made '%2', file '%3'")
-                                                  .arg(i + 1)
-                                                  .arg(QString::fromLatin1(a[i]),
-                                                       QString::fromLatin1(b[i]))));
+            QVERIFY2(a[i] == b[i],
+                     qPrintable(QStringLiteral("line %1: made '%2', file '%3'")
+                                    .arg(i + 1)
+                                    .arg(QString::fromLatin1(a[i]), QString::fromLatin1(b[i]))));
         QCOMPARE(a.size(), b.size());
     }
 }
@@ -211,8 +212,8 @@ void TestGlyphStore::damaged_index_refused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QString error;
-    const auto index = parse_glyph_index(reinterpret_cast<const uchar*>(bytes.constData()),
-                                         bytes.size(), &error);
+    const auto index =
+        parse_glyph_index(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), &error);
     if (reason.isEmpty()) {
         QVERIFY2(index, qPrintable(error));
         QCOMPARE(index->size(), size_t(2));
@@ -236,12 +237,12 @@ void TestGlyphStore::damaged_record_refused_data() {
     QTest::newRow("no stroke") << raw({0}) << "stroke count";
     QTest::newRow("a stroke without points") << raw({1, 0}) << "point count";
     QTest::newRow("ends inside a point") << raw({1, 1, 0xD0, 0x0F, 0xD0}) << "ends inside";
-    QTest::newRow("a varint without end") << raw({1, 1, 0xD0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})
-                                          << "ends inside";
-    QTest::newRow("trailing bytes") << raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07, 0})
-                                    << "bytes after";
-    QTest::newRow("outside the box") << raw({1, 1, 0x01, 0xD0, 0x0F, 0xE8, 0x07})
-                                     << "outside the box";
+    QTest::newRow("a varint without end")
+        << raw({1, 1, 0xD0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) << "ends inside";
+    QTest::newRow("trailing bytes")
+        << raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07, 0}) << "bytes after";
+    QTest::newRow("outside the box")
+        << raw({1, 1, 0x01, 0xD0, 0x0F, 0xE8, 0x07}) << "outside the box";
     QTest::newRow("too many strokes") << raw({0xFF, 0x7F}) << "stroke count";
     QByteArray lying = raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07});
     qToBigEndian<quint32>(0xFFFFFFF0u, lying.data());

@@ -2,8 +2,8 @@
 //
 // Makes the stroke files of the built-in couplets from the glyph store with
 // the controller's converter and its default brush curve:
-// DIR/defaultcouplets/word/1/<id>.txt for the glyph ids 1 to 115. With --check it compares instead and lists every
-// file that differs; exit code 1 when one does.
+// DIR/defaultcouplets/word/1/<id>.txt for the glyph ids 1 to 115. With --check it compares instead
+// and lists every file that differs; exit code 1 when one does.
 #include "writing/brush_curve.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_converter.h"
@@ -28,14 +28,16 @@ QTextStream& out() {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"store", "The glyph store.", "file"},
-                       {"out", "Folder that receives defaultcouplets/word/1/<id>.txt.", "dir"},
-                       {"check", "Folder whose defaultcouplets/word/1/<id>.txt are compared.", "dir"}});
+    parser.addOptions(
+        {{"store", "The glyph store.", "file"},
+         {"out", "Folder that receives defaultcouplets/word/1/<id>.txt.", "dir"},
+         {"check", "Folder whose defaultcouplets/word/1/<id>.txt are compared.", "dir"}});
     parser.addHelpOption();
     parser.process(app);
     const bool check = parser.isSet("check");
     const QString folder = parser.value(check ? "check" : "out");
-    if (!parser.isSet("store") || folder.isEmpty() || parser.isSet("check") == parser.isSet("out")) {
+    if (!parser.isSet("store") || folder.isEmpty() ||
+        parser.isSet("check") == parser.isSet("out")) {
         out() << "usage: glyph_files --store FILE (--out DIR | --check DIR)" << Qt::endl;
         return 2;
     }
@@ -64,7 +66,8 @@ int main(int argc, char* argv[]) {
             }
             continue;
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(text) != text.size()) {
             out() << file.fileName() << ": " << file.errorString() << Qt::endl;
             return 1;
         }

@@ -1,0 +1,279 @@
+// The typed couplet: "自定义对联…" and its dialog's refusals and acceptance as
+// a table; the typed couplet chosen as a couplet button chooses, refused while
+// a task runs, remembered across a restart; without a glyph store; and a typed
+// couplet written against the arm simulator, both lines, frame by frame.
+#include "base/logging.h"
+#include "job_window.h"
+#include "ui/couplet_dialog.h"
+#include "writing/glyph_texts.h"
+#include "writing/stroke_file.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+QString read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::vector<int> code_points(const QString& text) {
+    std::vector<int> out;
+    for (uint c : text.toUcs4())
+        out.push_back(static_cast<int>(c));
+    return out;
+}
+
+CoupletDialog* open_dialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CoupletDialog*>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+struct Typed {
+    QString offered_upper, offered_lower; // what the dialog offered
+    bool stayed_open = false;             // "确定" left the dialog open (a refusal)
+};
+
+// Opens the dialog from the menu, types the two lines and presses "确定"; a
+// dialog left open is then cancelled.
+Typed type_couplet(MainWindow& window, const QString& upper, const QString& lower) {
+    Typed typed;
+    QTimer::singleShot(0, [&] {
+        CoupletDialog* dialog = open_dialog();
+        if (!dialog)
+            return;
+        auto* up = dialog->findChild<QLineEdit*>("lineEdit");
+        auto* down = dialog->findChild<QLineEdit*>("lineEdit_2");
+        typed.offered_upper = up->text();
+        typed.offered_lower = down->text();
+        up->setText(upper);
+        down->setText(lower);
+        dialog->findChild<QPushButton*>("pushButton")->click();
+        typed.stayed_open = dialog->isVisible();
+        if (typed.stayed_open)
+            dialog->findChild<QPushButton*>("pushButton_3")->click();
+    });
+    window.action_3->trigger();
+    return typed;
+}
+
+bool no_couplet_button_checked(MainWindow& window) {
+    for (int i = 0; i < couplet_count; ++i)
+        if (window.couplet_button(i)->isChecked())
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestTypedCouplet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void dialog_refusals_and_acceptance_data();
+    void dialog_refusals_and_acceptance();
+    void chosen_like_a_couplet_button_and_remembered();
+    void without_a_glyph_store();
+    void written_against_the_arm();
+
+private:
+    QString log_path;
+};
+
+void TestTypedCouplet::initTestCase() {
+    if (!QFile::exists(QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin")))
+        QSKIP("no glyph store: the build could not fetch the stroke-order data");
+    log_path = QDir::current().absoluteFilePath("test.log");
+    QFile::remove(log_path);
+    install_log_files({log_path});
+}
+
+void TestTypedCouplet::dialog_refusals_and_acceptance_data() {
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("spacing");
+    QTest::addColumn<QString>("settings"); // settings.ini's text, if any
+    QTest::addColumn<QString>("refusal");  // empty: accepted
+    QTest::addColumn<QString>("chosen");   // accepted: the two cleaned lines, "|" between
+
+    QTest::newRow("upper line empty") << "， 。！ "
+                                      << "天地"
+                                      << "150"
+                                      << ""
+                                      << "上联不能为空"
+                                      << "";
+    QTest::newRow("lower line only ASCII") << "天地"
+                                           << "abc 12?"
+                                           << "150"
+                                           << ""
+                                           << "下联不能为空"
+                                           << "";
+    QTest::newRow("characters without data, named once") << "天𪚥地☃"
+                                                         << "鑫A𪚥"
+                                                         << "150"
+                                                         << ""
+                                                         << "没有这些字的笔画数据：𪚥、☃"
+                                                         << "";
+    QTest::newRow("past the default of nine") << "一二三四五六七八九十"
+                                              << "天"
+                                              << "150"
+                                              << ""
+                                              << "上联有10个字，每联最多9个字"
+                                              << "";
+    QTest::newRow("past the setting") << "春夏秋冬"
+                                      << "天"
+                                      << "150"
+                                      << "[writing]\nmaxCharacters=3\n"
+                                      << "上联有4个字，每联最多3个字"
+                                      << "";
+    QTest::newRow("past the sliding table's reach")
+        << "天"
+        << "一二三四五六七八"
+        << "200"
+        << ""
+        << "下联有8个字，每联最多7个字（字距200时滑动台只能放7个字）"
+        << "";
+    QTest::newRow("nine reach 1200 at spacing 150") << "一二三四五六七八九"
+                                                    << "龍"
+                                                    << "150"
+                                                    << ""
+                                                    << ""
+                                                    << "一二三四五六七八九|龍";
+    QTest::newRow("blanks and punctuation removed") << " 春风得意，马蹄疾！"
+                                                    << "一日看尽　长安花。"
+                                                    << "150"
+                                                    << ""
+                                                    << ""
+                                                    << "春风得意马蹄疾|一日看尽长安花";
+    QTest::newRow("traditional, lines of different lengths") << "龍飛鳳舞"
+                                                             << "鬱"
+                                                             << "150"
+                                                             << ""
+                                                             << ""
+                                                             << "龍飛鳳舞|鬱";
+}
+
+void TestTypedCouplet::dialog_refusals_and_acceptance() {
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QFETCH(QString, spacing);
+    QFETCH(QString, settings);
+    QFETCH(QString, refusal);
+    QFETCH(QString, chosen);
+    JobWindow w({}, GlyphFixture::Kind::installed);
+    if (!settings.isEmpty()) {
+        QFile file("settings.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings.toUtf8());
+    }
+    w.window->lineEdit_2->setText(spacing);
+    const Typed typed = type_couplet(*w.window, upper, lower);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(w.messages->texts(), QStringList{refusal});
+        QVERIFY(typed.stayed_open);
+        QVERIFY(arm_state().chose_couplet().empty());
+        QVERIFY(w.window->plainTextEdit->toPlainText().isEmpty());
+        return;
+    }
+    QCOMPARE(w.messages->texts(), QStringList());
+    QVERIFY(!typed.stayed_open);
+    const QStringList lines = chosen.split('|');
+    QCOMPARE(arm_state().chose_couplet(), code_points(lines[0] + lines[1]));
+    QCOMPARE(w.window->plainTextEdit->toPlainText(),
+             w.window->glyph_source()->text(lines[0].toUcs4().front()));
+    QVERIFY(arm_state().upper_couplet_flag && !arm_state().lower_couplet_flag);
+}
+
+void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
+    JobWindow w({}, GlyphFixture::Kind::installed);
+    w.window->pushButton_3->click();
+    QVERIFY(w.window->pushButton_3->isChecked());
+    type_couplet(*w.window, "福如东海", "寿比南山松");
+    QVERIFY(no_couplet_button_checked(*w.window));
+    QCOMPARE(arm_state().chose_couplet(), code_points("福如东海寿比南山松"));
+    // A couplet button chooses its own again, and the typed couplet after it.
+    w.window->pushButton_2->click();
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), read_stroke_file(14));
+
+    // While a task runs nothing is chosen and the button pressed before stays.
+    arm_state().task_flag = true;
+    const Typed refused = type_couplet(*w.window, "龍", "鳳");
+    QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
+    QCOMPARE(refused.offered_upper, QStringLiteral("福如东海"));
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
+    QVERIFY(w.window->pushButton_2->isChecked());
+    arm_state().task_flag = false;
+
+    // After a restart the dialog offers the couplet typed last.
+    w.window.reset();
+    w.window = std::make_unique<MainWindow>();
+    w.window->update_check_timer().stop();
+    const Typed offered = type_couplet(*w.window, "龍", "鳳");
+    QCOMPARE(offered.offered_upper, QStringLiteral("龍"));
+    QCOMPARE(offered.offered_lower, QStringLiteral("鳳"));
+}
+
+void TestTypedCouplet::without_a_glyph_store() {
+    JobWindow w({}, GlyphFixture::Kind::small);
+    type_couplet(*w.window, "小鑫", "五");
+    QCOMPARE(w.messages->texts(),
+             QStringList{"没有这些字的笔画数据：鑫\n没有安装字库，只有内置对联的字可写"});
+    // The built-in couplets' characters are still written, from their files.
+    type_couplet(*w.window, "小五", "十");
+    QCOMPARE(w.messages->texts().size(), 1);
+    QCOMPARE(arm_state().chose_couplet(), code_points("小五十"));
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QVERIFY(read_all(log_path).contains("no glyph store"));
+}
+
+void TestTypedCouplet::written_against_the_arm() {
+    JobWindow w(quick_arm, GlyphFixture::Kind::installed);
+    QVERIFY(w.connect_arm());
+    // 鑫 occurs three times and is converted once; 龍 is traditional.
+    type_couplet(*w.window, "鑫龍鑫", "鑫");
+    const std::shared_ptr<GlyphTexts> texts = w.window->glyph_source();
+    const int upper_strokes[] = {24, 16, 24};
+    for (const std::vector<int>& line : {code_points("鑫龍鑫"), code_points("鑫")}) {
+        w.mark();
+        w.window->pushButton_17->click();
+        QVERIFY(w.window->writing_job());
+        QCOMPARE(w.window->writing_job()->glyphs(), line);
+        QVERIFY(wait_until(
+            [&] {
+                return !w.job_running() &&
+                       w.window->pushButton_17->text() == QStringLiteral("开始");
+            },
+            120000));
+        QTest::qWait(50);
+        const bool upper = line.size() == 3;
+        QStringList want{"devices?"};
+        if (upper)
+            want << "table enable 0"
+                 << "table enable 1";
+        want << "zero"
+             << "table at zero?";
+        for (size_t i = 0; i < line.size(); ++i) {
+            const int strokes = cut_strokes(texts->text(line[i])).size();
+            QCOMPARE(strokes, upper ? upper_strokes[i] : 24);
+            want << frame_story::character_cycle(QString::number(150 * i), strokes);
+        }
+        QCOMPARE(w.story(), want);
+        ArmState& s = arm_state();
+        if (upper)
+            QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
+        else
+            QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+    }
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), texts->text(U'鑫'));
+    QCOMPARE(texts->conversions(), 2);
+    QCOMPARE(w.messages->texts(), QStringList());
+}
+
+QTEST_MAIN(TestTypedCouplet)
+#include "test_typed_couplet.moc"

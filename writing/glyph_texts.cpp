@@ -1,0 +1,88 @@
+#include "writing/glyph_texts.h"
+
+#include "base/guarded.h"
+#include "writing/couplet_table.h"
+#include "writing/glyph_converter.h"
+#include "writing/glyph_store.h"
+#include "writing/stroke_file.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr size_t kept_texts = 64;
+
+// The built-in glyph of a character, or 0.
+int builtin_glyph_of(char32_t character) {
+    for (int id = 1; id <= builtin_glyph_count; ++id)
+        if (builtin_glyph_character(id) == character)
+            return id;
+    return 0;
+}
+
+} // namespace
+
+bool is_builtin_glyph(int glyph) {
+    return glyph >= 1 && glyph <= builtin_glyph_count;
+}
+
+GlyphTexts::GlyphTexts(BrushCurve curve) : curve(std::move(curve)) {}
+
+GlyphTexts::~GlyphTexts() = default;
+
+const GlyphStore* GlyphTexts::store_locked() {
+    if (!store_tried) {
+        store_tried = true;
+        store = GlyphStore::open(glyph_store_path(QDir::currentPath()), &problem);
+        if (!store)
+            log_info(QStringLiteral("no glyph store, typed text is limited to the built-in "
+                                    "glyphs: %1")
+                         .arg(problem));
+    }
+    return store.get();
+}
+
+QString GlyphTexts::store_problem() {
+    QMutexLocker lock(&mutex);
+    store_locked();
+    return problem;
+}
+
+int GlyphTexts::conversions() {
+    QMutexLocker lock(&mutex);
+    return conversion_count;
+}
+
+bool GlyphTexts::has_strokes(char32_t character) {
+    QMutexLocker lock(&mutex);
+    if (const GlyphStore* glyphs = store_locked())
+        return glyphs->contains(character);
+    return builtin_glyph_of(character) != 0;
+}
+
+QString GlyphTexts::text(int glyph) {
+    if (is_builtin_glyph(glyph))
+        return read_stroke_file(glyph);
+    QMutexLocker lock(&mutex);
+    const auto kept = converted.find(glyph);
+    if (kept != converted.end())
+        return kept->second;
+    const auto character = static_cast<char32_t>(glyph);
+    const GlyphStore* glyphs = store_locked();
+    if (!glyphs) {
+        // Without a store the built-in files still serve their characters.
+        if (const int id = builtin_glyph_of(character))
+            return read_stroke_file(id);
+        fail(QStringLiteral("no stroke data for U+%1: %2")
+                 .arg(QString::number(glyph, 16).toUpper(), problem));
+    }
+    QString error;
+    const std::optional<GlyphRecord> record = glyphs->record(character, &error);
+    if (!record)
+        fail(error);
+    // Two couplets' characters are plenty to keep.
+    if (converted.size() >= kept_texts)
+        converted.clear();
+    ++conversion_count;
+    return converted.emplace(glyph, glyph_stroke_text(*record, curve)).first->second;
+}
