@@ -7,7 +7,8 @@
 // With --update [--programs DIR] it runs the software update checks instead.
 // With --firmware it updates the arm's firmware instead. With --couplet N
 // [--lines K] it writes couplet N while connected (--literal-polling: the
-// waits poll without wakeups).
+// waits poll without wakeups). With --upper TEXT --lower TEXT it types that
+// couplet into "自定义对联…" and writes both its lines.
 #include "base/logging.h"
 #include "base/polling_wait.h"
 #include "firmware_session.h"
@@ -61,6 +62,8 @@ int main(int argc, char* argv[]) {
     parser.addOptions({{"couplet", "Write this couplet (1-10) once connected.", "n"},
                        {"lines", "Lines of the couplet to write (1 or 2).", "k", "2"},
                        {"literal-polling", "Waits poll without wakeups."}});
+    parser.addOptions({{"upper", "Type this upper line and write the couplet.", "text"},
+                       {"lower", "The typed couplet's lower line.", "text"}});
     parser.addHelpOption();
     parser.process(app);
     const QString shots = parser.value("screenshots");
@@ -97,6 +100,9 @@ int main(int argc, char* argv[]) {
         set_wait_wakeups(!parser.isSet("literal-polling"));
         wrote = connected && write_couplet(window, parser.value("couplet").toInt(),
                                            parser.value("lines").toInt(), shots);
+    } else if (parser.isSet("upper")) {
+        wrote = connected && write_typed_couplet(window, parser.value("upper"),
+                                                 parser.value("lower"), shots);
     }
 
     if (parser.isSet("idle-seconds")) {

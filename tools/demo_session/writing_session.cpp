@@ -3,11 +3,16 @@
 #include "base/polling_wait.h"
 #include "link/arm_state.h"
 #include "scripted_presenter.h"
+#include "ui/couplet_dialog.h"
 #include "ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -20,12 +25,9 @@ bool line_running(MainWindow& window) {
     return job && job->isRunning();
 }
 
-} // namespace
-
-bool write_couplet(MainWindow& window, int couplet, int lines, const QString& shots) {
+// Writes the chosen couplet's first `lines` lines.
+bool write_lines(MainWindow& window, int lines, const QString& shots) {
     QTextStream out(stdout);
-    window.couplet_button(couplet - 1)->click();
-    save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
     const QString names[] = {QStringLiteral("upper"), QStringLiteral("lower")};
     for (int line = 0; line < lines; ++line) {
         QElapsedTimer clock;
@@ -50,4 +52,40 @@ bool write_couplet(MainWindow& window, int couplet, int lines, const QString& sh
     if (arm_state().task_flag)
         window.pushButton_19->click();
     return true;
+}
+
+} // namespace
+
+bool write_couplet(MainWindow& window, int couplet, int lines, const QString& shots) {
+    window.couplet_button(couplet - 1)->click();
+    save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
+    return write_lines(window, lines, shots);
+}
+
+bool write_typed_couplet(MainWindow& window, const QString& upper, const QString& lower,
+                         const QString& shots) {
+    bool accepted = false;
+    // The dialog runs modally: fill it in from inside its event loop.
+    QTimer::singleShot(300ms, [&] {
+        CoupletDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CoupletDialog*>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->setText(upper);
+        dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_2"))->setText(lower);
+        save_shot(dialog, shots, QStringLiteral("2a-couplet-typed"));
+        dialog->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+        accepted = !dialog->isVisible();
+        if (!accepted)
+            dialog->findChild<QPushButton*>(QStringLiteral("pushButton_3"))->click();
+    });
+    window.action_3->trigger();
+    if (!accepted) {
+        QTextStream(stdout) << "the typed couplet was refused" << Qt::endl;
+        return false;
+    }
+    save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
+    return write_lines(window, 2, shots);
 }
