@@ -13,7 +13,7 @@
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), list_ports(available_serial_ports),
-      glyph_texts(std::make_shared<GlyphTexts>()) {
+      glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())) {
     setupUi(this);
 
     ArmState& state = arm_state();
@@ -45,6 +45,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     wire_typed_couplet_controls();
+    wire_brush_controls();
     connect(action, &QAction::triggered, this, &MainWindow::check_soft);
     connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);
     timer.start(1000);

@@ -3,6 +3,7 @@
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
 #include "ui/update_controls.h"
+#include "writing/brush_curve.h"
 #include "writing/couplet_table.h"
 #include "writing/write_word.h"
 
@@ -52,6 +53,8 @@ public:
     // The menu "对联" and its "自定义对联…".
     QMenu* menu_3 = nullptr;
     QAction* action_3 = nullptr;
+    // "画笔测试" in that menu.
+    QAction* action_brush_test = nullptr;
 
     // Bound of the start sequence's wait for the arm at zero.
     static constexpr std::chrono::seconds start_zero_bound{30};
@@ -78,6 +81,8 @@ public slots:
     void writeinfo_to_plaintext(const QString& text);
     // "自定义对联…": the dialog, and the typed couplet chosen.
     void type_couplet();
+    // "画笔测试": writes the brush's test pattern.
+    void brush_test();
 
 public:
     // Chooses a couplet by its glyph ids, the first `upper_length` its upper
@@ -114,6 +119,11 @@ private:
     void end_writing_for_good();
     // Adds the menu "对联" and wires "自定义对联…".
     void wire_typed_couplet_controls();
+    // Adds "画笔测试" to it.
+    void wire_brush_controls();
+    // The brush curve of settings.ini; the default, and a message once the window
+    // runs, when that curve cannot be used.
+    BrushCurve load_brush_curve();
     // What a typed couplet is checked against now.
     TypedCoupletLimits typed_couplet_limits() const;
     // No couplet button stays held down.

@@ -8,6 +8,10 @@
 
 #include <vector>
 
+// The glyph that stands for the pattern where glyphs are chosen and written (no
+// built-in glyph id, no character).
+constexpr int brush_test_glyph = -1;
+
 // The depths of the pattern's strokes, from the left of the writer's view.
 const std::vector<double>& brush_test_depths();
 

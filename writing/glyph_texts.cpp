@@ -1,6 +1,7 @@
 #include "writing/glyph_texts.h"
 
 #include "base/guarded.h"
+#include "writing/brush_test_pattern.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_converter.h"
 #include "writing/glyph_store.h"
@@ -63,6 +64,8 @@ bool GlyphTexts::has_strokes(char32_t character) {
 QString GlyphTexts::text(int glyph) {
     if (is_builtin_glyph(glyph))
         return read_stroke_file(glyph);
+    if (glyph == brush_test_glyph)
+        return brush_test_pattern();
     QMutexLocker lock(&mutex);
     const auto kept = converted.find(glyph);
     if (kept != converted.end())

@@ -1,0 +1,107 @@
+// The controller's brush: "画笔测试" writes its pattern against the arm simulator
+// as a line of one character, and a [brush] curve that cannot be used is refused
+// as the window starts, the default brush used instead.
+#include "base/logging.h"
+#include "job_window.h"
+#include "writing/brush_test_pattern.h"
+#include "writing/glyph_texts.h"
+#include "writing/stroke_file.h"
+
+#include <QAction>
+#include <QFile>
+
+namespace {
+
+QString read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void write_settings(const QByteArray& text) {
+    QFile file(QStringLiteral("settings.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+class TestBrushControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void brush_test_writes_the_pattern();
+    void curve_refused_at_start_data();
+    void curve_refused_at_start();
+
+private:
+    QString log_path;
+};
+
+void TestBrushControls::initTestCase() {
+    log_path = QDir::current().absoluteFilePath("test.log");
+    QFile::remove(log_path);
+    install_log_files({log_path});
+}
+
+void TestBrushControls::brush_test_writes_the_pattern() {
+    JobWindow w(quick_arm);
+    QVERIFY(w.connect_arm());
+    w.mark();
+    w.window->action_brush_test->trigger();
+    QVERIFY(w.window->writing_job());
+    QCOMPARE(w.window->writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
+    QVERIFY(wait_until(
+        [&] { return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始"); },
+        120000));
+    QTest::qWait(50);
+    const int strokes = int(brush_test_depths().size());
+    QCOMPARE(cut_strokes(brush_test_pattern()).size(), strokes);
+    QStringList want{"devices?", "table enable 0", "table enable 1", "zero", "table at zero?"};
+    want << frame_story::character_cycle(QStringLiteral("0"), strokes);
+    QCOMPARE(w.story(), want);
+    QCOMPARE(w.window->plainTextEdit->toPlainText(), brush_test_pattern());
+    QCOMPARE(w.messages->texts(), QStringList());
+
+    // While a line is in progress the pattern is refused like any couplet.
+    arm_state().task_flag = true;
+    w.window->action_brush_test->trigger();
+    QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
+    arm_state().task_flag = false;
+}
+
+void TestBrushControls::curve_refused_at_start_data() {
+    QTest::addColumn<QByteArray>("points");
+    QTest::addColumn<QString>("message"); // empty: taken, no message
+    const QString refused = QStringLiteral("settings.ini 中 [brush] 的画笔曲线不可用：%1。已改用默认画笔。");
+    QTest::newRow("measured, taken") << QByteArray("1 1.6, 2 2.8, 3 4, 8 9.9") << QString();
+    QTest::newRow("none, the default") << QByteArray("") << QString();
+    QTest::newRow("width falling")
+        << QByteArray("1 2, 2 3, 3 2.5")
+        << refused.arg(QStringLiteral("第3点的宽度2.5不大于前一点的3：宽度须随深度增加"));
+    QTest::newRow("depth going back")
+        << QByteArray("2 2, 1 3")
+        << refused.arg(QStringLiteral("第2点的深度1不大于前一点的2：深度须逐点增加"));
+    QTest::newRow("no pair") << QByteArray("1 2, 3")
+                             << refused.arg(QStringLiteral("第2点“3”不是“深度 宽度”两个数"));
+}
+
+void TestBrushControls::curve_refused_at_start() {
+    QFETCH(QByteArray, points);
+    QFETCH(QString, message);
+    const int logged = read_all(log_path).size();
+    const GlyphFixture fixture(GlyphFixture::Kind::small); // a working directory of its own
+    write_settings("[brush]\npoints=" + points + "\n");
+    arm_state().reset();
+    MessageRecorder messages;
+    MainWindow window;
+    window.update_check_timer().stop();
+    QTest::qWait(20); // the start's message comes once the window runs
+    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(read_all(log_path).mid(logged).contains("[brush] points in settings.ini refused"),
+             !message.isEmpty());
+}
+
+QTEST_MAIN(TestBrushControls)
+#include "test_brush_controls.moc"
