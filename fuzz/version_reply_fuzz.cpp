@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!is_valid_gbk(bytes) || reply.record.field_count() < 1)
         std::abort();
-    const std::optional<qint64> code = parse_decimal_code(reply.record.field(0));
+    const std::optional<qint64> code = parse_decimal_code(reply.record.version_code_text());
     if (!code || reply.record.version_code() != *code)
         std::abort();
     return 0;

@@ -24,8 +24,8 @@ std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
         } else {
             answer.result = ArmInfo::update;
             // Fails here, naming the field, when the record lacks the package.
-            static_cast<void>(reply.record.field(1));
-            static_cast<void>(reply.record.field(4));
+            static_cast<void>(reply.record.package_file_name());
+            static_cast<void>(reply.record.package_directory());
             answer.order.record = reply.record;
             answer.order.current_code = current;
         }

@@ -139,8 +139,8 @@ VersionRecord downloadThread::ask(VersionServiceConnection& connection, const QS
 }
 
 int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
-    const QString package_directory = record.field(4);
-    const QString package_file_name = record.field(1);
+    const QString package_directory = record.package_directory();
+    const QString package_file_name = record.package_file_name();
     FetchOptions options;
     options.variant = FetchVariant::updater;
     options.version_code = record.version_code();
@@ -164,6 +164,6 @@ void downloadThread::set_xml_info(const VersionRecord& record) {
         end_run(UpdaterError::unknown_error,
                 QStringLiteral("version %1 was installed but cannot be recorded, so the update "
                                "stops here: %2")
-                    .arg(record.field(0), QString::fromStdString(failure.what())));
+                    .arg(record.version_code_text(), QString::fromStdString(failure.what())));
     }
 }

@@ -145,10 +145,13 @@ void store_record(VersionFile& file, const VersionRecord& record) {
         file.settable_element(tag);
     const qint64 code = record.version_code();
     file.code_element();
-    file.set_version_code(kind == VersionFileKind::software ? record.field(0)
+    file.set_version_code(kind == VersionFileKind::software ? record.version_code_text()
                                                             : QString::number(code));
+    const QString texts[6] = {record.package_file_name(),  record.release_date(),
+                              record.update_information(), record.package_directory(),
+                              record.version_number(),     record.package_size()};
     for (int i = 0; i < 6; ++i)
-        file.set_text(text_tags[i], record.field(i + 1));
+        file.set_text(text_tags[i], texts[i]);
 }
 
 void rewrite_version_file(const QString& path, VersionFileKind kind, const VersionRecord& record) {

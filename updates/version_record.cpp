@@ -38,7 +38,7 @@ QString VersionRecord::field(int index) const {
 }
 
 qint64 VersionRecord::version_code() const {
-    const QString text = field(0);
+    const QString text = version_code_text();
     const std::optional<qint64> code = parse_decimal_code(text);
     if (!code)
         fail(QStringLiteral("the version code \"%1\" is not a decimal integer")
@@ -92,11 +92,11 @@ VersionReply parse_version_reply(const QByteArray& bytes) {
         return reply;
     }
     reply.record = VersionRecord(trim_white_space(text).split(QLatin1Char('*')));
-    if (!parse_decimal_code(reply.record.fields().first())) {
+    if (!parse_decimal_code(reply.record.version_code_text())) {
         reply.result = NetResult::failure(
             NetStatus::bad_reply,
             QStringLiteral("the version code \"%1\" in the reply is not a decimal integer")
-                .arg(bounded_quote(reply.record.fields().first())));
+                .arg(bounded_quote(reply.record.version_code_text())));
     }
     return reply;
 }

@@ -8,10 +8,8 @@
 
 #include <optional>
 
-// One reply of the version service: its "*"-separated text fields in order.
-// Field 0 is the version code, 1 the package file name, 2 the release date,
-// 3 the update information, 4 the package directory, 5 the version number and
-// 6 the package size; a reply may carry fewer or more.
+// One reply of the version service: its "*"-separated text fields in order,
+// read by name; a reply may carry fewer or more than the seven named here.
 class VersionRecord {
 public:
     VersionRecord() = default;
@@ -24,7 +22,17 @@ public:
     int field_count() const { return int(fields_.size()); }
     // Field `index` exactly as received; fails (throws Failure) when the reply lacks it.
     QString field(int index) const;
-    // Field 0 read as a decimal integer (blanks around it allowed); fails otherwise.
+
+    // The fields by name, each exactly as received; each fails (throws
+    // Failure) when the reply lacks it.
+    QString version_code_text() const { return field(0); }
+    QString package_file_name() const { return field(1); }
+    QString release_date() const { return field(2); }
+    QString update_information() const { return field(3); }
+    QString package_directory() const { return field(4); }
+    QString version_number() const { return field(5); }
+    QString package_size() const { return field(6); }
+    // The version code read as a decimal integer (blanks around it allowed); fails otherwise.
     qint64 version_code() const;
 
 private:

@@ -75,7 +75,9 @@ void VersionRecordTest::parses_replies() {
 void VersionRecordTest::record_fails_at_missing_field() {
     const VersionRecord record = parse_version_reply("105*update_1.0.5.zip*d*i*/p").record;
     QCOMPARE(record.field(4), QStringLiteral("/p"));
+    QCOMPARE(record.package_directory(), QStringLiteral("/p"));
     QVERIFY_EXCEPTION_THROWN(record.field(5), Failure);
+    QVERIFY_EXCEPTION_THROWN(record.version_number(), Failure);
     QVERIFY_EXCEPTION_THROWN(record.field(-1), Failure);
     QVERIFY_EXCEPTION_THROWN(VersionRecord({"x1"}).version_code(), Failure);
 }

@@ -51,12 +51,12 @@ void VersionServiceTest::answers_keyword_requests() {
     QVERIFY2(software.result.ok(), qPrintable(software.result.message));
     QCOMPARE(software.record.field_count(), 7);
     QCOMPARE(software.record.version_code(), 105);
-    QCOMPARE(software.record.field(4), QStringLiteral("/pkg/x64"));
+    QCOMPARE(software.record.package_directory(), QStringLiteral("/pkg/x64"));
 
     const VersionReply firmware =
         query_version(localhost, QStringLiteral("arm_new_version_test"), service.port());
     QVERIFY2(firmware.result.ok(), qPrintable(firmware.result.message));
-    QCOMPARE(firmware.record.field(1), QStringLiteral("arm_server_V1.0.7_3.zip"));
+    QCOMPARE(firmware.record.package_file_name(), QStringLiteral("arm_server_V1.0.7_3.zip"));
     // Each one-shot query has its own connection.
     QCOMPARE(service.connections(), 2);
     QCOMPARE(service.requests(), (QStringList{"calligraphy_new_version", "arm_new_version_test"}));
@@ -219,7 +219,7 @@ void VersionServiceTest::reply_in_pieces_is_read_whole() {
     QCOMPARE(got.record.field_count(), fields);
     QCOMPARE(got.record.version_code(), 101);
     if (reply.size() > 1024)
-        QCOMPARE(got.record.field(1).size(), 1024 - 4);
+        QCOMPARE(got.record.package_file_name().size(), 1024 - 4);
 }
 
 void VersionServiceTest::dripping_service_times_out() {
