@@ -28,6 +28,7 @@ UpdaterError error_for_service_failure(NetStatus status) {
         return UpdaterError::network_error;
     case NetStatus::ok:
     case NetStatus::bad_reply:
+    case NetStatus::local_error:
         break;
     }
     return UpdaterError::unknown_error;

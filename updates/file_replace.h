@@ -1,9 +1,11 @@
 #pragma once
 
+#include "updates/net_result.h"
+
 #include <QString>
 
 // Puts the file `from` in the place of `to` in one step, replacing a file or a
 // symbolic link (the link itself, never its target) already there. Both lie in
-// one directory. A running program can be replaced this way. False with the
-// reason on failure.
-bool replace_file(const QString& from, const QString& to, QString* error);
+// one directory. A running program can be replaced this way. A local_error
+// with the system's reason on failure.
+NetResult replace_file(const QString& from, const QString& to);

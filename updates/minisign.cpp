@@ -34,20 +34,27 @@ bool verify(const QByteArray& signature, const unsigned char* message, unsigned 
                reinterpret_cast<const unsigned char*>(public_key.constData())) == 0;
 }
 
+// A check's outcome as the result of a step on disk.
+NetResult result_of(const Checked& checked) {
+    if (!checked)
+        return NetResult::failure(NetStatus::local_error, checked.error());
+    return NetResult::success();
+}
+
 } // namespace
 
-std::optional<MinisignKey> parse_minisign_key(const QString& text, QString* error) {
+Parsed<MinisignKey> parse_minisign_key(const QString& text) {
     const QByteArray line = text.trimmed().toLatin1();
     if (line.isEmpty()) {
-        *error = QStringLiteral("no package public key is configured (packagePublicKey)");
-        return std::nullopt;
+        return Parsed<MinisignKey>::refused(
+            QStringLiteral("no package public key is configured (packagePublicKey)"));
     }
     const std::optional<QByteArray> bytes = decode_base64(line);
     if (!bytes || bytes->size() != 2 + key_id_bytes + crypto_sign_PUBLICKEYBYTES ||
         !bytes->startsWith("Ed")) {
-        *error = QStringLiteral("the package public key (packagePublicKey) is not a minisign "
-                                "public key line");
-        return std::nullopt;
+        return Parsed<MinisignKey>::refused(
+            QStringLiteral("the package public key (packagePublicKey) is not a minisign "
+                           "public key line"));
     }
     MinisignKey key;
     key.key_id = bytes->mid(2, key_id_bytes);
@@ -55,44 +62,44 @@ std::optional<MinisignKey> parse_minisign_key(const QString& text, QString* erro
     return key;
 }
 
-std::optional<MinisignSignature> parse_minisign_signature(const QByteArray& bytes, QString* error) {
+Parsed<MinisignSignature> parse_minisign_signature(const QByteArray& bytes) {
     QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray& line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
     }
     if (lines.size() < 4) {
-        *error = QStringLiteral("the signature file has fewer than four lines");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature file has fewer than four lines"));
     }
     if (!lines[0].startsWith("untrusted comment: ")) {
-        *error = QStringLiteral("the signature file does not begin with an untrusted comment");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature file does not begin with an untrusted comment"));
     }
     const std::optional<QByteArray> signature_bytes = decode_base64(lines[1].trimmed());
     if (!signature_bytes || signature_bytes->size() != 2 + key_id_bytes + crypto_sign_BYTES) {
-        *error = QStringLiteral("the signature line of the signature file is malformed");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature line of the signature file is malformed"));
     }
     MinisignSignature signature;
     signature.algorithm = signature_bytes->left(2);
     if (signature.algorithm != "ED" && signature.algorithm != "Ed") {
-        *error = QStringLiteral("the signature file names an unknown algorithm");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature file names an unknown algorithm"));
     }
     signature.key_id = signature_bytes->mid(2, key_id_bytes);
     signature.signature = signature_bytes->mid(2 + key_id_bytes);
     static const QByteArray trusted_prefix = "trusted comment: ";
     if (!lines[2].startsWith(trusted_prefix) ||
         lines[2].size() > trusted_prefix.size() + max_trusted_comment) {
-        *error = QStringLiteral("the signature file has no trusted comment line");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature file has no trusted comment line"));
     }
     signature.trusted_comment = lines[2].mid(trusted_prefix.size());
     const std::optional<QByteArray> global = decode_base64(lines[3].trimmed());
     if (!global || global->size() != crypto_sign_BYTES) {
-        *error = QStringLiteral("the global signature line of the signature file is malformed");
-        return std::nullopt;
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the global signature line of the signature file is malformed"));
     }
     signature.global_signature = *global;
     return signature;
@@ -127,57 +134,66 @@ QString key_id_text(const QByteArray& key_id) {
     return QString::fromLatin1(shown.toHex().toUpper());
 }
 
-SignatureResult check_minisign(const MinisignKey& key, const MinisignSignature& signature,
-                               const QByteArray& prehash, const QByteArray& message) {
+Checked check_minisign(const MinisignKey& key, const MinisignSignature& signature,
+                       const QByteArray& prehash, const QByteArray& message) {
     ensure_sodium();
     if (signature.key_id != key.key_id) {
-        return {false, QStringLiteral("the package was signed with key %1, not with the "
-                                      "configured key %2")
-                           .arg(key_id_text(signature.key_id), key_id_text(key.key_id))};
+        return Checked::refused(QStringLiteral("the package was signed with key %1, not with the "
+                                               "configured key %2")
+                                    .arg(key_id_text(signature.key_id), key_id_text(key.key_id)));
     }
     const QByteArray& signed_bytes = signature.prehashed() ? prehash : message;
     if (!verify(signature.signature,
                 reinterpret_cast<const unsigned char*>(signed_bytes.constData()),
                 static_cast<unsigned long long>(signed_bytes.size()), key.public_key)) {
-        return {false, QStringLiteral("the package's signature does not hold: the package is "
-                                      "damaged or not the one that was signed")};
+        return Checked::refused(
+            QStringLiteral("the package's signature does not hold: the package is "
+                           "damaged or not the one that was signed"));
     }
     const QByteArray global = signature.signature + signature.trusted_comment;
     if (!verify(signature.global_signature,
                 reinterpret_cast<const unsigned char*>(global.constData()),
                 static_cast<unsigned long long>(global.size()), key.public_key)) {
-        return {false, QStringLiteral("the signature's trusted comment has been altered")};
+        return Checked::refused(QStringLiteral("the signature's trusted comment has been altered"));
     }
-    return {true, QString()};
+    return check_holds();
 }
 
-SignatureResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
-                                    const QString& path) {
+NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
+                              const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+        return NetResult::failure(
+            NetStatus::local_error,
+            QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     if (signature.prehashed()) {
         PackageHasher hasher;
         QByteArray buffer(1 << 16, Qt::Uninitialized);
         for (;;) {
             const qint64 got = file.read(buffer.data(), buffer.size());
             if (got < 0)
-                return {false, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
+                return NetResult::failure(
+                    NetStatus::local_error,
+                    QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             if (got == 0)
                 break;
             hasher.add(buffer.constData(), got);
         }
-        return check_minisign(key, signature, hasher.finish(), QByteArray());
+        return result_of(check_minisign(key, signature, hasher.finish(), QByteArray()));
     }
     // The legacy form signs the file itself; mapping it avoids a copy.
     if (file.size() == 0)
-        return check_minisign(key, signature, QByteArray(), QByteArray());
+        return result_of(check_minisign(key, signature, QByteArray(), QByteArray()));
     if (file.size() > INT_MAX)
-        return {false, QStringLiteral("%1 is too large for a legacy signature").arg(path)};
+        return NetResult::failure(
+            NetStatus::local_error,
+            QStringLiteral("%1 is too large for a legacy signature").arg(path));
     uchar* mapped = file.map(0, file.size());
     if (!mapped)
-        return {false, QStringLiteral("cannot map %1: %2").arg(path, file.errorString())};
+        return NetResult::failure(
+            NetStatus::local_error,
+            QStringLiteral("cannot map %1: %2").arg(path, file.errorString()));
     const QByteArray message =
         QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));
-    return check_minisign(key, signature, QByteArray(), message);
+    return result_of(check_minisign(key, signature, QByteArray(), message));
 }

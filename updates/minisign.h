@@ -1,5 +1,8 @@
 #pragma once
 
+#include "updates/net_result.h"
+#include "updates/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,17 +31,11 @@ struct MinisignSignature {
     bool prehashed() const { return algorithm == "ED"; }
 };
 
-// The outcome of a parse or a check: on failure, why.
-struct SignatureResult {
-    bool ok = false;
-    QString message;
-};
-
 // Parses the configured public key line.
-std::optional<MinisignKey> parse_minisign_key(const QString& text, QString* error);
+Parsed<MinisignKey> parse_minisign_key(const QString& text);
 
 // Parses the bytes of a .minisig file.
-std::optional<MinisignSignature> parse_minisign_signature(const QByteArray& bytes, QString* error);
+Parsed<MinisignSignature> parse_minisign_signature(const QByteArray& bytes);
 
 // BLAKE2b-512 over data given in pieces, as the prehashed form needs it.
 class PackageHasher {
@@ -62,9 +59,10 @@ QString key_id_text(const QByteArray& key_id);
 // holds over `prehash` (the file's BLAKE2b-512) for "ED" or over `message`
 // (the whole file) for "Ed", and the global signature holds over the
 // signature and the trusted comment.
-SignatureResult check_minisign(const MinisignKey& key, const MinisignSignature& signature,
-                               const QByteArray& prehash, const QByteArray& message);
+Checked check_minisign(const MinisignKey& key, const MinisignSignature& signature,
+                       const QByteArray& prehash, const QByteArray& message);
 
 // Checks a file on disk: hashes it (or maps it, for the legacy form) and checks.
-SignatureResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
-                                    const QString& path);
+// A file that cannot be read, or a check that fails, gives a local_error.
+NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
+                              const QString& path);

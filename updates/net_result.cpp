@@ -12,6 +12,8 @@ QString net_status_name(NetStatus status) {
         return QStringLiteral("network error");
     case NetStatus::bad_reply:
         return QStringLiteral("unusable reply");
+    case NetStatus::local_error:
+        return QStringLiteral("refused here");
     }
     return QStringLiteral("unknown");
 }

@@ -2,17 +2,19 @@
 
 #include <QString>
 
-// How a network step ended. The updater maps the failure kinds to its error
-// codes, so they stay apart.
+// How a step that touches the network or the disk ended. The updater maps
+// the failure kinds to its error codes, so they stay apart.
 enum class NetStatus {
     ok,
     timed_out,      // a blocking step exceeded the network time-out
     host_not_found, // the server's name could not be resolved
     network_error,  // refused, reset, unreachable and any other socket error
     bad_reply,      // the peer answered something unusable, or closed at once
+    local_error,    // the disk, or a check of what arrived, refused the step
 };
 
-// The outcome of one network step: its kind and, on failure, what went wrong.
+// The outcome of one step that touches the network or the disk: its kind
+// and, on failure, what went wrong.
 struct NetResult {
     NetStatus status = NetStatus::ok;
     QString message;

@@ -1,38 +1,33 @@
 #include "updates/package_check.h"
 
-#include "base/guarded.h"
-
-#include <optional>
-
-MinisignKey configured_package_key(const Settings& settings) {
+Parsed<MinisignKey> configured_package_key(const Settings& settings) {
     if (!settings.public_key_issue.isEmpty())
-        fail(settings.public_key_issue);
-    QString error;
-    const std::optional<MinisignKey> key = parse_minisign_key(settings.package_public_key, &error);
-    if (!key)
-        fail(error);
-    return *key;
+        return Parsed<MinisignKey>::refused(settings.public_key_issue);
+    return parse_minisign_key(settings.package_public_key);
 }
 
-void check_package(const MinisignKey& key, const QByteArray& signature_file, const QString& path,
-                   const PackageExpectation& expected, const QByteArray& prehash) {
-    QString error;
-    const std::optional<MinisignSignature> signature =
-        parse_minisign_signature(signature_file, &error);
+NetResult check_package(const MinisignKey& key, const QByteArray& signature_file,
+                        const QString& path, const PackageExpectation& expected,
+                        const QByteArray& prehash) {
+    const Parsed<MinisignSignature> signature = parse_minisign_signature(signature_file);
     if (!signature)
-        fail(error);
+        return NetResult::failure(NetStatus::local_error, signature.error());
     // A prehashed signature needs only the digest; the legacy form needs the file.
-    const SignatureResult checked = signature->prehashed() && !prehash.isEmpty()
-                                        ? check_minisign(key, *signature, prehash, QByteArray())
-                                        : check_minisign_file(key, *signature, path);
-    if (!checked.ok)
-        fail(checked.message);
+    if (signature->prehashed() && !prehash.isEmpty()) {
+        const Checked checked = check_minisign(key, *signature, prehash, QByteArray());
+        if (!checked)
+            return NetResult::failure(NetStatus::local_error, checked.error());
+    } else {
+        const NetResult checked = check_minisign_file(key, *signature, path);
+        if (!checked.ok())
+            return checked;
+    }
     // Only once the comment is known to be the signer's do its fields mean anything.
-    const std::optional<PackageClaim> claim =
-        parse_package_claim(signature->trusted_comment, &error);
+    const Parsed<PackageClaim> claim = parse_package_claim(signature->trusted_comment);
     if (!claim)
-        fail(error);
-    const QString mismatch = claim_mismatch(*claim, expected);
-    if (!mismatch.isEmpty())
-        fail(mismatch);
+        return NetResult::failure(NetStatus::local_error, claim.error());
+    const Checked matches = claim_matches(*claim, expected);
+    if (!matches)
+        return NetResult::failure(NetStatus::local_error, matches.error());
+    return NetResult::success();
 }

@@ -27,7 +27,7 @@ QString trusted_comment_for(const PackageClaim& claim) {
         .arg(package_kind_name(claim.kind));
 }
 
-std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_comment, QString* error) {
+Parsed<PackageClaim> parse_package_claim(const QByteArray& trusted_comment) {
     static const QList<QByteArray> keys = {"file", "code", "kind"};
     std::vector<std::optional<QByteArray>> values(size_t(keys.size()));
     // minisign's own default comment separates its fields by tabs.
@@ -39,9 +39,9 @@ std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_commen
             continue;
         if (values[size_t(index)]) {
             // Two values: neither can be trusted to be the one meant.
-            *error = QStringLiteral("the signature's trusted comment names \"%1:\" twice")
-                         .arg(QString::fromLatin1(keys[index]));
-            return std::nullopt;
+            return Parsed<PackageClaim>::refused(
+                QStringLiteral("the signature's trusted comment names \"%1:\" twice")
+                    .arg(QString::fromLatin1(keys[index])));
         }
         values[size_t(index)] = field.mid(colon + 1);
     }
@@ -51,10 +51,10 @@ std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_commen
             missing << QString::fromLatin1(keys[i]) + QLatin1Char(':');
     }
     if (!missing.isEmpty()) {
-        *error = QStringLiteral("the signature's trusted comment lacks %1 (sign with minisign -t "
-                                "\"file:<name> code:<n> kind:software|firmware\")")
-                     .arg(missing.join(QStringLiteral(" and ")));
-        return std::nullopt;
+        return Parsed<PackageClaim>::refused(
+            QStringLiteral("the signature's trusted comment lacks %1 (sign with minisign -t "
+                           "\"file:<name> code:<n> kind:software|firmware\")")
+                .arg(missing.join(QStringLiteral(" and "))));
     }
     PackageClaim claim;
     claim.file = QString::fromUtf8(*values[0]);
@@ -63,10 +63,10 @@ std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_commen
     for (const char c : code)
         code_ok = code_ok && c >= '0' && c <= '9';
     if (!code_ok) {
-        *error = QStringLiteral("the signature's trusted comment has the code \"%1\", which is "
-                                "not a decimal number")
-                     .arg(shown(code));
-        return std::nullopt;
+        return Parsed<PackageClaim>::refused(
+            QStringLiteral("the signature's trusted comment has the code \"%1\", which is "
+                           "not a decimal number")
+                .arg(shown(code)));
     }
     claim.code = code.toLongLong();
     const QByteArray& kind = *values[2];
@@ -75,35 +75,39 @@ std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_commen
     } else if (kind == "firmware") {
         claim.kind = PackageKind::firmware;
     } else {
-        *error = QStringLiteral("the signature's trusted comment has the kind \"%1\", neither "
-                                "software nor firmware")
-                     .arg(shown(kind));
-        return std::nullopt;
+        return Parsed<PackageClaim>::refused(
+            QStringLiteral("the signature's trusted comment has the kind \"%1\", neither "
+                           "software nor firmware")
+                .arg(shown(kind)));
     }
     return claim;
 }
 
-QString claim_mismatch(const PackageClaim& claim, const PackageExpectation& expected) {
+Checked claim_matches(const PackageClaim& claim, const PackageExpectation& expected) {
     if (claim.file != expected.file) {
-        return QStringLiteral("the signature is for the file \"%1\", not for \"%2\"")
-            .arg(claim.file.left(max_shown_value), expected.file);
+        return Checked::refused(
+            QStringLiteral("the signature is for the file \"%1\", not for \"%2\"")
+                .arg(claim.file.left(max_shown_value), expected.file));
     }
     if (claim.kind != expected.kind) {
-        return QStringLiteral("the package is signed as %1, not as %2")
-            .arg(package_kind_name(claim.kind), package_kind_name(expected.kind));
+        return Checked::refused(
+            QStringLiteral("the package is signed as %1, not as %2")
+                .arg(package_kind_name(claim.kind), package_kind_name(expected.kind)));
     }
     if (claim.code != expected.code) {
-        return QStringLiteral("the package is signed as version %1, not as version %2, the one "
-                              "it is to be installed as")
-            .arg(claim.code)
-            .arg(expected.code);
+        return Checked::refused(
+            QStringLiteral("the package is signed as version %1, not as version %2, the one "
+                           "it is to be installed as")
+                .arg(claim.code)
+                .arg(expected.code));
     }
     if (expected.installed_code && claim.code <= *expected.installed_code) {
-        return QStringLiteral("the package is version %1, not newer than the installed %2")
-            .arg(claim.code)
-            .arg(*expected.installed_code);
+        return Checked::refused(
+            QStringLiteral("the package is version %1, not newer than the installed %2")
+                .arg(claim.code)
+                .arg(*expected.installed_code));
     }
-    return QString();
+    return check_holds();
 }
 
 bool has_channel_name(const QString& name, PackageKind kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updates/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,9 +27,9 @@ QString trusted_comment_for(const PackageClaim& claim);
 
 // Reads the claim from a trusted comment: blank-separated "key:value" fields
 // of which "file:", "code:" (decimal digits) and "kind:" must each appear
-// exactly once; other fields (a timestamp) are ignored. None, with a message
-// naming what is missing or malformed, otherwise. Pure.
-std::optional<PackageClaim> parse_package_claim(const QByteArray& trusted_comment, QString* error);
+// exactly once; other fields (a timestamp) are ignored. Refused, with a
+// message naming what is missing or malformed, otherwise. Pure.
+Parsed<PackageClaim> parse_package_claim(const QByteArray& trusted_comment);
 
 // What the client installs: the package the version service named, on the
 // channel that was asked, and (when known) the version installed now.
@@ -39,9 +41,9 @@ struct PackageExpectation {
 };
 
 // Whether the signed claim is the expected package: the same name, the same
-// code, the same kind, and a code newer than the installed one. Empty when it
-// is, else why not. Pure.
-QString claim_mismatch(const PackageClaim& claim, const PackageExpectation& expected);
+// code, the same kind, and a code newer than the installed one; else why not.
+// Pure.
+Checked claim_matches(const PackageClaim& claim, const PackageExpectation& expected);
 
 // Whether a package name has its channel's form, before anything is fetched:
 // software "update_(.*)\.zip", firmware "arm_server_V(.*)_[0-9]+\.zip", each matching

@@ -182,7 +182,9 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         fail(QStringLiteral("no update server address is configured (hostIp)"));
     if (settings.ftp_user_name.isEmpty())
         fail(QStringLiteral("no FTP account is configured (ftpUserName)"));
-    const MinisignKey key = configured_package_key(settings);
+    const Parsed<MinisignKey> key = configured_package_key(settings);
+    if (!key)
+        fail(key.error());
 
     const bool firmware = options.variant == FetchVariant::firmware;
     const QString local_path = QDir::current().filePath(name);
@@ -232,18 +234,18 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         ftp.close();
 
     check_stop(options);
-    try {
-        check_package(key, signature_file, download_path, expected, download.hasher.finish());
-    } catch (const Failure& failure) {
-        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name, failure.text()));
-    }
+    const NetResult checked =
+        check_package(*key, signature_file, download_path, expected, download.hasher.finish());
+    if (!checked.ok())
+        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name, checked.message));
     // Only a package whose signature holds ever lies under its own name.
-    QString error;
-    if (!replace_file(download_path, local_path, &error))
-        fail(QStringLiteral("cannot move %1 to %2: %3").arg(download_path, local_path, error));
+    const NetResult moved = replace_file(download_path, local_path);
+    if (!moved.ok())
+        fail(QStringLiteral("cannot move %1 to %2: %3")
+                 .arg(download_path, local_path, moved.message));
     leftovers.replace(download_path, local_path);
     check_stop(options);
-    extract_archive(local_path, QDir::currentPath());
+    require(extract_archive(local_path, QDir::currentPath()));
     if (firmware)
         ftp.close();
     if (!QFile::remove(local_path))

@@ -33,7 +33,9 @@ QByteArray read_signature(const QString& path) {
 
 void apply(const Settings& settings, const QString& package, const QString& signature,
            const QString& directory) {
-    const MinisignKey key = configured_package_key(settings);
+    const Parsed<MinisignKey> key = configured_package_key(settings);
+    if (!key)
+        fail(key.error());
     // A staged package belongs to the version that brought it along: one left
     // over from an older version, or replayed, would take the programs back.
     PackageExpectation expected;
@@ -46,8 +48,12 @@ void apply(const Settings& settings, const QString& package, const QString& sign
     } catch (const Failure& failure) {
         fail(QStringLiteral("the installed version cannot be read: %1").arg(failure.text()));
     }
-    check_package(key, read_signature(signature), package, expected);
-    extract_archive(package, directory);
+    const NetResult checked = check_package(*key, read_signature(signature), package, expected);
+    if (!checked.ok())
+        fail(checked.message);
+    const NetResult unpacked = extract_archive(package, directory);
+    if (!unpacked.ok())
+        fail(unpacked.message);
     if (!QFile::remove(package))
         fail(QStringLiteral("it was unpacked but cannot be deleted"));
     QFile::remove(signature); // spent with its package

@@ -167,7 +167,6 @@ void Extraction::unpack(zip_t* archive, zip_uint64_t index, const QString& entry
 }
 
 void Extraction::move_into_place() {
-    QString error;
     for (; moved_ < files_.size(); ++moved_) {
         Unpacked& file = files_[moved_];
         const QFileInfo existing(file.target);
@@ -178,14 +177,16 @@ void Extraction::move_into_place() {
             // Moved aside rather than overwritten, so a later failure can put it back;
             // a link is moved itself, its target never touched.
             const QString backup = file.temporary + QLatin1String(".old");
-            if (!replace_file(file.target, backup, &error))
+            const NetResult aside = replace_file(file.target, backup);
+            if (!aside.ok())
                 fail(QStringLiteral("cannot unpack %1: cannot replace %2: %3")
-                         .arg(file.entry, file.target, error));
+                         .arg(file.entry, file.target, aside.message));
             file.backup = backup;
         }
-        if (!replace_file(file.temporary, file.target, &error))
+        const NetResult placed = replace_file(file.temporary, file.target);
+        if (!placed.ok())
             fail(QStringLiteral("cannot unpack %1: cannot move it to %2: %3")
-                     .arg(file.entry, file.target, error));
+                     .arg(file.entry, file.target, placed.message));
     }
     done_ = true;
     for (const Unpacked& file : files_) {
@@ -199,15 +200,17 @@ void Extraction::move_into_place() {
 void Extraction::roll_back() {
     if (done_)
         return;
-    QString error;
     // The one being moved may be half-way: its old file aside, the new one not yet in place.
     for (int i = qMin(moved_, int(files_.size()) - 1); i >= 0; --i) {
         const Unpacked& file = files_[i];
         if (i < moved_ && file.backup.isEmpty())
             QFile::remove(file.target);
-        if (!file.backup.isEmpty() && !replace_file(file.backup, file.target, &error))
+        if (file.backup.isEmpty())
+            continue;
+        const NetResult back = replace_file(file.backup, file.target);
+        if (!back.ok())
             log_info(QStringLiteral("cannot put back %1 from %2: %3")
-                         .arg(file.target, file.backup, error));
+                         .arg(file.target, file.backup, back.message));
     }
     for (int i = moved_; i < files_.size(); ++i)
         QFile::remove(files_[i].temporary);
@@ -215,9 +218,7 @@ void Extraction::roll_back() {
         QDir().rmdir(*it); // only if empty: never anything that was there before
 }
 
-} // namespace
-
-void extract_archive(const QString& archive_path, const QString& target_directory) {
+void extract_into(const QString& archive_path, const QString& target_directory) {
     int code = 0;
     Archive archive(zip_open(QFile::encodeName(archive_path).constData(), ZIP_RDONLY, &code));
     if (!archive) {
@@ -254,4 +255,15 @@ void extract_archive(const QString& archive_path, const QString& target_director
                                              "there are unchanged")
                                   .arg(QFileInfo(archive_path).fileName()));
     }
+}
+
+} // namespace
+
+NetResult extract_archive(const QString& archive_path, const QString& target_directory) {
+    try {
+        extract_into(archive_path, target_directory);
+    } catch (const Failure& failure) {
+        return NetResult::failure(NetStatus::local_error, failure.text());
+    }
+    return NetResult::success();
 }

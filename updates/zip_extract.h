@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updates/net_result.h"
+
 #include <QString>
 
 // Unpacks every entry of a ZIP archive, in the archive's entry order, into
@@ -7,7 +9,7 @@
 // are created, existing files are replaced whole. Nothing is written outside
 // the target, not even through a symbolic link already there. All or nothing:
 // every entry is first unpacked beside its place, and only when all are there
-// are they moved into place. Fails (throws Failure) on an archive that cannot
-// be read or an entry that cannot be written; then no existing file has been
-// replaced, and nothing new is left.
-void extract_archive(const QString& archive_path, const QString& target_directory);
+// are they moved into place. An archive that cannot be read or an entry that
+// cannot be written is a local_error; then no
+// existing file has been replaced, and nothing new is left.
+NetResult extract_archive(const QString& archive_path, const QString& target_directory);

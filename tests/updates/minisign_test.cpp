@@ -6,15 +6,14 @@
 
 namespace {
 
-SignatureResult check_file(const QString& key_line, const QString& package) {
-    QString error;
-    const std::optional<MinisignKey> key = parse_minisign_key(key_line, &error);
+NetResult check_file(const QString& key_line, const QString& package) {
+    const Parsed<MinisignKey> key = parse_minisign_key(key_line);
     if (!key)
-        return {false, error};
-    const std::optional<MinisignSignature> signature =
-        parse_minisign_signature(file_bytes(package + ".minisig"), &error);
+        return NetResult::failure(NetStatus::local_error, key.error());
+    const Parsed<MinisignSignature> signature =
+        parse_minisign_signature(file_bytes(package + ".minisig"));
     if (!signature)
-        return {false, error};
+        return NetResult::failure(NetStatus::local_error, signature.error());
     return check_minisign_file(*key, *signature, package);
 }
 
@@ -95,8 +94,8 @@ void MinisignTest::checks_signatures() {
     } else if (change == "same_id") {
         key_line = same_id_other_key(key_line);
     }
-    const SignatureResult result = check_file(key_line, package);
-    QCOMPARE(result.ok, reason.isEmpty());
+    const NetResult result = check_file(key_line, package);
+    QCOMPARE(result.ok(), reason.isEmpty());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
 }
 
@@ -128,9 +127,9 @@ void MinisignTest::refuses_malformed_signature_files_data() {
 
 void MinisignTest::refuses_malformed_signature_files() {
     QFETCH(QByteArray, bytes);
-    QString error;
-    QVERIFY(!parse_minisign_signature(bytes, &error));
-    QVERIFY(!error.isEmpty());
+    const Parsed<MinisignSignature> signature = parse_minisign_signature(bytes);
+    QVERIFY(!signature);
+    QVERIFY(!signature.error().isEmpty());
 }
 
 void MinisignTest::refuses_malformed_keys_data() {
@@ -144,9 +143,9 @@ void MinisignTest::refuses_malformed_keys_data() {
 
 void MinisignTest::refuses_malformed_keys() {
     QFETCH(QString, text);
-    QString error;
-    QVERIFY(!parse_minisign_key(text, &error));
-    QVERIFY(!error.isEmpty());
+    const Parsed<MinisignKey> key = parse_minisign_key(text);
+    QVERIFY(!key);
+    QVERIFY(!key.error().isEmpty());
 }
 
 void MinisignTest::streamed_hash_equals_file_hash() {
@@ -158,11 +157,11 @@ void MinisignTest::streamed_hash_equals_file_hash() {
     PackageHasher pieces;
     for (int at = 0; at < bytes.size(); at += 8192)
         pieces.add(bytes.constData() + at, std::min(8192, int(bytes.size()) - at));
-    const std::optional<MinisignKey> key = parse_minisign_key(keys_.public_key_line, &error);
-    const std::optional<MinisignSignature> signature =
-        parse_minisign_signature(file_bytes("streamed.zip.minisig"), &error);
+    const Parsed<MinisignKey> key = parse_minisign_key(keys_.public_key_line);
+    const Parsed<MinisignSignature> signature =
+        parse_minisign_signature(file_bytes("streamed.zip.minisig"));
     QVERIFY(key && signature);
-    QVERIFY(check_minisign(*key, *signature, pieces.finish(), QByteArray()).ok);
+    QVERIFY(check_minisign(*key, *signature, pieces.finish(), QByteArray()).ok());
 }
 
 QTEST_GUILESS_MAIN(MinisignTest)

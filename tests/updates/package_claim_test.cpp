@@ -61,20 +61,18 @@ void PackageClaimTest::reads_claims() {
     QFETCH(qint64, code);
     QFETCH(PackageKind, kind);
     QFETCH(QString, reason);
-    QString error;
-    const std::optional<PackageClaim> claim = parse_package_claim(comment, &error);
+    const Parsed<PackageClaim> claim = parse_package_claim(comment);
     if (file.isEmpty()) {
         QVERIFY(!claim);
-        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(claim.error().contains(reason), qPrintable(claim.error()));
         return;
     }
-    QVERIFY2(claim, qPrintable(error));
+    QVERIFY2(claim, qPrintable(claim.error()));
     QCOMPARE(claim->file, file);
     QCOMPARE(claim->code, code);
     QCOMPARE(claim->kind, kind);
     // What publishers sign reads back as the same claim.
-    const std::optional<PackageClaim> again =
-        parse_package_claim(trusted_comment_for(*claim).toUtf8(), &error);
+    const Parsed<PackageClaim> again = parse_package_claim(trusted_comment_for(*claim).toUtf8());
     QVERIFY(again && again->file == file && again->code == code && again->kind == kind);
 }
 
@@ -119,11 +117,11 @@ void PackageClaimTest::compares_claims() {
     expected.kind = PackageKind::software;
     if (installed >= 0)
         expected.installed_code = installed;
-    const QString mismatch = claim_mismatch({file, code, kind}, expected);
+    const Checked matches = claim_matches({file, code, kind}, expected);
     if (reason.isEmpty())
-        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QVERIFY2(matches, qPrintable(matches.error()));
     else
-        QVERIFY2(mismatch.contains(reason), qPrintable(mismatch));
+        QVERIFY2(!matches && matches.error().contains(reason), qPrintable(matches.error()));
 }
 
 void PackageClaimTest::tells_channel_names_data() {

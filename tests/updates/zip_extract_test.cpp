@@ -25,20 +25,15 @@ QStringList tree(const QString& root) {
 }
 
 // Runs `step` with writes past `bytes` failing (EFBIG, as on a full disk; even
-// for root), the signal ignored; gives whether it failed.
-bool fails_with_file_size_limit(rlim_t bytes, const std::function<void()>& step) {
+// for root), the signal ignored; gives whether it failed (`step` says whether it succeeded).
+bool fails_with_file_size_limit(rlim_t bytes, const std::function<bool()>& step) {
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
     limited.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limited);
-    bool failed = false;
-    try {
-        step();
-    } catch (const Failure&) {
-        failed = true;
-    }
+    const bool failed = !step();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     return failed;
@@ -81,7 +76,7 @@ void ZipExtractTest::unpacks_inside_the_target() {
                        {"./d/../e.txt", "e"}},
                       &error),
              qPrintable(error));
-    extract_archive("sandbox/a.zip", target_);
+    QVERIFY(extract_archive("sandbox/a.zip", target_).ok());
     QCOMPARE(file_bytes(target_ + "/x.txt"), QByteArray("x"));
     QCOMPARE(file_bytes(target_ + "/dir/y.txt"), QByteArray("y"));
     QCOMPARE(file_bytes(target_ + "/abs/z.txt"), QByteArray("z"));
@@ -96,7 +91,7 @@ void ZipExtractTest::replaces_existing_files() {
     write_file(target_ + "/f.txt", QByteArray(5000, 'o'));
     QString error;
     QVERIFY(make_zip("sandbox/r.zip", {{"f.txt", "new"}}, &error));
-    extract_archive("sandbox/r.zip", target_);
+    QVERIFY(extract_archive("sandbox/r.zip", target_).ok());
     QCOMPARE(file_bytes(target_ + "/f.txt"), QByteArray("new"));
 }
 
@@ -104,7 +99,7 @@ void ZipExtractTest::keeps_execute_bits() {
     QString error;
     QVERIFY(
         make_zip("sandbox/m.zip", {{"Rozovoreziz", "#!", 0755}, {"notes.txt", "n", 0644}}, &error));
-    extract_archive("sandbox/m.zip", target_);
+    QVERIFY(extract_archive("sandbox/m.zip", target_).ok());
     QVERIFY(QFileInfo(target_ + "/Rozovoreziz").isExecutable());
     QVERIFY(!QFileInfo(target_ + "/notes.txt").isExecutable());
 }
@@ -118,13 +113,13 @@ void ZipExtractTest::never_writes_through_links() {
     QString error;
     // A file whose name is a link is replaced by a real file, the link's target untouched.
     QVERIFY(make_zip("sandbox/l1.zip", {{"link.txt", "mine"}}, &error));
-    extract_archive("sandbox/l1.zip", target_);
+    QVERIFY(extract_archive("sandbox/l1.zip", target_).ok());
     QVERIFY(!QFileInfo(target_ + "/link.txt").isSymLink());
     QCOMPARE(file_bytes(target_ + "/link.txt"), QByteArray("mine"));
     QCOMPARE(file_bytes("sandbox/outside/kept.txt"), QByteArray("kept"));
     // A directory that is a link is refused.
     QVERIFY(make_zip("sandbox/l2.zip", {{"out/evil.txt", "evil"}}, &error));
-    QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/l2.zip", target_), Failure);
+    QVERIFY(!extract_archive("sandbox/l2.zip", target_).ok());
     QVERIFY(!QFile::exists("sandbox/outside/evil.txt"));
 }
 
@@ -161,12 +156,9 @@ void ZipExtractTest::failure_replaces_nothing() {
 
     QString message;
     const auto extract = [&] {
-        try {
-            extract_archive("sandbox/f.zip", target_);
-        } catch (const Failure& failure) {
-            message = failure.text();
-            throw;
-        }
+        const NetResult result = extract_archive("sandbox/f.zip", target_);
+        message = result.message;
+        return result.ok();
     };
     QVERIFY(fails_with_file_size_limit(fault == "full_disk" ? 64 * 1024 : RLIM_INFINITY, extract));
     // No entry replaced, nothing half-written or new left beside them.
@@ -177,7 +169,7 @@ void ZipExtractTest::failure_replaces_nothing() {
     QVERIFY2(message.contains("unchanged"), qPrintable(message));
     // With the fault gone, the same archive installs whole.
     if (fault == "full_disk") {
-        extract_archive("sandbox/f.zip", target_);
+        QVERIFY(extract_archive("sandbox/f.zip", target_).ok());
         QCOMPARE(file_bytes(target_ + "/Rozovoreziz"), QByteArray("new program"));
         QCOMPARE(file_bytes(target_ + "/new/z.txt"), QByteArray("z"));
     }
@@ -198,11 +190,11 @@ void ZipExtractTest::refuses_unreadable_archives_data() {
 void ZipExtractTest::refuses_unreadable_archives() {
     QFETCH(QByteArray, bytes);
     write_file("sandbox/bad.zip", bytes);
-    QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/bad.zip", target_), Failure);
+    QVERIFY(!extract_archive("sandbox/bad.zip", target_).ok());
     // Nothing half-written is left behind.
     QVERIFY(QDir(target_).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QVERIFY(!QFile::exists("sandbox/missing.zip"));
-    QVERIFY_EXCEPTION_THROWN(extract_archive("sandbox/missing.zip", target_), Failure);
+    QVERIFY(!extract_archive("sandbox/missing.zip", target_).ok());
 }
 
 QTEST_APPLESS_MAIN(ZipExtractTest)
