@@ -10,16 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const VersionReply reply = parse_version_reply(bytes);
-    if (!reply.result.ok()) {
-        if (reply.result.message.isEmpty())
+    const Parsed<VersionRecord> record = parse_version_reply(bytes);
+    if (!record) {
+        if (record.error().isEmpty())
             std::abort(); // a failure always says why
         return 0;
     }
-    if (!is_valid_gbk(bytes) || reply.record.field_count() < 1)
+    if (!is_valid_gbk(bytes) || record->field_count() < 1)
         std::abort();
-    const std::optional<qint64> code = parse_decimal_code(reply.record.version_code_text());
-    if (!code || reply.record.version_code() != *code)
+    const std::optional<qint64> code = parse_decimal_code(record->version_code_text());
+    if (!code || record->version_code() != *code)
         std::abort();
     return 0;
 }

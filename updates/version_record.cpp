@@ -76,29 +76,22 @@ bool is_valid_gbk(const QByteArray& bytes) {
     return true;
 }
 
-VersionReply parse_version_reply(const QByteArray& bytes) {
-    VersionReply reply;
-    if (bytes.isEmpty()) {
-        reply.result = NetResult::failure(
-            NetStatus::bad_reply, QStringLiteral("the version service sent an empty reply"));
-        return reply;
-    }
+Parsed<VersionRecord> parse_version_reply(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return Parsed<VersionRecord>::refused(
+            QStringLiteral("the version service sent an empty reply"));
     QTextCodec* gbk = QTextCodec::codecForName("GBK");
     // The codec maps some undefined sequences to U+FFFD instead of reporting them.
     const QString text = gbk ? gbk->toUnicode(bytes) : QString();
-    if (!gbk || !is_valid_gbk(bytes) || text.contains(QChar::ReplacementCharacter)) {
-        reply.result = NetResult::failure(
-            NetStatus::bad_reply, QStringLiteral("the version service's reply is not GBK text"));
-        return reply;
-    }
-    reply.record = VersionRecord(trim_white_space(text).split(QLatin1Char('*')));
-    if (!parse_decimal_code(reply.record.version_code_text())) {
-        reply.result = NetResult::failure(
-            NetStatus::bad_reply,
+    if (!gbk || !is_valid_gbk(bytes) || text.contains(QChar::ReplacementCharacter))
+        return Parsed<VersionRecord>::refused(
+            QStringLiteral("the version service's reply is not GBK text"));
+    const VersionRecord record(trim_white_space(text).split(QLatin1Char('*')));
+    if (!parse_decimal_code(record.version_code_text()))
+        return Parsed<VersionRecord>::refused(
             QStringLiteral("the version code \"%1\" in the reply is not a decimal integer")
-                .arg(bounded_quote(reply.record.version_code_text())));
-    }
-    return reply;
+                .arg(bounded_quote(record.version_code_text())));
+    return record;
 }
 
 std::optional<QString> software_keyword(const QString& version_bit, const QString& release_status) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/net_result.h"
+#include "updates/parsed.h"
 
 #include <QByteArray>
 #include <QString>
@@ -54,8 +55,8 @@ bool is_valid_gbk(const QByteArray& bytes);
 
 // Parses the bytes of one receive: decoded as GBK, stripped of leading and
 // trailing white space, split at every "*". Empty bytes, bytes that are not
-// GBK and a field 0 that is not a decimal integer give a bad_reply result.
-VersionReply parse_version_reply(const QByteArray& bytes);
+// GBK and a field 0 that is not a decimal integer are refused.
+Parsed<VersionRecord> parse_version_reply(const QByteArray& bytes);
 
 // The software keyword for the version file's `version_bit` and
 // `release_status` texts, compared exactly; none for any other pair.

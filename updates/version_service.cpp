@@ -109,10 +109,14 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
         reply.result = received;
         return reply;
     }
-    reply = parse_version_reply(bytes);
+    const Parsed<VersionRecord> parsed = parse_version_reply(bytes);
+    if (parsed) {
+        reply.record = *parsed;
+        return reply;
+    }
     // A failure quotes the reply, which goes to the log: never with the FTP password in it.
-    if (!reply.result.ok())
-        reply.result.message = redact_secret(reply.result.message, load_settings().ftp_password);
+    reply.result = NetResult::failure(NetStatus::bad_reply,
+                                      redact_secret(parsed.error(), load_settings().ftp_password));
     return reply;
 }
 

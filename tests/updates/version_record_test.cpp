@@ -61,19 +61,19 @@ void VersionRecordTest::parses_replies() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, ok);
     QFETCH(QStringList, fields);
-    const VersionReply reply = parse_version_reply(bytes);
-    QCOMPARE(reply.result.ok(), ok);
+    const Parsed<VersionRecord> record = parse_version_reply(bytes);
+    QCOMPARE(record.ok(), ok);
     if (!ok) {
-        QCOMPARE(reply.result.status, NetStatus::bad_reply);
-        QVERIFY(!reply.result.message.isEmpty());
+        // The connection gives it the kind bad_reply (the version service test).
+        QVERIFY(!record.error().isEmpty());
         return;
     }
-    QCOMPARE(reply.record.fields(), fields);
-    QCOMPARE(reply.record.version_code(), fields.first().trimmed().toLongLong());
+    QCOMPARE(record->fields(), fields);
+    QCOMPARE(record->version_code(), fields.first().trimmed().toLongLong());
 }
 
 void VersionRecordTest::record_fails_at_missing_field() {
-    const VersionRecord record = parse_version_reply("105*update_1.0.5.zip*d*i*/p").record;
+    const VersionRecord record = *parse_version_reply("105*update_1.0.5.zip*d*i*/p");
     QCOMPARE(record.field(4), QStringLiteral("/p"));
     QCOMPARE(record.package_directory(), QStringLiteral("/p"));
     QVERIFY_EXCEPTION_THROWN(record.field(5), Failure);
