@@ -149,8 +149,8 @@ int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
     options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
     options.stop_requested = [this] { return stop_requested.load(); };
     // The fetch logs its own failure.
-    const FetchResult result = fetch_package(package_directory, package_file_name, options);
-    if (result.ok)
+    const NetResult result = fetch_package(package_directory, package_file_name, options);
+    if (result.ok())
         return 1;
     check_stop();
     emit error_code(int(UpdaterError::connection_timed_out));

@@ -29,11 +29,6 @@ QString printable(QString text) {
     return text;
 }
 
-void require(const NetResult& result) {
-    if (!result.ok())
-        fail(result.message);
-}
-
 void check_stop(const FetchOptions& options) {
     if (options.stop_requested && options.stop_requested())
         fail(QStringLiteral("the fetch was stopped"));
@@ -147,8 +142,11 @@ QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
     return signature;
 }
 
-void run_fetch(const Settings& settings, const QString& directory, const QString& name,
-               const FetchOptions& options) {
+// What the request itself must pass before anything goes over the network:
+// the name's form, the version it is to be installed as, and the settings a
+// fetch needs. Gives what the package's signature must claim.
+PackageExpectation checked_request(const Settings& settings, const QString& name,
+                                   const FetchOptions& options) {
     if (!is_plain_file_name(name))
         fail(QStringLiteral("the package file name \"%1\" is not a plain file name")
                  .arg(printable(name)));
@@ -182,76 +180,127 @@ void run_fetch(const Settings& settings, const QString& directory, const QString
         fail(QStringLiteral("no update server address is configured (hostIp)"));
     if (settings.ftp_user_name.isEmpty())
         fail(QStringLiteral("no FTP account is configured (ftpUserName)"));
-    const Parsed<MinisignKey> key = configured_package_key(settings);
-    if (!key)
-        fail(key.error());
-
-    const bool firmware = options.variant == FetchVariant::firmware;
-    const QString local_path = QDir::current().filePath(name);
-    const QString download_path = local_path + QLatin1String(".part");
-    // Declared before the download, so that the file is closed before it is removed.
-    Leftovers leftovers;
-    Download download;
-    QElapsedTimer started;
-    started.start();
-    FtpClient ftp(network_timeout_ms());
-    ftp.redact(settings.ftp_password);
-    ftp.set_stop_request(options.stop_requested);
-    ftp.set_deadline(deadline_for(0, started));
-    require(ftp.connect_to_host(settings.host_ip, quint16(settings.host_port)));
-    require(ftp.login(settings.ftp_user_name, settings.ftp_password));
-    require(ftp.change_directory(directory));
-    if (firmware) {
-        if (options.on_file_name)
-            options.on_file_name(name);
-        require(ftp.size(name, &download.total));
-        create_download_file(download, leftovers, download_path);
-        require(ftp.size(name, &download.total));
-    } else {
-        create_download_file(download, leftovers, download_path);
-        require(ftp.size(name, &download.total));
-        if (options.on_file_name)
-            options.on_file_name(name);
-    }
-    check_size(settings, name, download.total);
-    ftp.set_deadline(deadline_for(download.total, started));
-    check_stop(options);
-    require(ftp.set_binary_type());
-    require(ftp.retrieve(
-        name, [&](const char* data, int size) { return get_per(download, data, size, options); }));
-    if (!download.file.flush())
-        fail(QStringLiteral("cannot write %1: %2").arg(download_path, download.file.errorString()));
-    download.file.close();
-    // The hash covers the bytes received; the file on disk must be exactly those.
-    if (QFileInfo(download_path).size() != download.received) {
-        fail(QStringLiteral("%1 holds %2 bytes after receiving %3")
-                 .arg(download_path)
-                 .arg(QFileInfo(download_path).size())
-                 .arg(download.received));
-    }
-    const QByteArray signature_file = retrieve_signature(ftp, name + QLatin1String(".minisig"));
-    if (!firmware)
-        ftp.close();
-
-    check_stop(options);
-    const NetResult checked =
-        check_package(*key, signature_file, download_path, expected, download.hasher.finish());
-    if (!checked.ok())
-        fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name, checked.message));
-    // Only a package whose signature holds ever lies under its own name.
-    const NetResult moved = replace_file(download_path, local_path);
-    if (!moved.ok())
-        fail(QStringLiteral("cannot move %1 to %2: %3")
-                 .arg(download_path, local_path, moved.message));
-    leftovers.replace(download_path, local_path);
-    check_stop(options);
-    require(extract_archive(local_path, QDir::currentPath()));
-    if (firmware)
-        ftp.close();
-    if (!QFile::remove(local_path))
-        fail(QStringLiteral("cannot delete the package %1 after unpacking it").arg(local_path));
-    leftovers.release();
+    return expected;
 }
+
+// One fetch, step by step, from the connection to the unpacked package. A
+// failed step leaves by fail(); a failed network step's kind is kept.
+class Fetch {
+public:
+    Fetch(const Settings& settings, const QString& name, const FetchOptions& options)
+        : settings_(settings), name_(name), options_(options),
+          firmware_(options.variant == FetchVariant::firmware),
+          local_path_(QDir::current().filePath(name)),
+          download_path_(local_path_ + QLatin1String(".part")), ftp_(network_timeout_ms()) {
+        started_.start();
+        ftp_.redact(settings.ftp_password);
+        ftp_.set_stop_request(options.stop_requested);
+        ftp_.set_deadline(deadline_for(0, started_));
+    }
+
+    // The kind of the failure that ended the fetch.
+    NetStatus failure_status() const { return failure_status_; }
+
+    // Connects, logs in and changes to the package's directory.
+    void open(const QString& directory) {
+        require(ftp_.connect_to_host(settings_.host_ip, quint16(settings_.host_port)));
+        require(ftp_.login(settings_.ftp_user_name, settings_.ftp_password));
+        require(ftp_.change_directory(directory));
+    }
+
+    // Names the package to the caller, asks its size and creates the local
+    // file, in each caller's order; a size too large ends the fetch here.
+    void size_up() {
+        if (firmware_) {
+            if (options_.on_file_name)
+                options_.on_file_name(name_);
+            require(ftp_.size(name_, &download_.total));
+            create_download_file(download_, leftovers_, download_path_);
+            require(ftp_.size(name_, &download_.total));
+        } else {
+            create_download_file(download_, leftovers_, download_path_);
+            require(ftp_.size(name_, &download_.total));
+            if (options_.on_file_name)
+                options_.on_file_name(name_);
+        }
+        check_size(settings_, name_, download_.total);
+        ftp_.set_deadline(deadline_for(download_.total, started_));
+        check_stop(options_);
+    }
+
+    // Receives the package into its download file, hashing it on the way.
+    void receive_package() {
+        require(ftp_.set_binary_type());
+        require(ftp_.retrieve(name_, [&](const char* data, int size) {
+            return get_per(download_, data, size, options_);
+        }));
+        if (!download_.file.flush())
+            fail(QStringLiteral("cannot write %1: %2")
+                     .arg(download_path_, download_.file.errorString()));
+        download_.file.close();
+        // The hash covers the bytes received; the file on disk must be exactly those.
+        if (QFileInfo(download_path_).size() != download_.received) {
+            fail(QStringLiteral("%1 holds %2 bytes after receiving %3")
+                     .arg(download_path_)
+                     .arg(QFileInfo(download_path_).size())
+                     .arg(download_.received));
+        }
+    }
+
+    // Receives the package's signature; the updater's connection closes then.
+    QByteArray receive_signature() {
+        const QByteArray signature = retrieve_signature(ftp_, name_ + QLatin1String(".minisig"));
+        if (!firmware_)
+            ftp_.close();
+        check_stop(options_);
+        return signature;
+    }
+
+    // Checks the package against its signature and the expected claim, and
+    // only then puts it under its own name, unpacks it and deletes it.
+    void install(const MinisignKey& key, const PackageExpectation& expected,
+                 const QByteArray& signature) {
+        const NetResult checked =
+            check_package(key, signature, download_path_, expected, download_.hasher.finish());
+        if (!checked.ok())
+            fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name_, checked.message));
+        // Only a package whose signature holds ever lies under its own name.
+        const NetResult moved = replace_file(download_path_, local_path_);
+        if (!moved.ok())
+            fail(QStringLiteral("cannot move %1 to %2: %3")
+                     .arg(download_path_, local_path_, moved.message));
+        leftovers_.replace(download_path_, local_path_);
+        check_stop(options_);
+        require(extract_archive(local_path_, QDir::currentPath()));
+        if (firmware_)
+            ftp_.close();
+        if (!QFile::remove(local_path_))
+            fail(
+                QStringLiteral("cannot delete the package %1 after unpacking it").arg(local_path_));
+        leftovers_.release();
+    }
+
+private:
+    void require(const NetResult& result) {
+        if (result.ok())
+            return;
+        failure_status_ = result.status;
+        fail(result.message);
+    }
+
+    const Settings& settings_;
+    const QString name_;
+    const FetchOptions& options_;
+    const bool firmware_;
+    const QString local_path_;
+    const QString download_path_;
+    NetStatus failure_status_ = NetStatus::local_error;
+    QElapsedTimer started_;
+    // Declared before the download, so that the file is closed before it is removed.
+    Leftovers leftovers_;
+    Download download_;
+    FtpClient ftp_;
+};
 
 } // namespace
 
@@ -272,22 +321,35 @@ int progress_percent(qint64 received, qint64 total) {
     return int(std::clamp(percent, 0.0, 100.0));
 }
 
-FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,
-                          const FetchOptions& options) {
+NetResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                        const FetchOptions& options) {
     return fetch_package(load_settings(), package_directory, package_file_name, options);
 }
 
-FetchResult fetch_package(const Settings& settings, const QString& package_directory,
-                          const QString& package_file_name, const FetchOptions& options) {
-    FetchResult result;
+NetResult fetch_package(const Settings& settings, const QString& package_directory,
+                        const QString& package_file_name, const FetchOptions& options) {
+    NetStatus status = NetStatus::local_error;
     try {
-        run_fetch(settings, package_directory, package_file_name, options);
-        result.ok = true;
+        const PackageExpectation expected = checked_request(settings, package_file_name, options);
+        const Parsed<MinisignKey> key = configured_package_key(settings);
+        if (!key)
+            fail(key.error());
+        Fetch fetch(settings, package_file_name, options);
+        try {
+            fetch.open(package_directory);
+            fetch.size_up();
+            fetch.receive_package();
+            fetch.install(*key, expected, fetch.receive_signature());
+        } catch (const Failure&) {
+            status = fetch.failure_status();
+            throw;
+        }
     } catch (const std::exception& failure) {
-        result.message =
+        const QString message =
             QStringLiteral("fetching %1 failed: %2")
                 .arg(printable(package_file_name), QString::fromStdString(failure.what()));
-        log_info(result.message);
+        log_info(message);
+        return NetResult::failure(status, message);
     }
-    return result;
+    return NetResult::success();
 }

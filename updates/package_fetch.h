@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings.h"
+#include "updates/net_result.h"
 #include "updates/package_claim.h"
 
 #include <QString>
@@ -29,12 +30,6 @@ struct FetchOptions {
     std::function<void(const QString&)> on_file_name; // the package's name, once
     std::function<void(int)> on_progress;             // 0..100, once per block
     std::function<bool()> stop_requested;             // checked between steps and blocks
-};
-
-// The outcome of a fetch; on failure, the text that was logged.
-struct FetchResult {
-    bool ok = false;
-    QString message;
 };
 
 // The blocking exchanges of one fetch that each may take the network time-out:
@@ -69,9 +64,9 @@ PackageKind fetched_kind(FetchVariant variant);
 // (fetch_deadline_ms). Settings come from load_settings().
 // A failure is logged with its reason, ends the fetch and leaves no package
 // file behind; the password is never logged.
-FetchResult fetch_package(const QString& package_directory, const QString& package_file_name,
-                          const FetchOptions& options = {});
+NetResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                        const FetchOptions& options = {});
 
 // The same with settings given by the caller.
-FetchResult fetch_package(const Settings& settings, const QString& package_directory,
-                          const QString& package_file_name, const FetchOptions& options = {});
+NetResult fetch_package(const Settings& settings, const QString& package_directory,
+                        const QString& package_file_name, const FetchOptions& options = {});

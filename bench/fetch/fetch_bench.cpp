@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
     clock.start();
     FetchOptions options;
     options.version_code = code;
-    const FetchResult result =
+    const NetResult result =
         fetch_package(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), options);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     uninstall_log_files();
-    if (!result.ok) {
+    if (!result.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(result.message));
         return 1;
     }

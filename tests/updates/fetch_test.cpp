@@ -24,7 +24,7 @@ PackageKind kind_of(const QString& name) {
 
 // What one fetch reported.
 struct Recorded {
-    FetchResult result;
+    NetResult result;
     QList<int> progress;
     QStringList names;
     bool local_file_when_named = false;
@@ -171,7 +171,7 @@ void FetchTest::small_package_reports_100_once() {
              qPrintable(error));
 
     const Recorded got = fetch("update_small.zip");
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(got.progress, QList<int>{100});
     QCOMPARE(got.names, QStringList{"update_small.zip"});
     QVERIFY(QFile::exists("a"));
@@ -183,7 +183,7 @@ void FetchTest::large_package_rises_to_100() {
     publish("update_1.0.5.zip", {{"bin/big.bin", content}, {"version.txt", "1.0.5"}});
     const qint64 size = QFileInfo(server_dir_ + "/update_1.0.5.zip").size();
     const Recorded got = fetch("update_1.0.5.zip");
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QVERIFY(!got.progress.isEmpty());
     for (int i = 1; i < got.progress.size(); ++i)
         QVERIFY(got.progress[i - 1] <= got.progress[i]);
@@ -219,7 +219,7 @@ void FetchTest::variants_keep_their_order() {
     QFETCH(bool, local_file_when_named);
     publish(package, {{"vantor_armfile/", ""}, {"vantor_armfile/arm_3.bin", "image"}});
     const Recorded got = fetch(package, FetchVariant(variant));
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(ftp_->commands(), commands);
     QCOMPARE(got.names, QStringList{package});
     QCOMPARE(got.local_file_when_named, local_file_when_named);
@@ -248,7 +248,7 @@ void FetchTest::names_with_directory_fail_before_connecting() {
     SilentListener listener;
     use_server(listener.port());
     const Recorded got = fetch(name);
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY(!listener.was_connected());
     QVERIFY(got.names.isEmpty());
     QVERIFY(QFile::exists("settings.ini"));
@@ -263,7 +263,7 @@ void FetchTest::size_refused_before_binary_type_fails_every_fetch() {
         const Recorded got =
             fetch(variant == FetchVariant::updater ? "update_1.0.6.zip" : "arm_server_V1.0.6_1.zip",
                   variant);
-        QVERIFY(!got.result.ok);
+        QVERIFY(!got.result.ok());
         QVERIFY2(got.result.message.contains("SIZE"), qPrintable(got.result.message));
         QVERIFY(got.progress.isEmpty());
     }
@@ -277,7 +277,7 @@ void FetchTest::empty_package_fails_at_unpacking() {
     QVERIFY(minisign_sign_package(keys_, server_dir_ + "/update_empty.zip", package_code,
                                   PackageKind::software, &error));
     const Recorded got = fetch("update_empty.zip");
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY(got.progress.isEmpty());
     QVERIFY2(got.result.message.contains("ZIP archive"), qPrintable(got.result.message));
     QCOMPARE(package_files(), QStringList());
@@ -289,7 +289,7 @@ void FetchTest::entries_stay_inside_working_directory() {
     use_server(ftp_->port());
     publish("update_paths.zip", {{"../../x.txt", "x"}, {"C:/dir/y.txt", "y"}});
     const Recorded got = fetch("update_paths.zip");
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(file_bytes("x.txt"), QByteArray("x"));
     QCOMPARE(file_bytes("dir/y.txt"), QByteArray("y"));
     QVERIFY(!QFile::exists("../../x.txt"));
@@ -304,7 +304,7 @@ void FetchTest::links_planted_under_package_names_are_not_followed() {
     QVERIFY(QFile::link(victim, "update_1.0.5.zip"));
     QVERIFY(QFile::link(victim, "update_1.0.5.zip.part"));
     const Recorded got = fetch("update_1.0.5.zip");
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(file_bytes("marker.txt"), QByteArray("m"));
     QCOMPARE(file_bytes(victim), QByteArray("keep me"));
     QCOMPARE(package_files(), QStringList{"marker.txt"});
@@ -315,13 +315,13 @@ void FetchTest::broken_transfer_leaves_nothing() {
     publish("update_broken.zip", {{"big.bin", content}});
     // The server breaks the first retrieval off after 256 KiB.
     const Recorded first = fetch("update_broken.zip");
-    QVERIFY(!first.result.ok);
+    QVERIFY(!first.result.ok());
     QVERIFY2(first.result.message.contains("broke off"), qPrintable(first.result.message));
     QVERIFY(first.progress.size() > 1);
     QCOMPARE(package_files(), QStringList());
     // The next fetch gets the whole package, which checks and unpacks.
     const Recorded second = fetch("update_broken.zip");
-    QVERIFY2(second.result.ok, qPrintable(second.result.message));
+    QVERIFY2(second.result.ok(), qPrintable(second.result.message));
     QCOMPARE(file_bytes("big.bin"), content);
 }
 
@@ -407,7 +407,7 @@ void FetchTest::bad_signature_unpacks_nothing() {
                        FtpServerFixture::password(), QString());
     }
     const Recorded got = fetch("update_signed.zip");
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY(!QFile::exists("marker.txt"));
     QVERIFY2(log_of_this_test().contains(logged), qPrintable(log_of_this_test()));
     // No unchecked package is left under any name, to be unpacked later.
@@ -417,7 +417,7 @@ void FetchTest::bad_signature_unpacks_nothing() {
 void FetchTest::legacy_signature_is_accepted() {
     publish("update_legacy.zip", {{"marker.txt", "legacy"}}, "legacy");
     const Recorded got = fetch("update_legacy.zip");
-    QVERIFY2(got.result.ok, qPrintable(got.result.message));
+    QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(file_bytes("marker.txt"), QByteArray("legacy"));
 }
 
@@ -429,8 +429,10 @@ void FetchTest::silent_server_times_out() {
     clock.start();
     const Recorded got = fetch("update_1.0.5.zip");
     const qint64 elapsed = clock.elapsed();
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY2(got.result.message.contains("timed out"), qPrintable(got.result.message));
+    // The kind of the step that failed stays with the fetch's result.
+    QCOMPARE(got.result.status, NetStatus::timed_out);
     QVERIFY2(elapsed >= 450 && elapsed < 4000, qPrintable(QString::number(elapsed)));
 }
 
@@ -439,7 +441,7 @@ void FetchTest::stop_request_ends_fetch() {
     int blocks = 0;
     const Recorded got =
         fetch("update_stopped.zip", FetchVariant::updater, [&] { return ++blocks > 3; });
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY2(got.result.message.contains("stopped"), qPrintable(got.result.message));
     QVERIFY(got.progress.size() < 10);
     QVERIFY(!QFile::exists("big.bin"));
@@ -449,7 +451,7 @@ void FetchTest::refused_login_fails() {
     publish("update_1.0.5.zip", {{"marker.txt", "m"}});
     use_server(ftp_->port(), QStringLiteral("Wrong-pw-for-tests"));
     const Recorded got = fetch("update_1.0.5.zip");
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY2(got.result.message.contains("login"), qPrintable(got.result.message));
     QVERIFY(!ftp_->commands().contains("CWD"));
     QVERIFY(!QFile::exists("update_1.0.5.zip"));
@@ -459,9 +461,9 @@ void FetchTest::line_break_in_directory_is_refused() {
     // The directory comes from the version service: it must not smuggle in a command.
     FetchOptions options;
     options.version_code = package_code;
-    const FetchResult result =
+    const NetResult result =
         fetch_package("/pkg\r\nDELE update_1.0.5.zip", "update_1.0.5.zip", options);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QCOMPARE(ftp_->commands(), (QStringList{"USER", "PASS"}));
 }
 
@@ -469,7 +471,7 @@ void FetchTest::settings_readable_by_others_fail() {
     SilentListener listener;
     use_server(listener.port(), FtpServerFixture::password(), false);
     const Recorded got = fetch("update_1.0.5.zip");
-    QVERIFY(!got.result.ok);
+    QVERIFY(!got.result.ok());
     QVERIFY(!listener.was_connected());
     QVERIFY2(log_of_this_test().contains("restrict its permissions"),
              qPrintable(log_of_this_test()));

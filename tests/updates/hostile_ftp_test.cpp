@@ -24,8 +24,8 @@ const QString package_directory = QStringLiteral("/pkg");
 constexpr qint64 package_code = 105;
 
 // A fetch of the package the service named as `package_code`.
-FetchResult fetch(const Settings& settings, const QString& directory, const QString& name,
-                  FetchOptions options = {}) {
+NetResult fetch(const Settings& settings, const QString& directory, const QString& name,
+                FetchOptions options = {}) {
     options.version_code = package_code;
     return fetch_package(settings, directory, name, options);
 }
@@ -141,9 +141,9 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
 
     const Settings settings = settings_for(server->port());
-    const FetchResult result =
+    const NetResult result =
         fetch(settings, newest.record.package_directory(), newest.record.package_file_name());
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY(server->commands().isEmpty());
     // Nothing lies in the installation for the next start to apply.
     QCOMPARE(package_files(), QStringList{"Rozovoreziz"});
@@ -216,9 +216,9 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
     options.variant = firmware ? FetchVariant::firmware : FetchVariant::updater;
     options.version_code = newest.record.version_code();
     options.installed_code = 103;
-    const FetchResult result = fetch_package(settings_for(server->port()),
-                                             newest.record.package_directory(), name, options);
-    QVERIFY(!result.ok);
+    const NetResult result = fetch_package(settings_for(server->port()),
+                                           newest.record.package_directory(), name, options);
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QCOMPARE(!server->commands().isEmpty(), connects);
     // Nothing was unpacked, and no package is left to be unpacked later.
@@ -252,9 +252,9 @@ void HostileFtpTest::echoed_password_is_never_logged() {
     options.echo_password = garble == 0;
     options.garble_pass = garble;
     const auto server = start_server("echo", options);
-    const FetchResult result =
+    const NetResult result =
         fetch(settings_for(server->port(), password), directory, "update_1.0.5.zip");
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     const QString log = log_of_this_test();
     // The server's own words are kept, the password in them is not.
     QVERIFY2(log.contains(refused) && (garble > 0 || log.contains("(password: ***)")),
@@ -275,9 +275,9 @@ void HostileFtpTest::nothing_past_the_announced_size_is_written() {
         progress << value;
         largest_part = qMax(largest_part, QFileInfo("update_1.0.5.zip.part").size());
     };
-    const FetchResult result =
+    const NetResult result =
         fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip", fetch_options);
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("more than the 20000 bytes"), qPrintable(result.message));
     QVERIFY(real_size > 20000);
     QVERIFY2(largest_part <= 20000, qPrintable(QString::number(largest_part)));
@@ -311,8 +311,8 @@ void HostileFtpTest::sizes_beyond_the_bounds_are_refused() {
     server->clear_commands();
     Settings settings = settings_for(server->port());
     settings.max_package_mib = cap_mib;
-    const FetchResult result = fetch(settings, package_directory, "update_1.0.5.zip");
-    QVERIFY(!result.ok);
+    const NetResult result = fetch(settings, package_directory, "update_1.0.5.zip");
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     // Refused on the SIZE reply: no transfer was asked for, nothing written.
     QVERIFY(!server->commands().contains("RETR"));
@@ -331,10 +331,10 @@ void HostileFtpTest::a_dripping_transfer_ends_at_the_deadline() {
     set_network_timeout_ms(500);
     QElapsedTimer clock;
     clock.start();
-    const FetchResult result =
+    const NetResult result =
         fetch(settings_for(server->port()), package_directory, "update_small.zip");
     const qint64 elapsed = clock.elapsed();
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("ran past its deadline"), qPrintable(result.message));
     const qint64 deadline = 16 * 500 + size * 1000 / 1024;
     QVERIFY2(elapsed >= deadline - 100 && elapsed < deadline + 2000,
@@ -358,9 +358,9 @@ void HostileFtpTest::preliminary_replies_are_bounded() {
     FtpServerFixture::Options options;
     options.preliminary = preliminary;
     const auto server = start_server("preliminary", options);
-    const FetchResult result =
+    const NetResult result =
         fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip");
-    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.ok(), ok);
     if (!ok)
         QVERIFY2(result.message.contains("preliminary replies"), qPrintable(result.message));
 }
@@ -390,10 +390,10 @@ void HostileFtpTest::stop_request_ends_every_wait() {
     // The operator closes the window a little while after the fetch began.
     fetch_options.stop_requested = [&] { return clock.elapsed() > 2000; };
     clock.start();
-    const FetchResult result =
+    const NetResult result =
         fetch(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
     const qint64 elapsed = clock.elapsed();
-    QVERIFY(!result.ok);
+    QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("stopped"), qPrintable(result.message));
     // Well before the 6 s time-out that each of these waits would otherwise run into.
     QVERIFY2(elapsed >= 2000 && elapsed < 3500, qPrintable(QString::number(elapsed)));
@@ -412,7 +412,7 @@ void HostileFtpTest::dripping_servers_are_given_up() {
     const auto timed_fetch = [this](quint16 port, const QString& directory) {
         QElapsedTimer clock;
         clock.start();
-        const FetchResult result = fetch(settings_for(port), directory, "update_1.0.5.zip");
+        const NetResult result = fetch(settings_for(port), directory, "update_1.0.5.zip");
         return std::make_pair(result, clock.elapsed());
     };
     // Only the data fetch gets as far as a download file in the shared working directory.
@@ -422,7 +422,7 @@ void HostileFtpTest::dripping_servers_are_given_up() {
     const auto [greeting_result, greeting_elapsed] = greeting_fetch.get();
     for (const auto& [result, elapsed] : {std::make_pair(greeting_result, greeting_elapsed),
                                           std::make_pair(data_result, data_elapsed)}) {
-        QVERIFY(!result.ok);
+        QVERIFY(!result.ok());
         QVERIFY2(result.message.contains("sent less than 30720 bytes in 30 s"),
                  qPrintable(result.message));
         QVERIFY2(elapsed >= 29000 && elapsed < 36000, qPrintable(QString::number(elapsed)));
