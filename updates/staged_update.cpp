@@ -86,9 +86,10 @@ StagedResult apply_staged_update(const Settings& settings, const QString& direct
         result.outcome = StagedOutcome::applied;
     } catch (const Failure& failure) {
         result.outcome = StagedOutcome::left_in_place;
-        result.message =
-            QStringLiteral("the staged package %1 is not applied: %2").arg(package, failure.text());
-        log_info(result.message);
+        result.result = NetResult::failure(
+            NetStatus::local_error, QStringLiteral("the staged package %1 is not applied: %2")
+                                        .arg(package, failure.text()));
+        log_info(result.result.message);
     }
     return result;
 }

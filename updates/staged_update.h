@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/settings.h"
+#include "updates/net_result.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ enum class StagedOutcome {
 
 struct StagedResult {
     StagedOutcome outcome = StagedOutcome::none;
-    QString message; // what was logged, when it was not applied
+    NetResult result; // a local_error with what was logged, when it was not applied
 };
 
 // Applies the staged update.zip of `directory`: only a regular file whose

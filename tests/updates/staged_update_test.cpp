@@ -126,14 +126,14 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name() {
 
     const StagedResult result = apply_staged_update(settings, run_);
     if (reason.isEmpty()) {
-        QVERIFY2(result.outcome == StagedOutcome::applied, qPrintable(result.message));
+        QVERIFY2(result.outcome == StagedOutcome::applied, qPrintable(result.result.message));
         QCOMPARE(file_bytes(run_ + "/Rozovoreziz"), QByteArray("new program"));
         QVERIFY(!QFile::exists(package));
         QVERIFY(!QFile::exists(package + ".minisig"));
         return;
     }
     QVERIFY(result.outcome == StagedOutcome::left_in_place);
-    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    QVERIFY2(result.result.message.contains(reason), qPrintable(result.result.message));
     QCOMPARE(file_bytes(run_ + "/Rozovoreziz"), QByteArray("old program"));
     QCOMPARE(file_bytes(run_ + "/settings.ini"), settings_before);
     // Left for the next start, where a signature may have been added.
@@ -144,7 +144,7 @@ void StagedUpdateTest::nothing_staged_is_no_failure() {
     const Settings settings;
     const StagedResult result = apply_staged_update(settings, run_);
     QVERIFY(result.outcome == StagedOutcome::none);
-    QVERIFY(result.message.isEmpty());
+    QVERIFY(result.result.ok() && result.result.message.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(StagedUpdateTest)
