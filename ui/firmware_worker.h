@@ -42,6 +42,8 @@ struct UpdateOrder {
 // version file, report completion (1000). A failure is logged, reported once
 // through `update_failed_signal` in words for the operator, and ends the
 // update. The download can be cancelled; the transfer to the arm cannot.
+// The name is the one fixed for it, lower case as it is; the updater's worker
+// (updater/download_thread.h) shares it, and no program links both.
 class downloadThread : public QThread {
     Q_OBJECT
 public:

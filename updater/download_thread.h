@@ -13,6 +13,8 @@ class VersionServiceConnection;
 // The updater's worker: installs every missing software version, oldest
 // first, on one connection to the version service, and records each one in
 // the software version file. It reports only through its three signals.
+// The name is the one fixed for it, lower case as it is; the controller's
+// firmware worker (ui/firmware_worker.h) shares it, and no program links both.
 class downloadThread : public QThread {
     Q_OBJECT
 public:
