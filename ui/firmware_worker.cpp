@@ -73,7 +73,7 @@ void downloadThread::update() {
     options.stop_requested = [&] { return stop_flag.load() || phase.load() == cancelled; };
     // An image left behind by an earlier, broken update must not be taken for this one.
     remove_image_folder();
-    const NetResult fetched = fetch_package(order.package_directory(), package_file_name, options);
+    const StepResult fetched = fetch_package(order.package_directory(), package_file_name, options);
     if (phase.load() == cancelled) {
         remove_image_folder();
         report_failure(QStringLiteral("firmware update cancelled during the download of %1")

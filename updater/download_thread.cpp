@@ -72,10 +72,10 @@ void downloadThread::install() {
     check_stop();
     // The connection closes when the run ends, however it ends.
     VersionServiceConnection connection;
-    const NetResult opened = connection.open(settings.host_ip, setup.version_service_port);
+    const StepResult opened = connection.open(settings.host_ip, setup.version_service_port);
     if (!opened.ok()) {
         end_run(error_for_service_failure(opened.status),
-                QStringLiteral("%1 (%2)").arg(opened.message, net_status_name(opened.status)));
+                QStringLiteral("%1 (%2)").arg(opened.message, step_status_name(opened.status)));
     }
     const VersionRecord newest = ask(connection, keyword.value_or(QString()), keyword.has_value());
     const qint64 newest_code = newest.version_code();
@@ -129,11 +129,11 @@ VersionRecord downloadThread::ask(VersionServiceConnection& connection, const QS
     const VersionReply reply =
         connection.request(sent ? std::optional<QString>(keyword) : std::nullopt);
     if (!reply.result.ok()) {
-        const UpdaterError code = reply.result.status == NetStatus::bad_reply
+        const UpdaterError code = reply.result.status == StepStatus::bad_reply
                                       ? UpdaterError::unknown_error
                                       : error_for_service_failure(reply.result.status);
         end_run(code, QStringLiteral("%1 (%2)").arg(reply.result.message,
-                                                    net_status_name(reply.result.status)));
+                                                    step_status_name(reply.result.status)));
     }
     return reply.record;
 }
@@ -149,7 +149,7 @@ int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
     options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
     options.stop_requested = [this] { return stop_requested.load(); };
     // The fetch logs its own failure.
-    const NetResult result = fetch_package(package_directory, package_file_name, options);
+    const StepResult result = fetch_package(package_directory, package_file_name, options);
     if (result.ok())
         return 1;
     check_stop();

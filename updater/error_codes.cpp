@@ -18,17 +18,17 @@ QString error_text(int code) {
     }
 }
 
-UpdaterError error_for_service_failure(NetStatus status) {
+UpdaterError error_for_service_failure(StepStatus status) {
     switch (status) {
-    case NetStatus::timed_out:
+    case StepStatus::timed_out:
         return UpdaterError::connection_timed_out;
-    case NetStatus::host_not_found:
+    case StepStatus::host_not_found:
         return UpdaterError::server_error;
-    case NetStatus::network_error:
+    case StepStatus::network_error:
         return UpdaterError::network_error;
-    case NetStatus::ok:
-    case NetStatus::bad_reply:
-    case NetStatus::local_error:
+    case StepStatus::ok:
+    case StepStatus::bad_reply:
+    case StepStatus::local_error:
         break;
     }
     return UpdaterError::unknown_error;

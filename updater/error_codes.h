@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QString>
 
@@ -17,4 +17,4 @@ enum class UpdaterError {
 QString error_text(int code);
 
 // The code of a failed step on the version service connection.
-UpdaterError error_for_service_failure(NetStatus status);
+UpdaterError error_for_service_failure(StepStatus status);

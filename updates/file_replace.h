@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QString>
 
@@ -8,4 +8,4 @@
 // symbolic link (the link itself, never its target) already there. Both lie in
 // one directory. A running program can be replaced this way. A local_error
 // with the system's reason on failure.
-NetResult replace_file(const QString& from, const QString& to);
+StepResult replace_file(const QString& from, const QString& to);

@@ -12,17 +12,17 @@ namespace {
 // Waits are cut into slices this long, so that a stop request is seen soon.
 constexpr int wait_slice_ms = 100;
 
-NetResult wait_failure(const QTcpSocket& socket, const QString& what) {
+StepResult wait_failure(const QTcpSocket& socket, const QString& what) {
     switch (socket.error()) {
     case QAbstractSocket::RemoteHostClosedError:
-        return NetResult::failure(
-            NetStatus::network_error,
+        return StepResult::failure(
+            StepStatus::network_error,
             QStringLiteral("the FTP server closed the connection (%1)").arg(what));
     case QAbstractSocket::SocketTimeoutError:
-        return NetResult::failure(NetStatus::timed_out,
-                                  QStringLiteral("the FTP server timed out (%1)").arg(what));
+        return StepResult::failure(StepStatus::timed_out,
+                                   QStringLiteral("the FTP server timed out (%1)").arg(what));
     default:
-        return NetResult::failure(
+        return StepResult::failure(
             socket_error_kind(socket),
             QStringLiteral("FTP connection error (%1): %2").arg(what, socket.errorString()));
     }
@@ -69,20 +69,20 @@ QString FtpClient::quoted(const FtpReply& reply) const {
     return quoted(reply.text());
 }
 
-NetResult FtpClient::refused(const QByteArray& what, const FtpReply& reply) const {
-    return NetResult::failure(NetStatus::bad_reply,
-                              QStringLiteral("the FTP server refused %1: %2")
-                                  .arg(QString::fromUtf8(what), quoted(reply)));
+StepResult FtpClient::refused(const QByteArray& what, const FtpReply& reply) const {
+    return StepResult::failure(StepStatus::bad_reply,
+                               QStringLiteral("the FTP server refused %1: %2")
+                                   .arg(QString::fromUtf8(what), quoted(reply)));
 }
 
-NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
+StepResult FtpClient::connect_to_host(const QString& host, quint16 port) {
     close();
     parser_ = FtpReplyParser();
     for (const QString& secret : secrets_)
         parser_.mask(secret);
     host_ = host;
     control_ = std::make_unique<QTcpSocket>();
-    NetResult connected = connect_socket(*control_, host, port, step_deadline());
+    StepResult connected = connect_socket(*control_, host, port, step_deadline());
     if (!connected.ok()) {
         connected.message = QStringLiteral("FTP: ") + connected.message;
         return connected;
@@ -90,50 +90,50 @@ NetResult FtpClient::connect_to_host(const QString& host, quint16 port) {
     reply_floor_.start(clock_.elapsed());
     // A server may announce a delay (120) before it is ready (220).
     FtpReply greeting;
-    const NetResult read = read_final_reply(&greeting);
+    const StepResult read = read_final_reply(&greeting);
     if (!read.ok())
         return read;
     if (greeting.code != 220)
         return refused("the connection", greeting);
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::login(const QString& user, const QString& password) {
+StepResult FtpClient::login(const QString& user, const QString& password) {
     redact(password);
     FtpReply reply;
-    NetResult step = command("USER", user, &reply);
+    StepResult step = command("USER", user, &reply);
     if (!step.ok())
         return step;
     if (reply.code == 230)
-        return NetResult::success();
+        return StepResult::success();
     if (reply.code != 331)
         return refused("the login (USER)", reply);
     if (password.isEmpty()) {
-        return NetResult::failure(NetStatus::bad_reply,
-                                  QStringLiteral("the FTP server asks for a password and none is "
-                                                 "configured (ftpPassward)"));
+        return StepResult::failure(StepStatus::bad_reply,
+                                   QStringLiteral("the FTP server asks for a password and none is "
+                                                  "configured (ftpPassward)"));
     }
     step = command("PASS", password, &reply);
     if (!step.ok())
         return step;
     if (reply.code != 230 && reply.code != 202)
         return refused("the login (PASS)", reply);
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::change_directory(const QString& directory) {
+StepResult FtpClient::change_directory(const QString& directory) {
     FtpReply reply;
-    const NetResult step = command("CWD", directory, &reply);
+    const StepResult step = command("CWD", directory, &reply);
     if (!step.ok())
         return step;
     if (!reply.is_success())
         return refused("CWD " + directory.toUtf8(), reply);
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::size(const QString& file_name, qint64* bytes) {
+StepResult FtpClient::size(const QString& file_name, qint64* bytes) {
     FtpReply reply;
-    const NetResult step = command("SIZE", file_name, &reply);
+    const StepResult step = command("SIZE", file_name, &reply);
     if (!step.ok())
         return step;
     if (reply.code != 213)
@@ -141,35 +141,35 @@ NetResult FtpClient::size(const QString& file_name, qint64* bytes) {
     bool ok = false;
     const qint64 value = reply.lines.last().mid(4).trimmed().toLongLong(&ok);
     if (!ok || value < 0) {
-        return NetResult::failure(
-            NetStatus::bad_reply,
+        return StepResult::failure(
+            StepStatus::bad_reply,
             QStringLiteral("the FTP server's SIZE reply holds no size: %1").arg(quoted(reply)));
     }
     *bytes = value;
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::set_binary_type() {
+StepResult FtpClient::set_binary_type() {
     FtpReply reply;
-    const NetResult step = command("TYPE", QStringLiteral("I"), &reply);
+    const StepResult step = command("TYPE", QStringLiteral("I"), &reply);
     if (!step.ok())
         return step;
     if (!reply.is_success())
         return refused("TYPE I", reply);
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
+StepResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
     FtpReply reply;
-    NetResult step = command("PASV", QString(), &reply);
+    StepResult step = command("PASV", QString(), &reply);
     if (!step.ok())
         return step;
     if (reply.code != 227)
         return refused("PASV", reply);
     const std::optional<quint16> port = parse_pasv_port(reply.text());
     if (!port) {
-        return NetResult::failure(
-            NetStatus::bad_reply,
+        return StepResult::failure(
+            StepStatus::bad_reply,
             QStringLiteral("the FTP server's PASV reply names no port: %1").arg(quoted(reply)));
     }
     // The address in the reply is ignored: the data comes from the control
@@ -196,11 +196,11 @@ NetResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
             return step;
     }
     if (reply.code != 226 && reply.code != 250) {
-        return NetResult::failure(
-            NetStatus::network_error,
+        return StepResult::failure(
+            StepStatus::network_error,
             QStringLiteral("the transfer of %1 broke off: %2").arg(file_name, quoted(reply)));
     }
-    return NetResult::success();
+    return StepResult::success();
 }
 
 void FtpClient::close() {
@@ -210,28 +210,28 @@ void FtpClient::close() {
     }
 }
 
-NetResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what) {
+StepResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what) {
     const QDeadlineTimer quiet(timeout_ms_);
     for (;;) {
         if (stop_requested_ && stop_requested_())
-            return NetResult::failure(NetStatus::network_error,
-                                      QStringLiteral("the fetch was stopped (%1)").arg(what));
+            return StepResult::failure(StepStatus::network_error,
+                                       QStringLiteral("the fetch was stopped (%1)").arg(what));
         if (socket.bytesAvailable() > 0 || socket.state() != QAbstractSocket::ConnectedState)
-            return NetResult::success();
+            return StepResult::success();
         if (floor.missed(clock_.elapsed())) {
-            return NetResult::failure(
-                NetStatus::timed_out,
+            return StepResult::failure(
+                StepStatus::timed_out,
                 QStringLiteral("the FTP server sent less than %1 bytes in %2 s (%3)")
                     .arg(floor_window_bytes)
                     .arg(floor_window_ms / 1000)
                     .arg(what));
         }
         if (quiet.hasExpired())
-            return NetResult::failure(NetStatus::timed_out,
-                                      QStringLiteral("the FTP server timed out (%1)").arg(what));
+            return StepResult::failure(StepStatus::timed_out,
+                                       QStringLiteral("the FTP server timed out (%1)").arg(what));
         if (deadline_.hasExpired()) {
-            return NetResult::failure(
-                NetStatus::timed_out,
+            return StepResult::failure(
+                StepStatus::timed_out,
                 QStringLiteral("the fetch ran past its deadline (%1): the package at the rate "
                                "floor plus the time-out of every exchange")
                     .arg(what));
@@ -246,7 +246,7 @@ NetResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const 
     }
 }
 
-NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
+StepResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
     char block[block_bytes];
     RateFloor floor;
     floor.start(clock_.elapsed());
@@ -254,8 +254,8 @@ NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
     for (;;) {
         if (data.bytesAvailable() == 0) {
             if (data.state() != QAbstractSocket::ConnectedState)
-                return NetResult::success(); // closed by the server and drained
-            const NetResult waited = wait_for_bytes(data, floor, what);
+                return StepResult::success(); // closed by the server and drained
+            const StepResult waited = wait_for_bytes(data, floor, what);
             if (!waited.ok()) {
                 data.abort();
                 return waited;
@@ -266,7 +266,7 @@ NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
         if (got < 0)
             return wait_failure(data, what);
         floor.add(got);
-        const NetResult taken = sink(block, int(got));
+        const StepResult taken = sink(block, int(got));
         if (!taken.ok()) {
             data.abort();
             return taken;
@@ -274,18 +274,18 @@ NetResult FtpClient::receive_data(QTcpSocket& data, const BlockSink& sink) {
     }
 }
 
-NetResult FtpClient::send_command(const QByteArray& verb, const QString& argument) {
+StepResult FtpClient::send_command(const QByteArray& verb, const QString& argument) {
     if (!control_ || control_->state() != QAbstractSocket::ConnectedState) {
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("the FTP control connection is not open"));
+        return StepResult::failure(StepStatus::network_error,
+                                   QStringLiteral("the FTP control connection is not open"));
     }
     // A line break would smuggle a second command onto the connection.
     if (argument.contains(QLatin1Char('\r')) || argument.contains(QLatin1Char('\n')) ||
         argument.contains(QChar(0))) {
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("refusing to send FTP %1: its argument holds a "
-                                                 "line break")
-                                      .arg(QString::fromLatin1(verb)));
+        return StepResult::failure(StepStatus::network_error,
+                                   QStringLiteral("refusing to send FTP %1: its argument holds a "
+                                                  "line break")
+                                       .arg(QString::fromLatin1(verb)));
     }
     QByteArray line = verb;
     if (!argument.isEmpty())
@@ -295,18 +295,18 @@ NetResult FtpClient::send_command(const QByteArray& verb, const QString& argumen
     if (!control_->waitForBytesWritten(timeout_ms_))
         return wait_failure(*control_, QStringLiteral("sending %1").arg(QString::fromLatin1(verb)));
     reply_floor_.start(clock_.elapsed());
-    return NetResult::success();
+    return StepResult::success();
 }
 
-NetResult FtpClient::read_reply(FtpReply* reply) {
+StepResult FtpClient::read_reply(FtpReply* reply) {
     const QString what = QStringLiteral("waiting for a reply");
     for (;;) {
         if (std::optional<FtpReply> complete = parser_.take()) {
             *reply = *complete;
-            return NetResult::success();
+            return StepResult::success();
         }
         if (parser_.failed())
-            return NetResult::failure(NetStatus::bad_reply, quoted(parser_.error()));
+            return StepResult::failure(StepStatus::bad_reply, quoted(parser_.error()));
         if (control_->bytesAvailable() > 0) {
             const QByteArray got = control_->readAll();
             reply_floor_.add(got.size());
@@ -314,32 +314,32 @@ NetResult FtpClient::read_reply(FtpReply* reply) {
             continue;
         }
         if (control_->state() != QAbstractSocket::ConnectedState) {
-            return NetResult::failure(
-                NetStatus::network_error,
+            return StepResult::failure(
+                StepStatus::network_error,
                 QStringLiteral("the FTP server closed the control connection"));
         }
-        const NetResult waited = wait_for_bytes(*control_, reply_floor_, what);
+        const StepResult waited = wait_for_bytes(*control_, reply_floor_, what);
         if (!waited.ok())
             return waited;
     }
 }
 
-NetResult FtpClient::read_final_reply(FtpReply* reply) {
+StepResult FtpClient::read_final_reply(FtpReply* reply) {
     for (int preliminary = 0;; ++preliminary) {
-        const NetResult read = read_reply(reply);
+        const StepResult read = read_reply(reply);
         if (!read.ok() || !reply->is_preliminary())
             return read;
         if (preliminary == max_preliminary_replies) {
-            return NetResult::failure(
-                NetStatus::bad_reply,
+            return StepResult::failure(
+                StepStatus::bad_reply,
                 QStringLiteral("the FTP server sent more than %1 preliminary replies")
                     .arg(max_preliminary_replies));
         }
     }
 }
 
-NetResult FtpClient::command(const QByteArray& verb, const QString& argument, FtpReply* reply) {
-    const NetResult sent = send_command(verb, argument);
+StepResult FtpClient::command(const QByteArray& verb, const QString& argument, FtpReply* reply) {
+    const StepResult sent = send_command(verb, argument);
     if (!sent.ok())
         return sent;
     return read_reply(reply);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "updates/ftp_reply.h"
-#include "updates/net_result.h"
 #include "updates/rate_floor.h"
+#include "updates/step_result.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -28,7 +28,7 @@ public:
     // Preliminary (1xx) replies taken before one final reply.
     static constexpr int max_preliminary_replies = 32;
     // Called for every block of a retrieval; a failure result aborts the transfer.
-    using BlockSink = std::function<NetResult(const char* data, int size)>;
+    using BlockSink = std::function<StepResult(const char* data, int size)>;
 
     explicit FtpClient(int timeout_ms);
     ~FtpClient();
@@ -44,36 +44,36 @@ public:
     void redact(const QString& secret);
 
     // Opens the control connection and reads the greeting (220).
-    NetResult connect_to_host(const QString& host, quint16 port);
+    StepResult connect_to_host(const QString& host, quint16 port);
     // USER and, when the server asks for it, PASS.
-    NetResult login(const QString& user, const QString& password);
+    StepResult login(const QString& user, const QString& password);
     // CWD to the directory.
-    NetResult change_directory(const QString& directory);
+    StepResult change_directory(const QString& directory);
     // SIZE of the file; only the reply 213 gives a size.
-    NetResult size(const QString& file_name, qint64* bytes);
+    StepResult size(const QString& file_name, qint64* bytes);
     // TYPE I.
-    NetResult set_binary_type();
+    StepResult set_binary_type();
     // PASV, a data connection to the control connection's host and the
     // reply's port, RETR, the data in blocks of at most block_bytes, and the
     // transfer-complete reply.
-    NetResult retrieve(const QString& file_name, const BlockSink& sink);
+    StepResult retrieve(const QString& file_name, const BlockSink& sink);
     // Closes the control connection without QUIT.
     void close();
 
 private:
     // Sends one command line; never puts the argument into a result message.
-    NetResult send_command(const QByteArray& verb, const QString& argument);
-    NetResult read_reply(FtpReply* reply);
+    StepResult send_command(const QByteArray& verb, const QString& argument);
+    StepResult read_reply(FtpReply* reply);
     // Reads replies until one is not preliminary, taking at most max_preliminary_replies.
-    NetResult read_final_reply(FtpReply* reply);
-    NetResult command(const QByteArray& verb, const QString& argument, FtpReply* reply);
-    NetResult receive_data(QTcpSocket& data, const BlockSink& sink);
+    StepResult read_final_reply(FtpReply* reply);
+    StepResult command(const QByteArray& verb, const QString& argument, FtpReply* reply);
+    StepResult receive_data(QTcpSocket& data, const BlockSink& sink);
     // Waits until `socket` has bytes or is closed, within the bounds above.
-    NetResult wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what);
+    StepResult wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what);
     // What the server said, fit for a result message.
     QString quoted(const FtpReply& reply) const;
     QString quoted(const QString& server_text) const;
-    NetResult refused(const QByteArray& what, const FtpReply& reply) const;
+    StepResult refused(const QByteArray& what, const FtpReply& reply) const;
 
     int timeout_ms_;
     std::unique_ptr<QTcpSocket> control_;

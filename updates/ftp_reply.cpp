@@ -1,6 +1,6 @@
 #include "updates/ftp_reply.h"
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QRegularExpression>
 

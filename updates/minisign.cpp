@@ -35,10 +35,10 @@ bool verify(const QByteArray& signature, const unsigned char* message, unsigned 
 }
 
 // A check's outcome as the result of a step on disk.
-NetResult result_of(const Checked& checked) {
+StepResult result_of(const Checked& checked) {
     if (!checked)
-        return NetResult::failure(NetStatus::local_error, checked.error());
-    return NetResult::success();
+        return StepResult::failure(StepStatus::local_error, checked.error());
+    return StepResult::success();
 }
 
 } // namespace
@@ -159,12 +159,12 @@ Checked check_minisign(const MinisignKey& key, const MinisignSignature& signatur
     return check_holds();
 }
 
-NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
-                              const QString& path) {
+StepResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
+                               const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return NetResult::failure(
-            NetStatus::local_error,
+        return StepResult::failure(
+            StepStatus::local_error,
             QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     if (signature.prehashed()) {
         PackageHasher hasher;
@@ -172,8 +172,8 @@ NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& s
         for (;;) {
             const qint64 got = file.read(buffer.data(), buffer.size());
             if (got < 0)
-                return NetResult::failure(
-                    NetStatus::local_error,
+                return StepResult::failure(
+                    StepStatus::local_error,
                     QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             if (got == 0)
                 break;
@@ -185,13 +185,13 @@ NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& s
     if (file.size() == 0)
         return result_of(check_minisign(key, signature, QByteArray(), QByteArray()));
     if (file.size() > INT_MAX)
-        return NetResult::failure(
-            NetStatus::local_error,
+        return StepResult::failure(
+            StepStatus::local_error,
             QStringLiteral("%1 is too large for a legacy signature").arg(path));
     uchar* mapped = file.map(0, file.size());
     if (!mapped)
-        return NetResult::failure(
-            NetStatus::local_error,
+        return StepResult::failure(
+            StepStatus::local_error,
             QStringLiteral("cannot map %1: %2").arg(path, file.errorString()));
     const QByteArray message =
         QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(file.size()));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updates/net_result.h"
 #include "updates/parsed.h"
+#include "updates/step_result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,5 +64,5 @@ Checked check_minisign(const MinisignKey& key, const MinisignSignature& signatur
 
 // Checks a file on disk: hashes it (or maps it, for the legacy form) and checks.
 // A file that cannot be read, or a check that fails, gives a local_error.
-NetResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
-                              const QString& path);
+StepResult check_minisign_file(const MinisignKey& key, const MinisignSignature& signature,
+                               const QString& path);

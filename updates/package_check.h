@@ -19,6 +19,6 @@ Parsed<MinisignKey> configured_package_key(const Settings& settings);
 // installed one). `prehash` is the file's BLAKE2b-512 when it was computed as
 // the file arrived (empty: read from the file). A package that fails a check
 // gives a local_error with the reason.
-NetResult check_package(const MinisignKey& key, const QByteArray& signature_file,
-                        const QString& path, const PackageExpectation& expected,
-                        const QByteArray& prehash = QByteArray());
+StepResult check_package(const MinisignKey& key, const QByteArray& signature_file,
+                         const QString& path, const PackageExpectation& expected,
+                         const QByteArray& prehash = QByteArray());

@@ -65,27 +65,27 @@ private:
 };
 
 // The per-block step: count, write, report.
-NetResult get_per(Download& download, const char* data, int size, const FetchOptions& options) {
+StepResult get_per(Download& download, const char* data, int size, const FetchOptions& options) {
     if (options.stop_requested && options.stop_requested())
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("the fetch was stopped"));
+        return StepResult::failure(StepStatus::network_error,
+                                   QStringLiteral("the fetch was stopped"));
     // Not one byte past what SIZE announced: the announced size is all the disk is asked for.
     if (size > download.total - download.received) {
-        return NetResult::failure(
-            NetStatus::bad_reply,
+        return StepResult::failure(
+            StepStatus::bad_reply,
             QStringLiteral("the FTP server sent more than the %1 bytes its SIZE reply announced")
                 .arg(download.total));
     }
     download.received += size;
     if (download.file.write(data, size) != size) {
-        return NetResult::failure(NetStatus::network_error,
-                                  QStringLiteral("cannot write %1: %2")
-                                      .arg(download.file.fileName(), download.file.errorString()));
+        return StepResult::failure(StepStatus::network_error,
+                                   QStringLiteral("cannot write %1: %2")
+                                       .arg(download.file.fileName(), download.file.errorString()));
     }
     download.hasher.add(data, size);
     if (options.on_progress)
         options.on_progress(progress_percent(download.received, download.total));
-    return NetResult::success();
+    return StepResult::success();
 }
 
 // The package arrives under a name of its own, created afresh: a file or a
@@ -128,14 +128,14 @@ QDeadlineTimer deadline_for(qint64 size, const QElapsedTimer& started) {
 
 QByteArray retrieve_signature(FtpClient& ftp, const QString& name) {
     QByteArray signature;
-    const NetResult got = ftp.retrieve(name, [&](const char* data, int size) {
+    const StepResult got = ftp.retrieve(name, [&](const char* data, int size) {
         if (signature.size() + size > max_signature_bytes) {
-            return NetResult::failure(
-                NetStatus::bad_reply,
+            return StepResult::failure(
+                StepStatus::bad_reply,
                 QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(max_signature_bytes));
         }
         signature.append(data, size);
-        return NetResult::success();
+        return StepResult::success();
     });
     if (!got.ok())
         fail(QStringLiteral("cannot fetch the package's signature %1: %2").arg(name, got.message));
@@ -199,7 +199,7 @@ public:
     }
 
     // The kind of the failure that ended the fetch.
-    NetStatus failure_status() const { return failure_status_; }
+    StepStatus failure_status() const { return failure_status_; }
 
     // Connects, logs in and changes to the package's directory.
     void open(const QString& directory) {
@@ -260,12 +260,12 @@ public:
     // only then puts it under its own name, unpacks it and deletes it.
     void install(const MinisignKey& key, const PackageExpectation& expected,
                  const QByteArray& signature) {
-        const NetResult checked =
+        const StepResult checked =
             check_package(key, signature, download_path_, expected, download_.hasher.finish());
         if (!checked.ok())
             fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name_, checked.message));
         // Only a package whose signature holds ever lies under its own name.
-        const NetResult moved = replace_file(download_path_, local_path_);
+        const StepResult moved = replace_file(download_path_, local_path_);
         if (!moved.ok())
             fail(QStringLiteral("cannot move %1 to %2: %3")
                      .arg(download_path_, local_path_, moved.message));
@@ -281,7 +281,7 @@ public:
     }
 
 private:
-    void require(const NetResult& result) {
+    void require(const StepResult& result) {
         if (result.ok())
             return;
         failure_status_ = result.status;
@@ -294,7 +294,7 @@ private:
     const bool firmware_;
     const QString local_path_;
     const QString download_path_;
-    NetStatus failure_status_ = NetStatus::local_error;
+    StepStatus failure_status_ = StepStatus::local_error;
     QElapsedTimer started_;
     // Declared before the download, so that the file is closed before it is removed.
     Leftovers leftovers_;
@@ -321,14 +321,14 @@ int progress_percent(qint64 received, qint64 total) {
     return int(std::clamp(percent, 0.0, 100.0));
 }
 
-NetResult fetch_package(const QString& package_directory, const QString& package_file_name,
-                        const FetchOptions& options) {
+StepResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                         const FetchOptions& options) {
     return fetch_package(load_settings(), package_directory, package_file_name, options);
 }
 
-NetResult fetch_package(const Settings& settings, const QString& package_directory,
-                        const QString& package_file_name, const FetchOptions& options) {
-    NetStatus status = NetStatus::local_error;
+StepResult fetch_package(const Settings& settings, const QString& package_directory,
+                         const QString& package_file_name, const FetchOptions& options) {
+    StepStatus status = StepStatus::local_error;
     try {
         const PackageExpectation expected = checked_request(settings, package_file_name, options);
         const Parsed<MinisignKey> key = configured_package_key(settings);
@@ -349,7 +349,7 @@ NetResult fetch_package(const Settings& settings, const QString& package_directo
             QStringLiteral("fetching %1 failed: %2")
                 .arg(printable(package_file_name), QString::fromStdString(failure.what()));
         log_info(message);
-        return NetResult::failure(status, message);
+        return StepResult::failure(status, message);
     }
-    return NetResult::success();
+    return StepResult::success();
 }

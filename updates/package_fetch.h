@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/settings.h"
-#include "updates/net_result.h"
 #include "updates/package_claim.h"
+#include "updates/step_result.h"
 
 #include <QString>
 
@@ -64,9 +64,9 @@ PackageKind fetched_kind(FetchVariant variant);
 // (fetch_deadline_ms). Settings come from load_settings().
 // A failure is logged with its reason, ends the fetch and leaves no package
 // file behind; the password is never logged.
-NetResult fetch_package(const QString& package_directory, const QString& package_file_name,
-                        const FetchOptions& options = {});
+StepResult fetch_package(const QString& package_directory, const QString& package_file_name,
+                         const FetchOptions& options = {});
 
 // The same with settings given by the caller.
-NetResult fetch_package(const Settings& settings, const QString& package_directory,
-                        const QString& package_file_name, const FetchOptions& options = {});
+StepResult fetch_package(const Settings& settings, const QString& package_directory,
+                         const QString& package_file_name, const FetchOptions& options = {});

@@ -4,7 +4,7 @@
 // - a pure parser or check (no disk, no network) returns Parsed<T>: its value,
 //   or the text that says why there is none; a check without a value returns
 //   Checked;
-// - a step that touches the disk or the network returns a NetResult (the kind
+// - a step that touches the disk or the network returns a StepResult (the kind
 //   of failure and its message), or a struct that holds one beside its value;
 // - fail() (a thrown Failure) only leaves a step's body early; the step's
 //   public function catches it into its result. The interfaces that still

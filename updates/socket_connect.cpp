@@ -20,11 +20,11 @@ struct Lookup {
 
 // QHostInfo::fromName blocks without a bound, so it runs on a helper thread
 // that is left to finish on its own when the deadline passes first.
-NetResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddress>* addresses) {
+StepResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddress>* addresses) {
     QHostAddress literal;
     if (literal.setAddress(host)) {
         *addresses = {literal};
-        return NetResult::success();
+        return StepResult::success();
     }
     auto lookup = std::make_shared<Lookup>();
     std::thread([lookup, host] {
@@ -43,53 +43,53 @@ NetResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddre
         finished = lookup->done_changed.wait_for(
             lock, std::chrono::milliseconds(deadline.remainingTime()), ready);
     if (!finished) {
-        return NetResult::failure(NetStatus::timed_out,
-                                  QStringLiteral("looking up %1 timed out").arg(host));
+        return StepResult::failure(StepStatus::timed_out,
+                                   QStringLiteral("looking up %1 timed out").arg(host));
     }
     if (lookup->info.error() != QHostInfo::NoError || lookup->info.addresses().isEmpty()) {
-        const NetStatus kind =
+        const StepStatus kind =
             lookup->info.error() == QHostInfo::HostNotFound || lookup->info.addresses().isEmpty()
-                ? NetStatus::host_not_found
-                : NetStatus::network_error;
-        return NetResult::failure(
+                ? StepStatus::host_not_found
+                : StepStatus::network_error;
+        return StepResult::failure(
             kind, QStringLiteral("cannot resolve %1: %2").arg(host, lookup->info.errorString()));
     }
     *addresses = lookup->info.addresses();
-    return NetResult::success();
+    return StepResult::success();
 }
 
 } // namespace
 
-NetStatus socket_error_kind(const QTcpSocket& socket) {
+StepStatus socket_error_kind(const QTcpSocket& socket) {
     switch (socket.error()) {
     case QAbstractSocket::SocketTimeoutError:
-        return NetStatus::timed_out;
+        return StepStatus::timed_out;
     case QAbstractSocket::HostNotFoundError:
-        return NetStatus::host_not_found;
+        return StepStatus::host_not_found;
     default:
-        return NetStatus::network_error;
+        return StepStatus::network_error;
     }
 }
 
-NetResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
-                         QDeadlineTimer deadline) {
+StepResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
+                          QDeadlineTimer deadline) {
     QList<QHostAddress> addresses;
-    NetResult resolved = resolve(host, deadline, &addresses);
+    StepResult resolved = resolve(host, deadline, &addresses);
     if (!resolved.ok())
         return resolved;
-    NetResult last;
+    StepResult last;
     for (const QHostAddress& address : addresses) {
         socket.abort();
         socket.connectToHost(address, port);
         const int wait_ms =
             deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime()));
         if (socket.waitForConnected(wait_ms))
-            return NetResult::success();
-        last = NetResult::failure(socket_error_kind(socket),
-                                  QStringLiteral("cannot connect to %1 port %2: %3")
-                                      .arg(host)
-                                      .arg(port)
-                                      .arg(socket.errorString()));
+            return StepResult::success();
+        last = StepResult::failure(socket_error_kind(socket),
+                                   QStringLiteral("cannot connect to %1 port %2: %3")
+                                       .arg(host)
+                                       .arg(port)
+                                       .arg(socket.errorString()));
         if (deadline.hasExpired())
             break;
     }

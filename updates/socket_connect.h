@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -9,8 +9,8 @@ class QTcpSocket;
 
 // Connects a socket to host:port, resolving a host name first; the lookup
 // and the connect together give up at the deadline.
-NetResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
-                         QDeadlineTimer deadline);
+StepResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
+                          QDeadlineTimer deadline);
 
 // The kind of a socket's last error: time-out, host not found or other.
-NetStatus socket_error_kind(const QTcpSocket& socket);
+StepStatus socket_error_kind(const QTcpSocket& socket);

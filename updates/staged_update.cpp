@@ -48,10 +48,10 @@ void apply(const Settings& settings, const QString& package, const QString& sign
     } catch (const Failure& failure) {
         fail(QStringLiteral("the installed version cannot be read: %1").arg(failure.text()));
     }
-    const NetResult checked = check_package(*key, read_signature(signature), package, expected);
+    const StepResult checked = check_package(*key, read_signature(signature), package, expected);
     if (!checked.ok())
         fail(checked.message);
-    const NetResult unpacked = extract_archive(package, directory);
+    const StepResult unpacked = extract_archive(package, directory);
     if (!unpacked.ok())
         fail(unpacked.message);
     if (!QFile::remove(package))
@@ -86,9 +86,9 @@ StagedResult apply_staged_update(const Settings& settings, const QString& direct
         result.outcome = StagedOutcome::applied;
     } catch (const Failure& failure) {
         result.outcome = StagedOutcome::left_in_place;
-        result.result = NetResult::failure(
-            NetStatus::local_error, QStringLiteral("the staged package %1 is not applied: %2")
-                                        .arg(package, failure.text()));
+        result.result = StepResult::failure(
+            StepStatus::local_error, QStringLiteral("the staged package %1 is not applied: %2")
+                                         .arg(package, failure.text()));
         log_info(result.result.message);
     }
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/settings.h"
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ enum class StagedOutcome {
 
 struct StagedResult {
     StagedOutcome outcome = StagedOutcome::none;
-    NetResult result; // a local_error with what was logged, when it was not applied
+    StepResult result; // a local_error with what was logged, when it was not applied
 };
 
 // Applies the staged update.zip of `directory`: only a regular file whose

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updates/net_result.h"
 #include "updates/parsed.h"
+#include "updates/step_result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +42,7 @@ private:
 
 // A request's outcome: on success the parsed record.
 struct VersionReply {
-    NetResult result;
+    StepResult result;
     VersionRecord record;
 };
 

@@ -14,43 +14,43 @@ constexpr int reply_quiet_ms = 200;
 
 // A service that closes before answering, whether the close shows while the
 // request goes out or while the reply is awaited, gave an unusable reply.
-NetResult socket_failure(const QTcpSocket& socket, const QString& what) {
+StepResult socket_failure(const QTcpSocket& socket, const QString& what) {
     if (socket.error() == QAbstractSocket::RemoteHostClosedError) {
-        return NetResult::failure(
-            NetStatus::bad_reply,
+        return StepResult::failure(
+            StepStatus::bad_reply,
             what + QStringLiteral(": the version service closed the connection without a reply"));
     }
-    return NetResult::failure(socket_error_kind(socket),
-                              QStringLiteral("%1: %2").arg(what, socket.errorString()));
+    return StepResult::failure(socket_error_kind(socket),
+                               QStringLiteral("%1: %2").arg(what, socket.errorString()));
 }
 
 // Reads one reply, which a service or the network may cut into pieces: waits
 // up to the deadline for the first bytes, then takes bytes until none has
 // come for reply_quiet_ms, max_reply_bytes are read, or the service closes.
 // Bytes still arriving after the deadline mean a reply that is not whole.
-NetResult receive_reply(QTcpSocket& socket, const QDeadlineTimer& deadline, const QString& what,
-                        QByteArray* bytes) {
+StepResult receive_reply(QTcpSocket& socket, const QDeadlineTimer& deadline, const QString& what,
+                         QByteArray* bytes) {
     if (socket.bytesAvailable() == 0 &&
         !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
         return socket_failure(socket, what);
     for (;;) {
         bytes->append(socket.read(max_reply_bytes - bytes->size()));
         if (bytes->size() >= max_reply_bytes)
-            return NetResult::success();
+            return StepResult::success();
         if (socket.bytesAvailable() > 0)
             continue;
         if (socket.state() != QAbstractSocket::ConnectedState)
-            return NetResult::success(); // closed after its reply
+            return StepResult::success(); // closed after its reply
         if (!socket.waitForReadyRead(reply_quiet_ms)) {
             // Quiet, or closed in order: the reply is whole. Reset: it may not be.
             if (socket.error() == QAbstractSocket::SocketTimeoutError ||
                 socket.error() == QAbstractSocket::RemoteHostClosedError)
-                return NetResult::success();
+                return StepResult::success();
             return socket_failure(socket, what);
         }
         if (deadline.hasExpired()) {
-            return NetResult::failure(
-                NetStatus::timed_out,
+            return StepResult::failure(
+                StepStatus::timed_out,
                 QStringLiteral("%1: the reply was still arriving when the time-out ended")
                     .arg(what));
         }
@@ -65,16 +65,16 @@ VersionServiceConnection::~VersionServiceConnection() {
     close();
 }
 
-NetResult VersionServiceConnection::open(const QString& host, quint16 port) {
+StepResult VersionServiceConnection::open(const QString& host, quint16 port) {
     close();
     if (host.trimmed().isEmpty()) {
-        return NetResult::failure(
-            NetStatus::host_not_found,
+        return StepResult::failure(
+            StepStatus::host_not_found,
             QStringLiteral("no update server address is configured (hostIp)"));
     }
     host_ = host;
     socket_ = std::make_unique<QTcpSocket>();
-    NetResult connected =
+    StepResult connected =
         connect_socket(*socket_, host, port, QDeadlineTimer(network_timeout_ms()));
     if (!connected.ok()) {
         connected.message = QStringLiteral("version service: ") + connected.message;
@@ -86,8 +86,9 @@ NetResult VersionServiceConnection::open(const QString& host, quint16 port) {
 VersionReply VersionServiceConnection::request(const std::optional<QString>& keyword) {
     VersionReply reply;
     if (!is_open()) {
-        reply.result = NetResult::failure(
-            NetStatus::network_error, QStringLiteral("the version service connection is not open"));
+        reply.result =
+            StepResult::failure(StepStatus::network_error,
+                                QStringLiteral("the version service connection is not open"));
         return reply;
     }
     const int timeout = network_timeout_ms();
@@ -104,7 +105,7 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
                                                   "none); waiting for a reply");
     // The receive has the whole time-out, whatever the send took.
     QByteArray bytes;
-    const NetResult received = receive_reply(*socket_, QDeadlineTimer(timeout), what, &bytes);
+    const StepResult received = receive_reply(*socket_, QDeadlineTimer(timeout), what, &bytes);
     if (!received.ok()) {
         reply.result = received;
         return reply;
@@ -115,8 +116,8 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
         return reply;
     }
     // A failure quotes the reply, which goes to the log: never with the FTP password in it.
-    reply.result = NetResult::failure(NetStatus::bad_reply,
-                                      redact_secret(parsed.error(), load_settings().ftp_password));
+    reply.result = StepResult::failure(StepStatus::bad_reply,
+                                       redact_secret(parsed.error(), load_settings().ftp_password));
     return reply;
 }
 

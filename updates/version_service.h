@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 #include "updates/version_record.h"
 
 #include <QString>
@@ -24,7 +24,7 @@ public:
     VersionServiceConnection& operator=(const VersionServiceConnection&) = delete;
 
     // Connects to the service on `host` (a name or an address).
-    NetResult open(const QString& host, quint16 port = version_service_port);
+    StepResult open(const QString& host, quint16 port = version_service_port);
     // Sends the keyword and "\n", then reads the reply, which may come in
     // pieces: up to the time-out for its first bytes, then until no byte has
     // come for 0.2 s, 1024 bytes are read or the service closes (a reply still

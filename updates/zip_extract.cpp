@@ -177,13 +177,13 @@ void Extraction::move_into_place() {
             // Moved aside rather than overwritten, so a later failure can put it back;
             // a link is moved itself, its target never touched.
             const QString backup = file.temporary + QLatin1String(".old");
-            const NetResult aside = replace_file(file.target, backup);
+            const StepResult aside = replace_file(file.target, backup);
             if (!aside.ok())
                 fail(QStringLiteral("cannot unpack %1: cannot replace %2: %3")
                          .arg(file.entry, file.target, aside.message));
             file.backup = backup;
         }
-        const NetResult placed = replace_file(file.temporary, file.target);
+        const StepResult placed = replace_file(file.temporary, file.target);
         if (!placed.ok())
             fail(QStringLiteral("cannot unpack %1: cannot move it to %2: %3")
                      .arg(file.entry, file.target, placed.message));
@@ -207,7 +207,7 @@ void Extraction::roll_back() {
             QFile::remove(file.target);
         if (file.backup.isEmpty())
             continue;
-        const NetResult back = replace_file(file.backup, file.target);
+        const StepResult back = replace_file(file.backup, file.target);
         if (!back.ok())
             log_info(QStringLiteral("cannot put back %1 from %2: %3")
                          .arg(file.target, file.backup, back.message));
@@ -259,11 +259,11 @@ void extract_into(const QString& archive_path, const QString& target_directory) 
 
 } // namespace
 
-NetResult extract_archive(const QString& archive_path, const QString& target_directory) {
+StepResult extract_archive(const QString& archive_path, const QString& target_directory) {
     try {
         extract_into(archive_path, target_directory);
     } catch (const Failure& failure) {
-        return NetResult::failure(NetStatus::local_error, failure.text());
+        return StepResult::failure(StepStatus::local_error, failure.text());
     }
-    return NetResult::success();
+    return StepResult::success();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
 #include <QString>
 
@@ -12,4 +12,4 @@
 // are they moved into place. An archive that cannot be read or an entry that
 // cannot be written is a local_error; then no
 // existing file has been replaced, and nothing new is left.
-NetResult extract_archive(const QString& archive_path, const QString& target_directory);
+StepResult extract_archive(const QString& archive_path, const QString& target_directory);

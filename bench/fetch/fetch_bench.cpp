@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     clock.start();
     FetchOptions options;
     options.version_code = code;
-    const NetResult result =
+    const StepResult result =
         fetch_package(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), options);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     uninstall_log_files();

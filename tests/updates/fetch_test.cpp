@@ -24,7 +24,7 @@ PackageKind kind_of(const QString& name) {
 
 // What one fetch reported.
 struct Recorded {
-    NetResult result;
+    StepResult result;
     QList<int> progress;
     QStringList names;
     bool local_file_when_named = false;
@@ -432,7 +432,7 @@ void FetchTest::silent_server_times_out() {
     QVERIFY(!got.result.ok());
     QVERIFY2(got.result.message.contains("timed out"), qPrintable(got.result.message));
     // The kind of the step that failed stays with the fetch's result.
-    QCOMPARE(got.result.status, NetStatus::timed_out);
+    QCOMPARE(got.result.status, StepStatus::timed_out);
     QVERIFY2(elapsed >= 450 && elapsed < 4000, qPrintable(QString::number(elapsed)));
 }
 
@@ -461,7 +461,7 @@ void FetchTest::line_break_in_directory_is_refused() {
     // The directory comes from the version service: it must not smuggle in a command.
     FetchOptions options;
     options.version_code = package_code;
-    const NetResult result =
+    const StepResult result =
         fetch_package("/pkg\r\nDELE update_1.0.5.zip", "update_1.0.5.zip", options);
     QVERIFY(!result.ok());
     QCOMPARE(ftp_->commands(), (QStringList{"USER", "PASS"}));

@@ -24,8 +24,8 @@ const QString package_directory = QStringLiteral("/pkg");
 constexpr qint64 package_code = 105;
 
 // A fetch of the package the service named as `package_code`.
-NetResult fetch(const Settings& settings, const QString& directory, const QString& name,
-                FetchOptions options = {}) {
+StepResult fetch(const Settings& settings, const QString& directory, const QString& name,
+                 FetchOptions options = {}) {
     options.version_code = package_code;
     return fetch_package(settings, directory, name, options);
 }
@@ -141,7 +141,7 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
 
     const Settings settings = settings_for(server->port());
-    const NetResult result =
+    const StepResult result =
         fetch(settings, newest.record.package_directory(), newest.record.package_file_name());
     QVERIFY(!result.ok());
     QVERIFY(server->commands().isEmpty());
@@ -216,8 +216,8 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
     options.variant = firmware ? FetchVariant::firmware : FetchVariant::updater;
     options.version_code = newest.record.version_code();
     options.installed_code = 103;
-    const NetResult result = fetch_package(settings_for(server->port()),
-                                           newest.record.package_directory(), name, options);
+    const StepResult result = fetch_package(settings_for(server->port()),
+                                            newest.record.package_directory(), name, options);
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QCOMPARE(!server->commands().isEmpty(), connects);
@@ -252,7 +252,7 @@ void HostileFtpTest::echoed_password_is_never_logged() {
     options.echo_password = garble == 0;
     options.garble_pass = garble;
     const auto server = start_server("echo", options);
-    const NetResult result =
+    const StepResult result =
         fetch(settings_for(server->port(), password), directory, "update_1.0.5.zip");
     QVERIFY(!result.ok());
     const QString log = log_of_this_test();
@@ -275,7 +275,7 @@ void HostileFtpTest::nothing_past_the_announced_size_is_written() {
         progress << value;
         largest_part = qMax(largest_part, QFileInfo("update_1.0.5.zip.part").size());
     };
-    const NetResult result =
+    const StepResult result =
         fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip", fetch_options);
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("more than the 20000 bytes"), qPrintable(result.message));
@@ -311,7 +311,7 @@ void HostileFtpTest::sizes_beyond_the_bounds_are_refused() {
     server->clear_commands();
     Settings settings = settings_for(server->port());
     settings.max_package_mib = cap_mib;
-    const NetResult result = fetch(settings, package_directory, "update_1.0.5.zip");
+    const StepResult result = fetch(settings, package_directory, "update_1.0.5.zip");
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     // Refused on the SIZE reply: no transfer was asked for, nothing written.
@@ -331,7 +331,7 @@ void HostileFtpTest::a_dripping_transfer_ends_at_the_deadline() {
     set_network_timeout_ms(500);
     QElapsedTimer clock;
     clock.start();
-    const NetResult result =
+    const StepResult result =
         fetch(settings_for(server->port()), package_directory, "update_small.zip");
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!result.ok());
@@ -358,7 +358,7 @@ void HostileFtpTest::preliminary_replies_are_bounded() {
     FtpServerFixture::Options options;
     options.preliminary = preliminary;
     const auto server = start_server("preliminary", options);
-    const NetResult result =
+    const StepResult result =
         fetch(settings_for(server->port()), package_directory, "update_1.0.5.zip");
     QCOMPARE(result.ok(), ok);
     if (!ok)
@@ -390,7 +390,7 @@ void HostileFtpTest::stop_request_ends_every_wait() {
     // The operator closes the window a little while after the fetch began.
     fetch_options.stop_requested = [&] { return clock.elapsed() > 2000; };
     clock.start();
-    const NetResult result =
+    const StepResult result =
         fetch(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!result.ok());
@@ -412,7 +412,7 @@ void HostileFtpTest::dripping_servers_are_given_up() {
     const auto timed_fetch = [this](quint16 port, const QString& directory) {
         QElapsedTimer clock;
         clock.start();
-        const NetResult result = fetch(settings_for(port), directory, "update_1.0.5.zip");
+        const StepResult result = fetch(settings_for(port), directory, "update_1.0.5.zip");
         return std::make_pair(result, clock.elapsed());
     };
     // Only the data fetch gets as far as a download file in the shared working directory.

@@ -6,14 +6,14 @@
 
 namespace {
 
-NetResult check_file(const QString& key_line, const QString& package) {
+StepResult check_file(const QString& key_line, const QString& package) {
     const Parsed<MinisignKey> key = parse_minisign_key(key_line);
     if (!key)
-        return NetResult::failure(NetStatus::local_error, key.error());
+        return StepResult::failure(StepStatus::local_error, key.error());
     const Parsed<MinisignSignature> signature =
         parse_minisign_signature(file_bytes(package + ".minisig"));
     if (!signature)
-        return NetResult::failure(NetStatus::local_error, signature.error());
+        return StepResult::failure(StepStatus::local_error, signature.error());
     return check_minisign_file(*key, *signature, package);
 }
 
@@ -94,7 +94,7 @@ void MinisignTest::checks_signatures() {
     } else if (change == "same_id") {
         key_line = same_id_other_key(key_line);
     }
-    const NetResult result = check_file(key_line, package);
+    const StepResult result = check_file(key_line, package);
     QCOMPARE(result.ok(), reason.isEmpty());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
 }

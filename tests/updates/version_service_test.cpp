@@ -12,8 +12,8 @@ constexpr int test_timeout_ms = 500;
 const QString localhost = QStringLiteral("127.0.0.1");
 
 // A blocking step that gave up at its time-out: not much before, not much after.
-void verify_gave_up_at_timeout(const NetResult& result, qint64 elapsed_ms) {
-    QCOMPARE(result.status, NetStatus::timed_out);
+void verify_gave_up_at_timeout(const StepResult& result, qint64 elapsed_ms) {
+    QCOMPARE(result.status, StepStatus::timed_out);
     QVERIFY2(elapsed_ms >= test_timeout_ms - 50, qPrintable(QString::number(elapsed_ms)));
     QVERIFY2(elapsed_ms < test_timeout_ms + 3000, qPrintable(QString::number(elapsed_ms)));
 }
@@ -89,11 +89,11 @@ void VersionServiceTest::failures_have_their_kind_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("service closes at once") << "close" << int(NetStatus::bad_reply);
-    QTest::newRow("reply is not GBK") << "not_gbk" << int(NetStatus::bad_reply);
-    QTest::newRow("connection refused") << "refused" << int(NetStatus::network_error);
-    QTest::newRow("host name not found") << "unknown_host" << int(NetStatus::host_not_found);
-    QTest::newRow("no address configured") << "empty_host" << int(NetStatus::host_not_found);
+    QTest::newRow("service closes at once") << "close" << int(StepStatus::bad_reply);
+    QTest::newRow("reply is not GBK") << "not_gbk" << int(StepStatus::bad_reply);
+    QTest::newRow("connection refused") << "refused" << int(StepStatus::network_error);
+    QTest::newRow("host name not found") << "unknown_host" << int(StepStatus::host_not_found);
+    QTest::newRow("no address configured") << "empty_host" << int(StepStatus::host_not_found);
 }
 
 void VersionServiceTest::failures_have_their_kind() {
@@ -128,7 +128,7 @@ void VersionServiceTest::connect_gives_up_at_timeout() {
     VersionServiceConnection connection;
     QElapsedTimer clock;
     clock.start();
-    const NetResult opened = connection.open(localhost, listener.port());
+    const StepResult opened = connection.open(localhost, listener.port());
     verify_gave_up_at_timeout(opened, clock.elapsed());
     QVERIFY(!connection.is_open());
 }
@@ -232,7 +232,7 @@ void VersionServiceTest::dripping_service_times_out() {
     const VersionReply got =
         query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
     const qint64 elapsed = clock.elapsed();
-    QCOMPARE(got.result.status, NetStatus::timed_out);
+    QCOMPARE(got.result.status, StepStatus::timed_out);
     QVERIFY2(got.result.message.contains("still arriving"), qPrintable(got.result.message));
     QVERIFY2(elapsed >= 1900 && elapsed < 3000, qPrintable(QString::number(elapsed)));
 }

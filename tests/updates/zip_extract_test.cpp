@@ -156,7 +156,7 @@ void ZipExtractTest::failure_replaces_nothing() {
 
     QString message;
     const auto extract = [&] {
-        const NetResult result = extract_archive("sandbox/f.zip", target_);
+        const StepResult result = extract_archive("sandbox/f.zip", target_);
         message = result.message;
         return result.ok();
     };

@@ -4,7 +4,7 @@
 
 // How a step that touches the network or the disk ended. The updater maps
 // the failure kinds to its error codes, so they stay apart.
-enum class NetStatus {
+enum class StepStatus {
     ok,
     timed_out,      // a blocking step exceeded the network time-out
     host_not_found, // the server's name could not be resolved
@@ -15,20 +15,22 @@ enum class NetStatus {
 
 // The outcome of one step that touches the network or the disk: its kind
 // and, on failure, what went wrong.
-struct NetResult {
-    NetStatus status = NetStatus::ok;
+struct StepResult {
+    StepStatus status = StepStatus::ok;
     QString message;
 
     // True when the step succeeded.
-    bool ok() const { return status == NetStatus::ok; }
+    bool ok() const { return status == StepStatus::ok; }
     // A successful outcome.
-    static NetResult success() { return {}; }
+    static StepResult success() { return {}; }
     // A failed outcome of the given kind.
-    static NetResult failure(NetStatus status, const QString& message) { return {status, message}; }
+    static StepResult failure(StepStatus status, const QString& message) {
+        return {status, message};
+    }
 };
 
 // A short name of the kind, for log lines ("timed out", "host not found", ...).
-QString net_status_name(NetStatus status);
+QString step_status_name(StepStatus status);
 
 // The text with every occurrence of `secret` replaced by "***", for texts a
 // peer sent that go into a log line; unchanged when the secret is empty.

@@ -1,18 +1,18 @@
-#include "updates/net_result.h"
+#include "updates/step_result.h"
 
-QString net_status_name(NetStatus status) {
+QString step_status_name(StepStatus status) {
     switch (status) {
-    case NetStatus::ok:
+    case StepStatus::ok:
         return QStringLiteral("ok");
-    case NetStatus::timed_out:
+    case StepStatus::timed_out:
         return QStringLiteral("timed out");
-    case NetStatus::host_not_found:
+    case StepStatus::host_not_found:
         return QStringLiteral("host not found");
-    case NetStatus::network_error:
+    case StepStatus::network_error:
         return QStringLiteral("network error");
-    case NetStatus::bad_reply:
+    case StepStatus::bad_reply:
         return QStringLiteral("unusable reply");
-    case NetStatus::local_error:
+    case StepStatus::local_error:
         return QStringLiteral("refused here");
     }
     return QStringLiteral("unknown");
