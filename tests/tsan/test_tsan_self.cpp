@@ -103,6 +103,6 @@ int main(int argc, char* argv[]) {
         std::printf("counted %d of %d\n", counter, 2 * rounds);
         return counter == 2 * rounds && handed_over ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: tsan_self_test unguarded|guarded\n");
+    std::fprintf(stderr, "usage: test_tsan_self unguarded|guarded\n");
     return 2;
 }

@@ -335,4 +335,4 @@ void VersionFileTest::installed_files_are_usable() {
 }
 
 QTEST_APPLESS_MAIN(VersionFileTest)
-#include "version_file_test.moc"
+#include "test_version_file.moc"

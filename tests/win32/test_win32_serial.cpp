@@ -1,7 +1,7 @@
 // The Win32 serial layer against real peers on pseudo-terminals, mapped to
 // COM ports: the arm simulator, one that hangs up, a peer that stalls and
 // then echoes, and one that never reads.
-//   win32_serial_test ARM HANGUP ECHO DEAF
+//   test_win32_serial ARM HANGUP ECHO DEAF
 // Prints one line per case and exits non-zero when any fails.
 
 #include "tests/win32/serial_test_helpers.h"
@@ -298,7 +298,7 @@ void the_simulator_hangs_up(const Ports& p) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: win32_serial_test ARM HANGUP ECHO DEAF\n");
+        std::fprintf(stderr, "usage: test_win32_serial ARM HANGUP ECHO DEAF\n");
         return 2;
     }
     HangupWatch watch;

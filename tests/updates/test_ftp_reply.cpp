@@ -113,4 +113,4 @@ void FtpReplyTest::reads_pasv_port() {
 }
 
 QTEST_APPLESS_MAIN(FtpReplyTest)
-#include "ftp_reply_test.moc"
+#include "test_ftp_reply.moc"

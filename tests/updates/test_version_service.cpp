@@ -238,4 +238,4 @@ void VersionServiceTest::dripping_service_times_out() {
 }
 
 QTEST_GUILESS_MAIN(VersionServiceTest)
-#include "version_service_test.moc"
+#include "test_version_service.moc"

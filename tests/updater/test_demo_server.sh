@@ -2,7 +2,7 @@
 # The demo update server against the updater's real window and worker: a
 # scratch installation at version 100 must end at 103 with the packages the
 # server built from the staged installation. Ports are the server's free ones.
-#   demo_server_test.sh SOURCE_DIR STAGE_DIR UPDATER_DEMO
+#   test_demo_server.sh SOURCE_DIR STAGE_DIR UPDATER_DEMO
 set -euo pipefail
 source_dir=$1 stage=$2 updater_demo=$3
 scratch=$(mktemp -d)

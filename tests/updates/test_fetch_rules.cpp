@@ -195,4 +195,4 @@ void FetchRulesTest::keeps_the_rate_floor() {
 }
 
 QTEST_APPLESS_MAIN(FetchRulesTest)
-#include "fetch_rules_test.moc"
+#include "test_fetch_rules.moc"

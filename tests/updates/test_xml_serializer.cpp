@@ -105,4 +105,4 @@ void XmlSerializerTest::refuses_what_cannot_stand_outside_the_root() {
 }
 
 QTEST_APPLESS_MAIN(XmlSerializerTest)
-#include "xml_serializer_test.moc"
+#include "test_xml_serializer.moc"

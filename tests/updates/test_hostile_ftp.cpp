@@ -431,4 +431,4 @@ void HostileFtpTest::dripping_servers_are_given_up() {
 }
 
 QTEST_GUILESS_MAIN(HostileFtpTest)
-#include "hostile_ftp_test.moc"
+#include "test_hostile_ftp.moc"

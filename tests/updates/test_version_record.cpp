@@ -146,4 +146,4 @@ void VersionRecordTest::chain_keyword_counts_back() {
 }
 
 QTEST_APPLESS_MAIN(VersionRecordTest)
-#include "version_record_test.moc"
+#include "test_version_record.moc"

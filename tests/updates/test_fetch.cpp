@@ -491,4 +491,4 @@ void FetchTest::password_appears_in_no_log() {
 }
 
 QTEST_GUILESS_MAIN(FetchTest)
-#include "fetch_test.moc"
+#include "test_fetch.moc"

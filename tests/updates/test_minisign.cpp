@@ -165,4 +165,4 @@ void MinisignTest::streamed_hash_equals_file_hash() {
 }
 
 QTEST_GUILESS_MAIN(MinisignTest)
-#include "minisign_test.moc"
+#include "test_minisign.moc"

@@ -148,4 +148,4 @@ void StagedUpdateTest::nothing_staged_is_no_failure() {
 }
 
 QTEST_APPLESS_MAIN(StagedUpdateTest)
-#include "staged_update_test.moc"
+#include "test_staged_update.moc"

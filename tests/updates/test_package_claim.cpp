@@ -151,4 +151,4 @@ void PackageClaimTest::tells_channel_names() {
 }
 
 QTEST_APPLESS_MAIN(PackageClaimTest)
-#include "package_claim_test.moc"
+#include "test_package_claim.moc"

@@ -460,4 +460,4 @@ void UpdaterRunTest::the_installed_program_logs_to_test_log_only() {
 }
 
 QTEST_MAIN(UpdaterRunTest)
-#include "updater_run_test.moc"
+#include "test_updater_run.moc"

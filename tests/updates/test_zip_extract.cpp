@@ -198,4 +198,4 @@ void ZipExtractTest::refuses_unreadable_archives() {
 }
 
 QTEST_APPLESS_MAIN(ZipExtractTest)
-#include "zip_extract_test.moc"
+#include "test_zip_extract.moc"
