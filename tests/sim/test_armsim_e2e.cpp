@@ -385,4 +385,4 @@ void TestArmsimE2e::writes_the_sheet_and_the_arm_time() {
 }
 
 QTEST_GUILESS_MAIN(TestArmsimE2e)
-#include "tst_armsim_e2e.moc"
+#include "test_armsim_e2e.moc"

@@ -384,4 +384,4 @@ void TestArmModel::answers_queries() {
 }
 
 QTEST_APPLESS_MAIN(TestArmModel)
-#include "tst_arm_model.moc"
+#include "test_arm_model.moc"

@@ -350,4 +350,4 @@ void TestInkSheet::each_line_is_a_strip_of_its_own() {
 }
 
 QTEST_APPLESS_MAIN(TestInkSheet)
-#include "tst_ink_sheet.moc"
+#include "test_ink_sheet.moc"

@@ -62,4 +62,4 @@ void TestPhase1Reply::answers_phase_one_at_once_and_phase_two_as_configured() {
 }
 
 QTEST_APPLESS_MAIN(TestPhase1Reply)
-#include "tst_phase1_reply.moc"
+#include "test_phase1_reply.moc"

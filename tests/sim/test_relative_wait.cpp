@@ -43,4 +43,4 @@ void TestRelativeWait::relative_moves_arrive_at_the_default_speed_and_rate() {
 }
 
 QTEST_GUILESS_MAIN(TestRelativeWait)
-#include "tst_relative_wait.moc"
+#include "test_relative_wait.moc"

@@ -168,4 +168,4 @@ void TestSimOptions::refuses_bad_arguments() {
 }
 
 QTEST_APPLESS_MAIN(TestSimOptions)
-#include "tst_sim_options.moc"
+#include "test_sim_options.moc"

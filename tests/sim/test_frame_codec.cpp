@@ -121,4 +121,4 @@ void TestFrameCodec::formats_log_lines() {
 }
 
 QTEST_APPLESS_MAIN(TestFrameCodec)
-#include "tst_frame_codec.moc"
+#include "test_frame_codec.moc"

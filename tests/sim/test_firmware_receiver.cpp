@@ -111,4 +111,4 @@ void TestFirmwareReceiver::acknowledges_after_the_delay() {
 }
 
 QTEST_APPLESS_MAIN(TestFirmwareReceiver)
-#include "tst_firmware_receiver.moc"
+#include "test_firmware_receiver.moc"

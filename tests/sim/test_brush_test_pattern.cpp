@@ -76,4 +76,4 @@ void TestBrushTestPattern::widths_on_the_sheet_follow_the_curve() {
 }
 
 QTEST_APPLESS_MAIN(TestBrushTestPattern)
-#include "tst_brush_test_pattern.moc"
+#include "test_brush_test_pattern.moc"
