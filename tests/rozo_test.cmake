@@ -36,19 +36,23 @@ endfunction()
 
 # Every Qt Test program under tests/ is the source of a test: one that no list
 # names (its line deleted, its file renamed under a list's old name) fails the
-# configure. Folders left out by ROZO_SKIP_DIRS are not looked at.
+# configure, and so does one not named test_<what>.cpp, the one pattern of the
+# tests' files. Folders left out by ROZO_SKIP_DIRS are not looked at.
 function(rozo_check_test_sources)
     get_property(registered GLOBAL PROPERTY ROZO_TEST_SOURCES)
     file(GLOB_RECURSE candidates ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(path ${candidates})
         file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${path})
         string(REGEX MATCH "^tests/[^/]+" folder ${shown})
-        if(folder IN_LIST ROZO_SKIP_DIRS OR path IN_LIST registered)
+        file(STRINGS ${path} main REGEX "^QTEST_(APPLESS_|GUILESS_)?MAIN")
+        if(NOT main OR folder IN_LIST ROZO_SKIP_DIRS)
             continue()
         endif()
-        file(STRINGS ${path} main REGEX "^QTEST_(APPLESS_|GUILESS_)?MAIN")
-        if(main)
+        get_filename_component(file_name ${path} NAME)
+        if(NOT path IN_LIST registered)
             message(FATAL_ERROR "The test program ${shown} is not the source of any test")
+        elseif(NOT file_name MATCHES "^test_")
+            message(FATAL_ERROR "The test program ${shown} is not named test_<what>.cpp")
         endif()
     endforeach()
 endfunction()

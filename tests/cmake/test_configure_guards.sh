@@ -63,6 +63,11 @@ printf '#include <QtTest>\nclass Orphan : public QObject {};\nQTEST_APPLESS_MAIN
     >"$work/unregistered_program/src/tests/base/test_orphan.cpp"
 expected[unregistered_program]="The test program tests/base/test_orphan.cpp is not the source of any test"
 
+copy misnamed_program
+mv "$work/misnamed_program/src/tests/base/test_base.cpp" "$work/misnamed_program/src/tests/base/base_test.cpp"
+sed -i 's/SOURCES test_base.cpp/SOURCES base_test.cpp/' "$work/misnamed_program/src/tests/base/CMakeLists.txt"
+expected[misnamed_program]="The test program tests/base/base_test.cpp is not named test_<what>.cpp"
+
 copy unlabelled_test
 sed -i 's/ LABELS unit)$/)/' "$work/unlabelled_test/src/tests/base/CMakeLists.txt"
 expected[unlabelled_test]="The test base_helpers has no label"

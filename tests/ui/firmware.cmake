@@ -8,7 +8,7 @@ add_dependencies(ui_firmware_dialog armsim)
 
 # The demo update server's firmware package, updated from the menu by the demo session.
 add_test(NAME ui_firmware_demo_server
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/firmware_demo_server_test.sh ${CMAKE_SOURCE_DIR}
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/test_firmware_demo_server.sh ${CMAKE_SOURCE_DIR}
                  ${ROZO_STAGE_DIR} $<TARGET_FILE:demo_session>)
 set_tests_properties(ui_firmware_demo_server PROPERTIES LABELS integration TIMEOUT 120
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

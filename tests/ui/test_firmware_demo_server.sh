@@ -3,7 +3,7 @@
 # window, dialog and worker: a scratch installation updates armsim's firmware
 # to 1001 from the menu, and the image armsim received is the package's.
 # Ports are the server's free ones.
-#   firmware_demo_server_test.sh SOURCE_DIR STAGE_DIR DEMO_SESSION
+#   test_firmware_demo_server.sh SOURCE_DIR STAGE_DIR DEMO_SESSION
 set -euo pipefail
 source_dir=$1 stage=$2 demo_session=$3
 scratch=$(mktemp -d)
