@@ -25,7 +25,8 @@ void MainWindow::calibration() {
             show_hint(QStringLiteral("请先连接机械臂"));
             return;
         }
-        if (state.task_flag) {
+        // A start under way (its wait for the arm at zero) is writing too.
+        if (state.task_flag || job_control_busy) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }
@@ -43,6 +44,10 @@ void MainWindow::calibration() {
         calibration_th->set_link_lost(&datareceivethread->stop_request());
         calibration_th->start();
     });
+}
+
+bool MainWindow::calibration_running() const {
+    return calibration_th && calibration_th->isRunning();
 }
 
 void MainWindow::stop_calibration() {

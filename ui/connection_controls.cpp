@@ -117,18 +117,24 @@ void MainWindow::error_action() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     bool quit = false;
     run_guarded([&] {
-        quit = ask_question(QStringLiteral("确定退出软件吗?"));
+        ArmState& state = arm_state();
+        quit = ask_question(state.task_flag
+                                ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
+                                : QStringLiteral("确定退出软件吗?"));
         if (!quit)
             return;
         // No job may outlive the port it writes to.
         end_writing_for_good();
         // A calibration run ends first, so its closing phase still reaches the arm.
         stop_calibration();
-        const auto port = arm_state().sers();
+        const auto port = state.sers();
         if (port && port->is_open()) {
-            // As on disconnect: a link-down command that fails closes the port,
-            // which a running receiver would report as a lost link.
+            // As on disconnect: a command that fails closes the port, which a
+            // running receiver would report as a lost link.
             stop_receiver();
+            // Queued paths must not run on after the program: the task ends as on end.
+            if (state.ping_flag)
+                end_task_on_quit();
             ping(2);
             close_shared_port();
         }

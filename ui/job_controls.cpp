@@ -33,8 +33,7 @@ constexpr std::chrono::seconds enable_cycle_pause{1};
 
 void MainWindow::wire_job_controls() {
     for (int i = 0; i < couplet_count; ++i) {
-        connect(couplet_button(i), &QPushButton::clicked, this,
-                [this, i] { get_couplet(couplet_table()[i].glyph_ids); });
+        connect(couplet_button(i), &QPushButton::clicked, this, [this, i] { couplet_pressed(i); });
     }
     connect(pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
     connect(pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
@@ -75,12 +74,13 @@ void set_fields_read_only(std::initializer_list<QLineEdit*> fields, bool read_on
 
 } // namespace
 
-void MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
+bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
     if (job_control_busy) {
         deferred_presses.push_back(
             [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); });
-        return;
+        return false;
     }
+    bool chosen = false;
     run_guarded([&] {
         ArmState& state = arm_state();
         if (state.task_flag) {
@@ -91,12 +91,38 @@ void MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
         chosen_upper_length = upper_length;
         state.upper_couplet_flag = true;
         state.lower_couplet_flag = false;
+        chosen = true;
+        // A typed couplet holds no button down; a button's press sets its own after.
+        highlighted_couplet = -1;
         if (typed)
             release_couplet_buttons();
         if (ids.empty())
             fail(QStringLiteral("a couplet without glyphs was chosen"));
         plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
     });
+    return chosen;
+}
+
+void MainWindow::couplet_pressed(int index) {
+    if (job_control_busy) {
+        deferred_presses.push_back([this, index] { couplet_pressed(index); });
+        show_couplet_highlight();
+        return;
+    }
+    if (get_couplet(couplet_table()[static_cast<size_t>(index)].glyph_ids))
+        highlighted_couplet = index;
+    // The button held down is the couplet that the next start writes.
+    show_couplet_highlight();
+}
+
+void MainWindow::show_couplet_highlight() {
+    for (int i = 0; i < couplet_count; ++i) {
+        QPushButton* button = couplet_button(i);
+        // An exclusive button can be released only while it is not exclusive.
+        button->setAutoExclusive(false);
+        button->setChecked(i == highlighted_couplet);
+        button->setAutoExclusive(true);
+    }
 }
 
 void MainWindow::startwrite() {
@@ -123,6 +149,11 @@ void MainWindow::startwrite() {
             start_btn = false;
             pushButton_17->setText(QStringLiteral("开始"));
             set_control_signal(2);
+            return;
+        }
+        // A limp arm must not write: calibration ends with its stiffness given back.
+        if (calibration_running()) {
+            show_hint(QStringLiteral("正在校准中"));
             return;
         }
         run_start_sequence();
@@ -235,6 +266,11 @@ void MainWindow::endwrite() {
             show_hint(QStringLiteral("请先连接机械臂"));
             return;
         }
+        // End's return to zero would move the arm in the middle of its calibration.
+        if (calibration_running()) {
+            show_hint(QStringLiteral("正在校准中"));
+            return;
+        }
         // The job has ended before end's own commands go out, so none of its
         // commands follows them.
         stop_writing();
@@ -276,4 +312,16 @@ void MainWindow::stop_writing() {
 void MainWindow::end_writing_for_good() {
     window_closing = true;
     stop_writing();
+}
+
+void MainWindow::end_task_on_quit() {
+    ArmState& state = arm_state();
+    if (!state.task_flag)
+        return;
+    // As end does, once the job has ended: stop, finish, the arm and the table home.
+    set_control_signal(4);
+    set_control_signal(5);
+    state.task_flag = false;
+    move_zero();
+    sliding_table_move_to_zero();
 }

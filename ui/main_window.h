@@ -86,8 +86,9 @@ public slots:
 
 public:
     // Chooses a couplet by its glyph ids, the first `upper_length` its upper
-    // line (the couplet buttons; a typed couplet, which releases them).
-    void get_couplet(const std::vector<int>& ids, int upper_length = upper_line_length,
+    // line (the couplet buttons; a typed couplet, which releases them). True
+    // when the choice was made; a choice refused or deferred leaves the last one.
+    bool get_couplet(const std::vector<int>& ids, int upper_length = upper_line_length,
                      bool typed = false);
 
     // The comparison behind check_soft: 1 when a message said all there is,
@@ -109,6 +110,8 @@ private:
     void keep_job_settings_current();
     // Cancels a calibration run still going and waits until it has ended.
     void stop_calibration();
+    // A calibration run is going: from its start until its closing phase has gone out.
+    bool calibration_running() const;
     // Wires the couplet, start and end buttons and the out-of-bounds report.
     void wire_job_controls();
     // Start from rest or resume: devices, enable cycle, button, zero, the job.
@@ -128,6 +131,12 @@ private:
     TypedCoupletLimits typed_couplet_limits() const;
     // No couplet button stays held down.
     void release_couplet_buttons();
+    // Quitting with a task under way: the arm stops and goes home as on end.
+    void end_task_on_quit();
+    // A couplet button pressed: the choice, then the highlight on the chosen couplet.
+    void couplet_pressed(int index);
+    // Holds down the button of the chosen couplet, or none when the choice had none.
+    void show_couplet_highlight();
 
     bool btn = true;
     bool start_btn = false;
@@ -141,6 +150,7 @@ private:
     // Job control is inside start or end; presses meanwhile wait, in order.
     bool job_control_busy = false;
     bool window_closing = false;
+    int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
     std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
     QTimer timer;

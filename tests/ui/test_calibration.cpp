@@ -221,6 +221,14 @@ void TestCalibration::result_shown_then_phase_3() {
     const int before = messages->texts().size();
     QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{QStringLiteral("正在校准中")});
+    // Nor does the limp arm write or go home: start and end are refused alike.
+    window->pushButton->click();
+    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_17->click(); }), QStringList{});
+    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_19->click(); }), QStringList{});
+    QCOMPARE(messages->texts().mid(before),
+             (QStringList{"正在校准中", "正在校准中", "正在校准中"}));
+    QCOMPARE(window->pushButton_17->text(), QStringLiteral("开始"));
+    QVERIFY(!arm_state().task_flag);
     QCOMPARE(phases(*sim), (QStringList{phase_1, phase_2}));
 
     box->close();

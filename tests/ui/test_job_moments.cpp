@@ -158,10 +158,13 @@ void TestJobMoments::quitting_during_a_line() {
     WriteWord* job = w.window->writing_job();
     w.messages->queue_answers({1});
     QVERIFY(w.window->close());
+    QCOMPARE(w.messages->texts(), QStringList{"正在写字，退出将结束任务，确定退出吗?"});
     QVERIFY(job->isFinished());
-    QTest::qWait(300);
-    QCOMPARE(w.story().last(), QStringLiteral("link 2"));
     QVERIFY(!arm_state().sers()->is_open());
+    // The task ends as on end before the link goes down: nothing queued runs on.
+    QVERIFY(w.wait_story_ends("link 2", 3000));
+    const QStringList story = w.story();
+    QCOMPARE(story.mid(story.size() - 5), end_frames + QStringList{"link 2"});
 }
 
 QTEST_MAIN(TestJobMoments)

@@ -104,12 +104,22 @@ void TestJobStart::couplet_choice() {
 
 void TestJobStart::couplet_refused_during_a_task() {
     JobWindow w;
-    w.window->pushButton->click();
+    w.window->pushButton_2->click();
     arm_state().task_flag = true;
     w.window->pushButton_3->click();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
-    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
-    QVERIFY(w.window->pushButton_3->isChecked() && !w.window->pushButton->isChecked());
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
+    // The button held down is the couplet that is written, not the one refused.
+    QVERIFY(w.window->pushButton_2->isChecked() && !w.window->pushButton_3->isChecked());
+    // Once the task has ended, the refused couplet can be chosen.
+    arm_state().task_flag = false;
+    w.window->pushButton_3->click();
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[2].glyph_ids);
+    QVERIFY(w.window->pushButton_3->isChecked() && !w.window->pushButton_2->isChecked());
+    // A typed couplet, chosen without a button, holds none down.
+    QVERIFY(w.window->get_couplet({1, 2, 3}, 2, true));
+    for (int i = 0; i < couplet_count; ++i)
+        QVERIFY(!w.window->couplet_button(i)->isChecked());
 }
 
 void TestJobStart::upper_line_from_rest() {
