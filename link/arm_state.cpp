@@ -32,6 +32,7 @@ void ArmState::reset() {
     QMutexLocker lock(&mutex);
     port.reset();
     waits.clear();
+    last_report.reset();
     chose_couplet_ids.clear();
     id_list_ids.clear();
     lnkstone_position_xyz = default_ink_stone;
@@ -70,7 +71,13 @@ ROZO_GUARDED_FIELD(QString, down_height, set_down_height, down_height_text)
 int ArmState::begin_wait(WaitKind kind, WaitWakeup* wakeup, PointTarget target) {
     QMutexLocker lock(&mutex);
     const int number = ++last_wait_number;
-    waits.push_back(WaitRecord{number, kind, wakeup, target});
+    WaitRecord record;
+    record.number = number;
+    record.kind = kind;
+    record.wakeup = wakeup;
+    record.target = target;
+    record.start_before = last_report;
+    waits.push_back(record);
     return number;
 }
 
@@ -104,6 +111,22 @@ int ArmState::wait_result(int number) const {
     return r ? r->result : 0;
 }
 
+ArmState::MovementStarts ArmState::wait_starts(int number) const {
+    QMutexLocker lock(&mutex);
+    MovementStarts starts;
+    if (const WaitRecord* r = find_wait(number)) {
+        starts.before = r->start_before;
+        if (r->captured)
+            starts.after = std::array<double, 3>{r->start_x, r->start_y, r->start_z};
+    }
+    return starts;
+}
+
+std::optional<std::array<double, 3>> ArmState::last_position() const {
+    QMutexLocker lock(&mutex);
+    return last_report;
+}
+
 int ArmState::wait_count() const {
     QMutexLocker lock(&mutex);
     return static_cast<int>(waits.size());
@@ -125,6 +148,7 @@ void ArmState::mark(WaitRecord& record, int result) {
 
 void ArmState::report_position(double x, double y, double z) {
     QMutexLocker lock(&mutex);
+    last_report = std::array<double, 3>{x, y, z};
     for (WaitRecord& r : waits) {
         if (r.arrived)
             continue;
@@ -136,21 +160,34 @@ void ArmState::report_position(double x, double y, double z) {
         }
         if (r.kind != WaitKind::point_movement)
             continue;
-        // The first report after the command gives the start of the movement;
-        // it is compared at once, so a movement by 0 arrives on it.
+        // The first report after the record is one start of a relative
+        // movement; it is compared at once, so a movement by 0 arrives on it.
         if (!r.captured) {
             r.captured = true;
             r.start_x = x;
             r.start_y = y;
             r.start_z = z;
         }
-        double tx = r.target.x, ty = r.target.y, tz = r.target.z;
-        if (r.target.type == 4) {
-            tx += r.start_x;
-            ty += r.start_y;
-            tz += r.start_z;
+        const PointTarget& t = r.target;
+        const auto arrived_from = [&](double sx, double sy, double sz) {
+            return within(x, sx + t.x) && within(y, sy + t.y) && within(z, sz + t.z);
+        };
+        bool arrived = false;
+        if (t.type != 4) {
+            arrived = arrived_from(0, 0, 0);
+        } else {
+            // The report before the record (it is registered before the command
+            // goes out) shows where the arm stood, even when the thread that
+            // sent the command was held up until the arm had begun to move. The
+            // first report after it still serves an arm that was finishing the
+            // movement before (within the tolerance) when the command went out.
+            arrived = arrived_from(r.start_x, r.start_y, r.start_z);
+            if (r.start_before) {
+                const std::array<double, 3>& b = *r.start_before;
+                arrived = arrived || arrived_from(b[0], b[1], b[2]);
+            }
         }
-        if (within(x, tx) && within(y, ty) && within(z, tz))
+        if (arrived)
             mark(r);
     }
 }

@@ -22,7 +22,7 @@ struct PointTarget {
 
 // What a registered wait waits for.
 enum class WaitKind {
-    point_movement,            // arrival within 2 of the target, captured on the first report
+    point_movement,            // arrival within 2 of the target (relative: of a start plus it)
     zero_position,             // a report within 2 of the zero position
     sliding_table_zero,        // the sliding table's reply: at zero
     sliding_table_in_position, // the sliding table's reply: in position
@@ -79,6 +79,14 @@ public:
     void wake_waits();
     // The number of registered waits (tests).
     int wait_count() const;
+    // The two starts a relative movement's record knows, where known: the
+    // latest report before it was registered, and the first report after.
+    struct MovementStarts {
+        std::optional<std::array<double, 3>> before, after;
+    };
+    MovementStarts wait_starts(int number) const;
+    // The position of the latest status report, if one has come since the reset.
+    std::optional<std::array<double, 3>> last_position() const;
 
     // The receiver's side: one status report's position; a sliding-table
     // reply (item 5 zero state, item 7 in position, value 0 or 1); a
@@ -100,12 +108,14 @@ public:
 
 private:
     struct WaitRecord {
-        int number;
-        WaitKind kind;
-        WaitWakeup* wakeup;
+        int number = 0;
+        WaitKind kind = WaitKind::point_movement;
+        WaitWakeup* wakeup = nullptr;
         PointTarget target;
         bool captured = false; // the start of a point movement is known
         double start_x = 0, start_y = 0, start_z = 0;
+        // The latest report before the record: where the arm stood as the command went out.
+        std::optional<std::array<double, 3>> start_before;
         bool arrived = false;
         int result = 0;
     };
@@ -116,6 +126,7 @@ private:
     mutable QMutex mutex;
     std::vector<WaitRecord> waits;
     int last_wait_number = 0;
+    std::optional<std::array<double, 3>> last_report;
     std::shared_ptr<SerialPort> port;
     std::vector<int> chose_couplet_ids;
     std::vector<int> id_list_ids;
@@ -138,6 +149,7 @@ public:
 
     bool arrived() const { return state.wait_arrived(number); }
     int result() const { return state.wait_result(number); }
+    ArmState::MovementStarts starts() const { return state.wait_starts(number); }
 
 private:
     ArmState& state;

@@ -5,6 +5,8 @@
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <utility>
 
@@ -36,20 +38,65 @@ WaitStops wait_stops(const MotionStops& stops, WaitWakeup* wakeup) {
 
 // One registered wait for as long as the scope lasts, with the wakeup that
 // the receiver rings when it marks the record.
+QString position_text(const std::optional<std::array<double, 3>>& p) {
+    if (!p)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 %2 %3").arg((*p)[0]).arg((*p)[1]).arg((*p)[2]);
+}
+
+QString wait_name(WaitKind kind, const PointTarget& target) {
+    switch (kind) {
+    case WaitKind::point_movement:
+        return QStringLiteral("%1 movement %2 %3 %4")
+            .arg(target.type == 4 ? QStringLiteral("relative") : QStringLiteral("absolute"))
+            .arg(target.x)
+            .arg(target.y)
+            .arg(target.z);
+    case WaitKind::zero_position:
+        return QStringLiteral("return to zero");
+    case WaitKind::sliding_table_zero:
+        return QStringLiteral("sliding table at zero");
+    case WaitKind::sliding_table_in_position:
+        return QStringLiteral("sliding table in position");
+    case WaitKind::calibration:
+        return QStringLiteral("calibration answer");
+    }
+    return QString();
+}
+
 class RegisteredWait {
 public:
     explicit RegisteredWait(WaitKind kind, PointTarget target = {})
-        : record(arm_state(), kind, &wakeup, target) {}
+        : kind(kind), target(target), record(arm_state(), kind, &wakeup, target) {}
 
-    // Polls the record every `period` until it is marked or a stop holds.
+    // Polls the record every `period` until it is marked or a stop holds. A
+    // wait that ends by its bound says so in the log, with what the arm reported.
     bool wait(std::chrono::milliseconds period, const MotionStops& stops, int max_checks = -1,
               const std::function<void()>& between = {}) {
         WaitStops w = wait_stops(stops, &wakeup);
         w.max_checks = max_checks;
-        return poll_until([&] { return record.arrived(); }, period, w, between) == WaitEnd::done;
+        QElapsedTimer clock;
+        clock.start();
+        const WaitEnd end = poll_until([&] { return record.arrived(); }, period, w, between);
+        if (end == WaitEnd::timed_out) {
+            ArmState& state = arm_state();
+            const ArmState::MovementStarts starts = record.starts();
+            QString starts_text;
+            if (kind == WaitKind::point_movement && target.type == 4)
+                starts_text = QStringLiteral("; starts %1 (before) and %2 (after the command)")
+                                  .arg(position_text(starts.before), position_text(starts.after));
+            log_info(QStringLiteral("%1 not reported done within its bound (%2 s)%3; the arm "
+                                    "last reported %4")
+                         .arg(wait_name(kind, target))
+                         .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                         .arg(starts_text, position_text(state.last_position())));
+        }
+        return end == WaitEnd::done;
     }
 
 private:
+    const WaitKind kind;
+    const PointTarget target;
     WaitWakeup wakeup; // outlives the record, which points at it
     WaitRecordScope record;
 };
@@ -83,10 +130,11 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
             return;
         const PointTarget target{point, number_of(number_text(x1)), number_of(number_text(y1)),
                                  number_of(number_text(z1))};
-        TxPacket(*packet);
-        // Registered once the command has gone out: the first report after it
-        // gives a relative movement its start.
+        // Registered before the command goes out, so the latest report before
+        // it gives a relative movement its start: the first report after the
+        // sending may already show the arm on its way.
         RegisteredWait wait(WaitKind::point_movement, target);
+        TxPacket(*packet);
         arrived = wait.wait(point_movement_period, stops, point_movement_checks);
     });
     return arrived;

@@ -6,8 +6,10 @@
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
 #include "link/motion_waits.h"
+#include "frames.h"
 #include "sim_link.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/pty_peer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,6 +80,8 @@ private slots:
     void every_wait_ends_on_its_stop();
     void zero_wait_ends_at_the_callers_bound();
     void zero_wait_on_the_gui_thread_serves_messages();
+    void relative_start_is_where_the_arm_stood_before_the_command_data();
+    void relative_start_is_where_the_arm_stood_before_the_command();
 
 private:
     // Starts the simulator with `options`, opens the link and waits for a report.
@@ -186,6 +190,12 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     // 50 checks 0.2 s apart.
     QVERIFY2(elapsed >= 9800 && elapsed <= 10700, qPrintable(QString::number(elapsed)));
     QVERIFY(!reported_near(0, -117, 144));
+    // A wait that ends by its bound says so, with where the arm was.
+    QFile log("test.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains(
+        "absolute movement 0 -117 144 not reported done within its bound (10.0 s); the arm "
+        "last reported 0 -"));
     if (after_late_arrival) {
         QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
         QTest::qWait(300); // the receiver has handled reports at the first target
@@ -355,6 +365,54 @@ void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
     QVERIFY(move_zero_and_wait(s));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("路径越界")});
     verify_flags_lowered();
+}
+
+void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command_data() {
+    QTest::addColumn<QVector<double>>("on_the_way"); // reported once the command has come
+    QTest::addColumn<QVector<double>>("offset");
+    // A fast arm, or a sending thread held up after the write: the first report
+    // the receiver handles after the command already shows the arm moving.
+    QTest::newRow("lift of 20, 8 up already") << QVector<double>{10, -200, 88}
+                                              << QVector<double>{0, 0, 20};
+    QTest::newRow("0 -25 11, a third of the way")
+        << QVector<double>{10, -208.33, 83.67} << QVector<double>{0, -25, 11};
+    // An arm that reports first where it stood still serves.
+    QTest::newRow("reported at the start first")
+        << QVector<double>{10, -200, 80} << QVector<double>{0, -25, 20};
+}
+
+void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command() {
+    QFETCH(QVector<double>, on_the_way);
+    QFETCH(QVector<double>, offset);
+    // The test plays an arm that starts at once and reports only when it moves.
+    PtyPeer peer;
+    auto port = std::make_shared<SerialPort>();
+    port->open(peer.device());
+    arm_state().set_sers(port);
+    arm_state().ping_flag = true;
+    DataReceive receiver(arm_state());
+    receiver.start_receiving();
+    peer.write(test_frames::status_report(10, -200, 80));
+    QVERIFY(wait_until([] { return reported_near(10, -200, 80); }, 2000));
+    MotionStops s;
+    s.link_lost = &receiver.stop_request();
+    s.deadline = QDeadlineTimer(3000);
+    std::future<bool> arrived = std::async(std::launch::async, [&] {
+        return relative_movement(offset[0], offset[1], offset[2], s);
+    });
+    // The command (a 31-byte point movement) comes; the arm reports on its way, then there.
+    QCOMPARE(peer.read(2000, 31).size(), 31);
+    peer.write(test_frames::status_report(on_the_way[0], on_the_way[1], on_the_way[2]));
+    QTest::qWait(30);
+    for (int i = 0; i < 3; ++i)
+        peer.write(test_frames::status_report(10 + offset[0], -200 + offset[1], 80 + offset[2]));
+    while (arrived.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    QVERIFY(arrived.get());
+    verify_flags_lowered();
+    receiver.flag_change();
+    QVERIFY(receiver.wait(2000));
+    port->close();
 }
 
 QTEST_GUILESS_MAIN(TestMotionWaits)
