@@ -12,6 +12,7 @@
 #include "link/motion_waits.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
+#include "writing/line_checks.h"
 #include "writing/stroke_file.h"
 #include "writing/write_word.h"
 
@@ -68,8 +69,12 @@ private:
 };
 
 void set_fields_read_only(std::initializer_list<QLineEdit*> fields, bool read_only) {
-    for (QLineEdit* field : fields)
+    // Greyed by the form's look; the tooltip says why and until when.
+    for (QLineEdit* field : fields) {
         field->setReadOnly(read_only);
+        field->setToolTip(read_only ? QStringLiteral("写字任务进行中不能修改，按“结束”后可修改")
+                                    : QString());
+    }
 }
 
 } // namespace
@@ -156,6 +161,11 @@ void MainWindow::startwrite() {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
+        const bool resuming = state.task_flag &&
+                              (state.upper_couplet_flag || state.lower_couplet_flag) &&
+                              !state.next_flag;
+        if (!resuming && !line_may_start())
+            return;
         run_start_sequence();
     });
 }
@@ -193,17 +203,11 @@ void MainWindow::run_start_sequence() {
         set_control_signal(3);
         return;
     }
-    const std::vector<int> chosen = state.chose_couplet();
     const bool was_next = state.next_flag;
-    std::vector<int> line;
-    if (state.upper_couplet_flag) {
-        line.assign(chosen.begin(),
-                    chosen.begin() + std::min<size_t>(chosen.size(), chosen_upper_length));
-    } else {
-        if (chosen.size() > static_cast<size_t>(chosen_upper_length))
-            line.assign(chosen.begin() + chosen_upper_length, chosen.end());
+    const std::vector<int> line =
+        next_line_of(state.chose_couplet(), state.upper_couplet_flag, chosen_upper_length);
+    if (!state.upper_couplet_flag)
         state.next_flag = false;
-    }
 
     MotionStops zero;
     zero.link_lost = &link_lost;

@@ -20,7 +20,7 @@ MainWindow::MainWindow(QWidget* parent)
     lineEdit->setText(state.down_height());
     lineEdit_2->setText(QStringLiteral("150"));
     lineEdit_3->setText(QStringLiteral("20"));
-    lineEdit_4->setText(state.lnkstone_position().join(QLatin1Char(' ')));
+    show_ink_stone(state.lnkstone_position());
 
     connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
     connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);

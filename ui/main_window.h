@@ -116,6 +116,11 @@ private:
     void wire_job_controls();
     // Start from rest or resume: devices, enable cycle, button, zero, the job.
     void run_start_sequence();
+    // Before a line starts, nothing moved yet: the refusals and the operator's
+    // confirmations of the line's settings, and a typed ink stone taken over.
+    bool line_may_start();
+    // Shows the taught ink stone in its field, the field's start in view.
+    void show_ink_stone(const QStringList& xyz);
     // Cancels the writing job, if one runs, and waits, serving messages, until it has ended.
     void stop_writing();
     // Quitting: no job may start or outlive the window from now on.
@@ -151,6 +156,7 @@ private:
     bool job_control_busy = false;
     bool window_closing = false;
     int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
+    bool ink_stone_typed = false; // the ink-stone field edited since it was last taught
     std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
     QTimer timer;

@@ -65,8 +65,14 @@ void MainWindow::set_lnkstone_position() {
         // One snapshot: x, y and z of one and the same status report.
         const QStringList position = state.lnkstone_position();
         state.set_lnkstone_position2(position);
-        lineEdit_4->setText(position.join(QLatin1Char(' ')));
+        show_ink_stone(position);
     });
+}
+
+void MainWindow::show_ink_stone(const QStringList& xyz) {
+    lineEdit_4->setText(xyz.join(QLatin1Char(' ')));
+    lineEdit_4->setCursorPosition(0);
+    ink_stone_typed = false;
 }
 
 void MainWindow::keep_job_settings_current() {
@@ -77,4 +83,6 @@ void MainWindow::keep_job_settings_current() {
             [copy](const QString& text) { copy->set_down_height(text); });
     connect(lineEdit_2, &QLineEdit::textChanged, this,
             [copy](const QString& text) { copy->set_spacing(text); });
+    // Only the operator's own typing: the next start takes it over.
+    connect(lineEdit_4, &QLineEdit::textEdited, this, [this] { ink_stone_typed = true; });
 }

@@ -28,7 +28,10 @@ const char* const couplet_look =
     "x2:0.333, y2:0.949, stop:0.310734 rgba(145, 215, 0, 255), stop:0.887006 rgba(255, 255, "
     "255, 255)); color: rgb(255, 94, 62); }";
 const char* const title_look = "color: rgb(253, 255, 98);";
-const char* const field_look = "background-color: rgb(255, 255, 255);";
+// Read-only from a start until end: greyed, so the operator sees it.
+const char* const field_look =
+    "QLineEdit { background-color: rgb(255, 255, 255); }"
+    "QLineEdit:read-only { background-color: rgb(200, 200, 200); color: rgb(90, 90, 90); }";
 
 QFont font_of(const char* family, int points) {
     return QFont(QString::fromUtf8(family), points);

@@ -26,7 +26,28 @@ private slots:
     void upper_line_from_rest();
     void zero_not_reached_undoes_the_start();
     void presses_during_the_sequence_come_after_it();
+    void line_refused_before_anything_moves_data();
+    void line_refused_before_anything_moves();
+    void line_warnings_confirmed_or_cancelled_data();
+    void line_warnings_confirmed_or_cancelled();
+    void fields_greyed_while_read_only();
 };
+
+namespace {
+
+// The operator types into a field (only typing counts as typed, not setText).
+void type_into(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// The field's background where no text is drawn.
+QRgb background_of(QLineEdit* field) {
+    return field->grab().toImage().pixel(field->width() - 4, field->height() / 2);
+}
+
+} // namespace
 
 void TestJobStart::initTestCase() {
     QFile::remove("test.log");
@@ -197,6 +218,115 @@ void TestJobStart::presses_during_the_sequence_come_after_it() {
     } else {
         QVERIFY(w.job_running());
         QVERIFY(!story.contains("c4"));
+    }
+}
+
+void TestJobStart::line_refused_before_anything_moves_data() {
+    QTest::addColumn<QString>("spacing");
+    QTest::addColumn<QString>("ink_typed"); // empty: not typed
+    QTest::addColumn<QString>("message");
+    // The sixth character of a seven-character line lies at 1250.
+    QTest::newRow("spacing 250") << "250" << "" << "滑动台范围在0-1200";
+    QTest::newRow("spacing no number") << "abc" << "" << "滑动台距离须为数字";
+    QTest::newRow("ink stone of two numbers") << "150" << "-7.39 -237.91" << "砚台位置须为三个数：x y z";
+    QTest::newRow("ink stone with a word") << "150" << "-7.39 y 91" << "砚台位置须为三个数：x y z";
+}
+
+void TestJobStart::line_refused_before_anything_moves() {
+    QFETCH(QString, spacing);
+    QFETCH(QString, ink_typed);
+    QFETCH(QString, message);
+    JobWindow w;
+    QVERIFY(w.connect_arm());
+    w.window->pushButton_4->click();
+    w.window->lineEdit_2->setText(spacing);
+    if (!ink_typed.isEmpty())
+        type_into(w.window->lineEdit_4, ink_typed);
+    w.mark();
+    w.window->pushButton_17->click();
+    QTest::qWait(300);
+    QCOMPARE(w.messages->texts(), QStringList{message});
+    QCOMPARE(w.story(), QStringList());
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QVERIFY(w.fields_writable());
+    QVERIFY(!w.window->writing_job() && !arm_state().task_flag);
+    QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
+}
+
+void TestJobStart::line_warnings_confirmed_or_cancelled_data() {
+    QTest::addColumn<QString>("down_height");
+    QTest::addColumn<QString>("ink_typed"); // empty: not typed
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("ink_move"); // the job's first move when it starts
+    const QString air = "下降高度144.00不低于零点高度144，笔将悬空写字，确定开始吗?";
+    const QString paper = "砚台位置0 -350 90在纸面上方，确定开始吗?";
+    QTest::newRow("down height at zero, cancelled") << "144.00" << "" << air << 0 << "";
+    QTest::newRow("down height at zero, confirmed")
+        << "144.00" << "" << air << 1 << "to -7.39 -237.91 91.22";
+    QTest::newRow("ink stone typed over the paper, cancelled")
+        << "85.30" << "0 -350 90" << paper << 0 << "";
+    QTest::newRow("ink stone typed over the paper, confirmed")
+        << "85.30" << "0  -350 90" << paper << 1 << "to 0 -350 90";
+    // A typed position beside the paper is taken over without a question.
+    QTest::newRow("ink stone typed beside the paper")
+        << "85.30" << " -7.4 -238 91 " << "" << 1 << "to -7.4 -238 91";
+}
+
+void TestJobStart::line_warnings_confirmed_or_cancelled() {
+    QFETCH(QString, down_height);
+    QFETCH(QString, ink_typed);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(QString, ink_move);
+    JobWindow w;
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.window->lineEdit->setText(down_height);
+    if (!ink_typed.isEmpty())
+        type_into(w.window->lineEdit_4, ink_typed);
+    w.messages->queue_answers({answer});
+    w.mark();
+    w.window->pushButton_17->click();
+    QCOMPARE(w.messages->texts(), question.isEmpty() ? QStringList() : QStringList{question});
+    if (answer == 0) {
+        QTest::qWait(300);
+        QCOMPARE(w.story(), QStringList());
+        QVERIFY(!w.window->writing_job());
+        QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+        return;
+    }
+    QVERIFY(w.job_running());
+    QVERIFY(w.wait_story_has(ink_move, 5000));
+    if (!ink_typed.isEmpty()) {
+        // Taken over as taught, shown from its start.
+        const QString taught = ink_move.mid(3);
+        QCOMPARE(arm_state().lnkstone_position2().join(' '), taught);
+        QCOMPARE(w.window->lineEdit_4->text(), taught);
+        QCOMPARE(w.window->lineEdit_4->cursorPosition(), 0);
+    }
+}
+
+void TestJobStart::fields_greyed_while_read_only() {
+    JobWindow w;
+    w.window->show();
+    QLineEdit* const fields[] = {w.window->lineEdit, w.window->lineEdit_2, w.window->lineEdit_3,
+                                 w.window->lineEdit_4};
+    const QRgb writable = background_of(w.window->lineEdit);
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.window->pushButton_17->click();
+    QVERIFY(w.job_running());
+    for (QLineEdit* field : fields) {
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->toolTip(), QStringLiteral("写字任务进行中不能修改，按“结束”后可修改"));
+        QVERIFY(background_of(field) != writable);
+    }
+    w.window->pushButton_19->click();
+    QVERIFY(w.fields_writable());
+    for (QLineEdit* field : fields) {
+        QCOMPARE(field->toolTip(), QString());
+        QCOMPARE(background_of(field), writable);
     }
 }
 
