@@ -1,7 +1,9 @@
 // The controller's entry point: logging, machine state, main window, event loop.
 #include "apps/version_service_port.h"
 #include "base/logging.h"
+#include "base/guarded.h"
 #include "base/network_timeout.h"
+#include "base/program_start.h"
 #include "link/arm_state.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
@@ -11,8 +13,12 @@
 #include <QToolTip>
 
 int main(int argc, char* argv[]) {
+    // The installation's files lie beside the program, whatever folder started it.
+    const QString not_entered = enter_own_directory();
     set_network_timeout_ms(2000);
     install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
+    if (!not_entered.isEmpty())
+        log_info(not_entered);
     arm_state().reset();
 
     QApplication app(argc, argv);

@@ -10,3 +10,12 @@ QString program_path(const QString& directory, const QString& program);
 // arguments and the caller's working directory, without waiting for it.
 // Fails (throws Failure) when the program is missing or cannot be started.
 void start_program_beside(const QString& directory, const QString& program);
+
+// The folder of the running program, as the operating system knows it (not
+// from the command line, which may name it relative to another folder).
+QString own_program_directory();
+
+// Makes the running program's folder the working directory, so the files of
+// the installation are found beside the program whatever folder it was
+// started from. Returns what went wrong, or an empty text.
+QString enter_own_directory();
