@@ -445,7 +445,10 @@ void UpdaterRunTest::the_installed_program_logs_to_test_log_only() {
     environment.insert("ROZO_VERSION_SERVICE_PORT", QString::number(service->port()));
     update.setProcessEnvironment(environment);
     update.setWorkingDirectory(installation.path());
-    update.start(QStringLiteral(ROZO_STAGE_DIR "/update"), QStringList());
+    // The program works in its own folder: it is installed in the installation.
+    const QString program = QDir(installation.path()).filePath(QStringLiteral("update"));
+    QVERIFY(QFile::copy(QStringLiteral(ROZO_STAGE_DIR "/update"), program));
+    update.start(program, QStringList());
     QVERIFY(update.waitForStarted(5000));
     // Nothing to install: the run ends at once and the window waits.
     const bool logged = wait_until(
