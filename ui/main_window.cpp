@@ -38,6 +38,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::error_action,
             Qt::QueuedConnection);
     wire_job_controls();
+    wire_jog_controls();
 
     for (int i = 0; i < couplet_count; ++i) {
         couplet_button(i)->setCheckable(true);

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -21,6 +22,7 @@ class Calibration;
 class DataReceive;
 class GlyphTexts;
 class QMenu;
+class JogPanel;
 class SerialPort;
 struct TypedCoupletLimits;
 
@@ -55,6 +57,8 @@ public:
     QAction* action_3 = nullptr;
     // "画笔测试" in that menu.
     QAction* action_brush_test = nullptr;
+    // The jog controls below the picture.
+    JogPanel* jog_controls() const { return jog_panel; }
 
     // Bound of the start sequence's wait for the arm at zero.
     static constexpr std::chrono::seconds start_zero_bound{30};
@@ -83,6 +87,8 @@ public slots:
     void type_couplet();
     // "画笔测试": writes the brush's test pattern.
     void brush_test();
+    // Moves the arm by the jog step along `axis` (0 x, 1 y, 2 z), `sign` +1 or -1.
+    void jog_arm(int axis, int sign);
 
 public:
     // Chooses a couplet by its glyph ids, the first `upper_length` its upper
@@ -114,6 +120,8 @@ private:
     bool calibration_running() const;
     // Wires the couplet, start and end buttons and the out-of-bounds report.
     void wire_job_controls();
+    // Places the jog controls and wires them.
+    void wire_jog_controls();
     // Start from rest or resume: devices, enable cycle, button, zero, the job.
     void run_start_sequence();
     // Before a line starts, nothing moved yet: the refusals and the operator's
@@ -156,6 +164,8 @@ private:
     bool job_control_busy = false;
     bool window_closing = false;
     int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
+    JogPanel* jog_panel = nullptr;
+    std::optional<std::array<double, 3>> last_jog_target;
     bool ink_stone_typed = false; // the ink-stone field edited since it was last taught
     std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();

@@ -5,3 +5,6 @@ add_dependencies(ui_teach_controls armsim)
 rozo_add_test(NAME ui_calibration SOURCES test_calibration.cpp
               LIBS rozo_ui rozo_test_support LABELS integration)
 add_dependencies(ui_calibration armsim)
+rozo_add_test(NAME ui_jog_controls SOURCES test_jog_controls.cpp
+              LIBS rozo_ui rozo_test_support LABELS integration)
+add_dependencies(ui_jog_controls armsim)

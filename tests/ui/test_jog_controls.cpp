@@ -1,0 +1,168 @@
+// The jog controls against the arm simulator: each press moves the arm by the
+// chosen step along one axis, presses in a row add up, the down height and
+// the ink stone are taught where the jogs led; refused without a link, during
+// a task and beyond the arm's reach.
+#include "base/logging.h"
+#include "link/arm_state.h"
+#include "link/motion_waits.h"
+#include "tests/link/sim_link.h"
+#include "tests/support/message_recorder.h"
+#include "tests/writing/frame_story.h"
+#include "ui/jog_panel.h"
+#include "ui/main_window.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using Position = std::array<double, 3>;
+Q_DECLARE_METATYPE(Position)
+
+class TestJogControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void target_within_reach_data();
+    void target_within_reach();
+    void jogs_move_by_the_step_and_teach();
+    void refused_data();
+    void refused();
+
+private:
+    void connect_window();
+    // Chooses the step and presses the button for the axis and direction.
+    void jog(const QString& step, int axis, int sign);
+    QStringList story_since(int frames) const {
+        return frame_story::story(sim->frame_hex().mid(frames));
+    }
+
+    std::unique_ptr<ArmsimProcess> sim;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestJogControls::initTestCase() {
+    QFile::remove("test.log");
+    install_log_files({"test.log"});
+}
+
+void TestJogControls::init() {
+    arm_state().reset();
+    messages = std::make_unique<MessageRecorder>();
+    sim = std::make_unique<ArmsimProcess>(QStringList{"--speed", "200", "--rate", "100"});
+    QVERIFY(sim->started());
+    window = std::make_unique<MainWindow>();
+    window->update_check_timer().stop();
+    const QString device = sim->device();
+    window->list_ports = [device] { return QStringList{device}; };
+}
+
+void TestJogControls::cleanup() {
+    window.reset();
+    sim.reset();
+    messages.reset();
+    arm_state().reset();
+}
+
+void TestJogControls::connect_window() {
+    window->refresh();
+    window->pushButton_16->click();
+    QVERIFY(arm_state().ping_flag);
+    QVERIFY(wait_until([] { return arm_state().last_position().has_value(); }, 3000));
+}
+
+void TestJogControls::jog(const QString& step, int axis, int sign) {
+    JogPanel* panel = window->jog_controls();
+    panel->step_box()->setCurrentText(step);
+    panel->button(axis, sign)->click();
+}
+
+void TestJogControls::target_within_reach_data() {
+    QTest::addColumn<Position>("from");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<Position>("to");
+    const Position zero{0, -247, 144};
+    QTest::newRow("x +10 from zero") << zero << 0 << 10.0 << true << Position{10, -247, 144};
+    QTest::newRow("z -0.1 from zero") << zero << 2 << -0.1 << true << Position{0, -247, 143.9};
+    QTest::newRow("onto the bound") << Position{290, -247, 144} << 0 << 10.0 << true
+                                    << Position{300, -247, 144};
+    QTest::newRow("past x") << Position{295, -247, 144} << 0 << 10.0 << false << Position{};
+    QTest::newRow("past y toward the base") << Position{0, -0.5, 144} << 1 << 1.0 << false
+                                            << Position{};
+    QTest::newRow("below the table") << Position{0, -247, 0.05} << 2 << -0.1 << false
+                                     << Position{};
+}
+
+void TestJogControls::target_within_reach() {
+    QFETCH(Position, from);
+    QFETCH(int, axis);
+    QFETCH(double, step);
+    QFETCH(bool, reachable);
+    QFETCH(Position, to);
+    const std::optional<Position> target = jog_target(from, axis, step);
+    QCOMPARE(target.has_value(), reachable);
+    if (reachable) {
+        for (size_t i = 0; i < 3; ++i)
+            QVERIFY(qFuzzyCompare(1 + (*target)[i], 1 + to[i]));
+    }
+}
+
+void TestJogControls::jogs_move_by_the_step_and_teach() {
+    connect_window();
+    const int before = sim->frame_hex().size();
+    jog("10", 0, +1);
+    // Presses in a row add up, each from where the last one led.
+    jog("1", 2, -1);
+    jog("1", 2, -1);
+    jog("1", 2, -1);
+    jog("0.1", 0, -1);
+    jog("0.1", 0, -1);
+    QCOMPARE(story_since(before),
+             (QStringList{"to 10 -247 144", "to 10 -247 143", "to 10 -247 142", "to 10 -247 141",
+                          "to 9.9 -247 141", "to 9.8 -247 141"}));
+    QVERIFY(wait_until([] { return arm_state().down_height() == "141.00"; }, 3000));
+    window->pushButton_13->click();
+    QCOMPARE(window->lineEdit->text(), QStringLiteral("141.00"));
+    QVERIFY(wait_until(
+        [] { return arm_state().lnkstone_position().join(' ') == "9.80 -247.00 141.00"; }, 3000));
+    window->pushButton_20->click();
+    QCOMPARE(arm_state().lnkstone_position2().join(' '), QStringLiteral("9.80 -247.00 141.00"));
+    QCOMPARE(messages->texts(), QStringList());
+}
+
+void TestJogControls::refused_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link down") << "link down" << "请先连接机械臂";
+    QTest::newRow("task in progress") << "task" << "正在执行任务中";
+    QTest::newRow("beyond the reach") << "near the top" << "超出机械臂范围";
+}
+
+void TestJogControls::refused() {
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    if (situation != "link down")
+        connect_window();
+    if (situation == "task")
+        arm_state().task_flag = true;
+    if (situation == "near the top") {
+        QVERIFY(linear_movement(0, -247, 295));
+        QVERIFY(wait_until([] { return arm_state().down_height() == "295.00"; }, 3000));
+    }
+    const int before = sim->frame_hex().size();
+    jog("10", 2, +1);
+    QTest::qWait(200);
+    QCOMPARE(messages->texts(), QStringList{message});
+    QCOMPARE(story_since(before), QStringList());
+}
+
+QTEST_MAIN(TestJogControls)
+#include "test_jog_controls.moc"
