@@ -28,6 +28,7 @@ void MainWindow::refresh() {
         }
         comboBox->clear();
         comboBox->addItems(ports);
+        show_whole_port_names(comboBox);
         comboBox->setCurrentIndex(0);
     });
 }

@@ -23,10 +23,15 @@ namespace {
 const char* const command_look =
     "background-color: qlineargradient(spread:reflect, x1:0.137, y1:0.710182, x2:0.772727, "
     "y2:0.476, stop:0 rgba(0, 143, 196, 255), stop:1 rgba(255, 255, 255, 255));";
+// Dark red text on the green, which the form's light red could not be read on;
+// a border of its own, so the style draws no checker pattern under the
+// selected button's text, which shows light on dark green instead.
 const char* const couplet_look =
     "QPushButton { background-color: qlineargradient(spread:pad, x1:0.321655, y1:0.176, "
     "x2:0.333, y2:0.949, stop:0.310734 rgba(145, 215, 0, 255), stop:0.887006 rgba(255, 255, "
-    "255, 255)); color: rgb(255, 94, 62); }";
+    "255, 255)); color: rgb(140, 20, 0); border: 1px solid rgb(90, 120, 40); }"
+    "QPushButton:checked { background-color: rgb(50, 100, 0); color: rgb(255, 255, 255); "
+    "border: 2px solid rgb(253, 255, 98); }";
 const char* const title_look = "color: rgb(253, 255, 98);";
 // Read-only from a start until end: greyed, so the operator sees it.
 const char* const field_look =

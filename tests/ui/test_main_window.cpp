@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,8 @@ private slots:
     void title_from_the_version_name();
     void escape_gives_zero();
     void couplet_buttons_are_exclusive();
+    void couplet_buttons_readable();
+    void long_port_names_shown_whole();
 
 private:
     // Builds a window whose port box lists only `ports`.
@@ -469,6 +472,97 @@ void TestMainWindow::couplet_buttons_are_exclusive() {
         held += window->couplet_button(i)->isChecked() ? 1 : 0;
     QCOMPARE(held, 1);
     QVERIFY(window->couplet_button(4)->isChecked());
+}
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double luminance(QColor c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+           0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text colour and the darkest and lightest backgrounds of a rendered button:
+// the pixel colour met most often is the background behind the text line.
+struct Rendered {
+    QColor text;
+    QColor background;
+    bool checkered = false; // neighbouring background pixels alternate
+};
+
+Rendered render(QPushButton* button) {
+    const QImage image = button->grab().toImage();
+    const int y = image.height() / 2;
+    QMap<QRgb, int> counts;
+    for (int x = 2; x < image.width() - 2; ++x)
+        ++counts[image.pixel(x, y)];
+    Rendered r;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            r.background = QColor(it.key());
+        }
+    }
+    // The text: the pixel of the middle rows farthest from the background.
+    double farthest = 0;
+    for (int row = y - 4; row <= y + 4; ++row) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c(image.pixel(x, row));
+            const double d = contrast(c, r.background);
+            if (d > farthest) {
+                farthest = d;
+                r.text = c;
+            }
+        }
+    }
+    // A fill pattern alternates pixel by pixel along a row near the top edge.
+    int changes = 0;
+    for (int x = 4; x < 24; ++x)
+        changes += image.pixel(x, 4) != image.pixel(x + 1, 4) ? 1 : 0;
+    r.checkered = changes > 10;
+    return r;
+}
+
+} // namespace
+
+void TestMainWindow::couplet_buttons_readable() {
+    make_window({});
+    window->show();
+    window->couplet_button(1)->click();
+    for (const int i : {0, 1}) {
+        const Rendered r = render(window->couplet_button(i));
+        QVERIFY2(!r.checkered, qPrintable(QString::number(i)));
+        // Normal text needs a contrast of at least 4.5 to 1.
+        QVERIFY2(contrast(r.text, r.background) >= 4.5,
+                 qPrintable(QStringLiteral("button %1: %2 on %3, %4")
+                                .arg(i)
+                                .arg(r.text.name(), r.background.name())
+                                .arg(contrast(r.text, r.background))));
+    }
+}
+
+void TestMainWindow::long_port_names_shown_whole() {
+    const QString long_path = "/tmp/rozo-test/a/rather/long/folder/for/the/arm/simulator/armsim-port";
+    make_window({long_path, "COM1"});
+    window->show();
+    window->pushButton_15->click();
+    QComboBox* box = window->comboBox;
+    QCOMPARE(box->currentText(), long_path);
+    QCOMPARE(box->toolTip(), long_path);
+    QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(), long_path);
+    QCOMPARE(box->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("COM1"));
+    QVERIFY(box->view()->minimumWidth() > box->view()->fontMetrics().horizontalAdvance(long_path));
+    box->setCurrentIndex(1);
+    QCOMPARE(box->toolTip(), QStringLiteral("COM1"));
 }
 
 QTEST_MAIN(TestMainWindow)
