@@ -397,15 +397,16 @@ void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command()
     MotionStops s;
     s.link_lost = &receiver.stop_request();
     s.deadline = QDeadlineTimer(3000);
-    std::future<bool> arrived = std::async(std::launch::async, [&] {
-        return relative_movement(offset[0], offset[1], offset[2], s);
+    const std::array<double, 3> by{offset[0], offset[1], offset[2]};
+    std::future<bool> arrived = std::async(std::launch::async, [&s, by] {
+        return relative_movement(by[0], by[1], by[2], s);
     });
     // The command (a 31-byte point movement) comes; the arm reports on its way, then there.
     QCOMPARE(peer.read(2000, 31).size(), 31);
     peer.write(test_frames::status_report(on_the_way[0], on_the_way[1], on_the_way[2]));
     QTest::qWait(30);
     for (int i = 0; i < 3; ++i)
-        peer.write(test_frames::status_report(10 + offset[0], -200 + offset[1], 80 + offset[2]));
+        peer.write(test_frames::status_report(10 + by[0], -200 + by[1], 80 + by[2]));
     while (arrived.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QTest::qWait(5);
     QVERIFY(arrived.get());

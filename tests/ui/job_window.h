@@ -19,8 +19,7 @@
 
 #include <memory>
 
-// Fast and still within what a relative movement's capture allows: at most
-// 1.6 units between two reports.
+// Fast: 1.6 units between two reports.
 inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-time", "0.05"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
