@@ -308,7 +308,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
 }
 
 void TestJobStart::fields_greyed_while_read_only() {
-    JobWindow w;
+    JobWindow w(slow_arm);
     w.window->show();
     QLineEdit* const fields[] = {w.window->lineEdit, w.window->lineEdit_2, w.window->lineEdit_3,
                                  w.window->lineEdit_4};
@@ -322,7 +322,10 @@ void TestJobStart::fields_greyed_while_read_only() {
         QCOMPARE(field->toolTip(), QStringLiteral("写字任务进行中不能修改，按“结束”后可修改"));
         QVERIFY(background_of(field) != writable);
     }
+    // End is taken during the slow ink-stone move (not during a table wait).
+    QVERIFY(w.wait_story_has("to -7.39 -237.91 91.22", 10000));
     w.window->pushButton_19->click();
+    QCOMPARE(w.messages->texts(), QStringList());
     QVERIFY(w.fields_writable());
     for (QLineEdit* field : fields) {
         QCOMPARE(field->toolTip(), QString());
