@@ -65,6 +65,7 @@ void MainWindow::open_connection() {
     get_version();
     pushButton_16->setText(QStringLiteral("断开连接"));
     btn = false;
+    offer_continue_after_stall();
 }
 
 void MainWindow::close_connection() {

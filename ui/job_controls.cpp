@@ -10,6 +10,7 @@
 #include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
+#include "ui/writing_view.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
 #include "writing/line_checks.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -101,6 +103,7 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
         highlighted_couplet = -1;
         if (typed)
             release_couplet_buttons();
+        show_next_line();
         if (ids.empty())
             fail(QStringLiteral("a couplet without glyphs was chosen"));
         plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
@@ -154,6 +157,7 @@ void MainWindow::startwrite() {
             start_btn = false;
             pushButton_17->setText(QStringLiteral("开始"));
             set_control_signal(2);
+            writing_view->set_paused(true);
             return;
         }
         // A limp arm must not write: calibration ends with its stiffness given back.
@@ -173,6 +177,8 @@ void MainWindow::startwrite() {
 void MainWindow::run_start_sequence() {
     ArmState& state = arm_state();
     const std::atomic<bool>& link_lost = datareceivethread->stop_request();
+    // Going on after a stall starts as from rest, at the character where it stopped.
+    const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
     get_enclosure();
     WaitStops devices;
     devices.link_lost = &link_lost;
@@ -189,7 +195,7 @@ void MainWindow::run_start_sequence() {
         state.set_id_list({});
         return;
     }
-    if (!state.task_flag) {
+    if (!state.task_flag || resuming) {
         sliding_table_enable(0);
         pause_for(enable_cycle_pause);
         sliding_table_enable(1);
@@ -198,9 +204,10 @@ void MainWindow::run_start_sequence() {
     pushButton_17->setText(QStringLiteral("暂停"));
     set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, true);
     state.yuejie_flag = false;
-    if (state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
+    if (!resuming && state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
         !state.next_flag) {
         set_control_signal(3);
+        writing_view->set_paused(false);
         return;
     }
     const bool was_next = state.next_flag;
@@ -209,6 +216,9 @@ void MainWindow::run_start_sequence() {
     if (!state.upper_couplet_flag)
         state.next_flag = false;
 
+    // The table may still stand where the line stopped.
+    if (resuming)
+        sliding_table_move_to_zero();
     MotionStops zero;
     zero.link_lost = &link_lost;
     zero.deadline = QDeadlineTimer(zero_bound_at_start);
@@ -246,6 +256,8 @@ void MainWindow::run_start_sequence() {
     const std::shared_ptr<GlyphTexts> texts = glyph_texts;
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
     writethread->set_sliding_table_bound(job_table_bound);
+    writethread->set_first_character(resuming.value_or(0));
+    follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
     // Raised before the thread runs, so a disconnect or a couplet choice right
@@ -292,6 +304,8 @@ void MainWindow::endwrite() {
         state.upper_couplet_flag = true;
         state.lower_couplet_flag = false;
         state.next_flag = false;
+        forget_stall();
+        show_next_line();
         move_zero();
         sliding_table_move_to_zero();
     });
@@ -300,6 +314,8 @@ void MainWindow::endwrite() {
 void MainWindow::changebutton() {
     start_btn = false;
     pushButton_17->setText(QStringLiteral("开始"));
+    writing_view->line_finished();
+    show_next_line();
 }
 
 void MainWindow::writeinfo_to_plaintext(const QString& text) {

@@ -25,6 +25,8 @@ class QMenu;
 class JogPanel;
 class SerialPort;
 struct TypedCoupletLimits;
+class WritingView;
+class QAction;
 
 // The controller's one window. Its handlers are grouped by concern in their
 // own files; the machine state lives in ArmState, never in widgets.
@@ -59,6 +61,9 @@ public:
     QAction* action_brush_test = nullptr;
     // The jog controls below the picture.
     JogPanel* jog_controls() const { return jog_panel; }
+    // The picture frame's view of the line, and the 对联 menu's continue entry.
+    WritingView* writing_view_widget() const { return writing_view; }
+    QAction* continue_action() const { return action_continue; }
 
     // Bound of the start sequence's wait for the arm at zero.
     static constexpr std::chrono::seconds start_zero_bound{30};
@@ -89,6 +94,8 @@ public slots:
     void brush_test();
     // Moves the arm by the jog step along `axis` (0 x, 1 y, 2 z), `sign` +1 or -1.
     void jog_arm(int axis, int sign);
+    // Goes on with a stalled line from the character where it stopped, after confirmation.
+    void continue_after_stall();
 
 public:
     // Chooses a couplet by its glyph ids, the first `upper_length` its upper
@@ -150,6 +157,24 @@ private:
     void couplet_pressed(int index);
     // Holds down the button of the chosen couplet, or none when the choice had none.
     void show_couplet_highlight();
+
+    // The picture frame and continuing after a stall (preview_controls.cpp).
+    struct StallPoint {
+        int character = 0;          // the first character not written whole
+        double table_position = 0;  // where it lies on the sliding table
+        QString line_name;
+        QString text;
+    };
+    void setup_writing_view();
+    void show_next_line();
+    void follow_job(WriteWord* job);
+    void job_ended(WriteWord* job);
+    void forget_stall();
+    void offer_continue_after_stall();
+    WritingView* writing_view = nullptr;
+    QAction* action_continue = nullptr;
+    std::optional<StallPoint> stall;
+    std::optional<int> resume_character;
 
     bool btn = true;
     bool start_btn = false;

@@ -33,6 +33,8 @@ public:
     QString store_problem();
     // How many characters have been converted so far.
     int conversions();
+    // The brush the depths are made with.
+    const BrushCurve& brush() const { return curve; }
 
 private:
     // Opens the store once; null when there is none.

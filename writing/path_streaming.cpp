@@ -43,7 +43,7 @@ std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue
 }
 
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
-                             const WaitStops& stops) {
+                             const WaitStops& stops, const ConfirmedPaths& confirmed) {
     ArmState& state = arm_state();
     state.task_flag = true;
     // The arm's count as it stood before this character's first path.
@@ -68,6 +68,17 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
         single_path_end();
     }
     const int sent = pathsn - 1;
+    // The count is this character's once it has moved off the count before;
+    // only then, and only when it grows, is it told.
+    bool fresh = false;
+    int told = 0;
+    const auto observe = [&](int count) {
+        fresh = fresh || count != count_before;
+        if (confirmed && fresh && count > told && count <= sent) {
+            told = count;
+            confirmed(count);
+        }
+    };
     WaitStops unbounded;
     unbounded.cancelled = stops.cancelled;
     unbounded.link_lost = stops.link_lost;
@@ -77,17 +88,25 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
     // So the count must first move; a character drawn whole between two reports
     // never shows it move, hence the bound.
     if (sent > 0 && count_before == sent) {
-        WaitStops fresh = unbounded;
-        fresh.deadline = QDeadlineTimer(fresh_count_bound);
+        WaitStops fresh_wait = unbounded;
+        fresh_wait.deadline = QDeadlineTimer(fresh_count_bound);
         if (poll_until([&] { return state.reuse_num.load() != count_before; }, fresh_count_period,
-                       fresh) != WaitEnd::done &&
+                       fresh_wait) != WaitEnd::done &&
             stopped(stops))
             return CharacterEnd::stopped;
+        fresh = true;
     }
     // No bound: a paused arm may hold its paths as long as the operator likes.
-    if (sent > 0 && poll_until([&] { return state.reuse_num.load() == sent; },
-                               completion_wait_period, unbounded) != WaitEnd::done)
+    if (sent > 0 && poll_until(
+                        [&] {
+                            const int count = state.reuse_num.load();
+                            observe(count);
+                            return count == sent;
+                        },
+                        completion_wait_period, unbounded) != WaitEnd::done)
         return CharacterEnd::stopped;
+    fresh = true;
+    observe(sent);
     state.reuse_num = 0;
     return CharacterEnd::complete;
 }

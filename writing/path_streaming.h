@@ -31,7 +31,11 @@ enum class CharacterEnd {
     stopped,       // cancelled or the link lost
 };
 
+// Told the number of the character's paths the arm has completed, each time it
+// grows; never a count the arm still held from the character before.
+using ConfirmedPaths = std::function<void(int confirmed)>;
+
 // Writes one character from its stroke file text; the down height is read
 // afresh for every stroke. Numbers its paths from 1.
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
-                             const WaitStops& stops);
+                             const WaitStops& stops, const ConfirmedPaths& confirmed = {});

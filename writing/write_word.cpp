@@ -6,6 +6,7 @@
 #include "link/command_catalogue.h"
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
+#include "writing/line_estimate.h"
 #include "writing/path_streaming.h"
 #include "writing/stroke_file.h"
 #include "writing/stroke_parser.h"
@@ -42,7 +43,8 @@ MotionStops WriteWord::motion_stops() const {
 void WriteWord::run() {
     run_guarded([&] {
         arm_state().task_flag = true;
-        for (int i = 0; i < static_cast<int>(couplet_list.size()); ++i) {
+        unwritten = first_character;
+        for (int i = first_character; i < static_cast<int>(couplet_list.size()); ++i) {
             if (stop_requested() || !write_character_at(i, couplet_list[i]))
                 return;
         }
@@ -66,6 +68,8 @@ bool WriteWord::table_wait(const std::function<bool(const MotionStops&)>& wait) 
 
 bool WriteWord::write_character_at(int index, int glyph_id) {
     const MotionStops stops = motion_stops();
+    const auto step_begins = [&](WriteStep step) { emit step_begun(index, static_cast<int>(step)); };
+    step_begins(WriteStep::dip);
     if (!table_wait(wait_sliding_table_zero) || stop_requested())
         return false;
     const QString spacing_text = spacing();
@@ -93,6 +97,7 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
     if (!go_on([&] { relative_movement(0, -25, 11, stops); }) ||
         !go_on([&] { relative_movement(0, -25, 20, stops); }))
         return false;
+    step_begins(WriteStep::table_out);
     if (!go_on([&] { set_sliding_table_position(position); }))
         return false;
     // A refused position leaves nothing for the in-position wait to wait for.
@@ -102,10 +107,22 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
         return false;
     const QString text = glyph_text ? glyph_text(glyph_id) : read_stroke_file(glyph_id);
     emit write_info(text);
-    if (!go_on([] { pause_for(pause_before_writing); }) || !go_on([] { set_control_signal(1); }) ||
-        !go_on([&] { write_word(text); }) || !go_on([] { set_control_signal(5); }) ||
+    if (!go_on([] { pause_for(pause_before_writing); }))
+        return false;
+    step_begins(WriteStep::writing);
+    writing_index = index;
+    if (!go_on([] { set_control_signal(1); }) || !go_on([&] { write_word(text); }))
+        return false;
+    // Every path completed (or the character ended at a stroke that does not
+    // parse): a stalled line goes on after it.
+    unwritten = index + 1;
+    step_begins(WriteStep::after_writing);
+    if (!go_on([] { set_control_signal(5); }) ||
         !go_on([&] { relative_movement(0, 0, 20, stops); }) ||
-        !go_on([&] { move_zero_and_wait(stops); }) || !go_on([] { sliding_table_move_to_zero(); }))
+        !go_on([&] { move_zero_and_wait(stops); }))
+        return false;
+    step_begins(WriteStep::table_home);
+    if (!go_on([] { sliding_table_move_to_zero(); }))
         return false;
     return table_wait(wait_sliding_table_zero) && !stop_requested();
 }
@@ -114,7 +131,9 @@ void WriteWord::write_word(const QString& text) {
     WaitStops stops;
     stops.cancelled = &cancelled;
     stops.link_lost = link_lost;
-    write_character(text, down_height, stops);
+    const int index = writing_index;
+    write_character(text, down_height, stops,
+                    [&](int confirmed) { emit paths_confirmed(index, confirmed); });
 }
 
 void WriteWord::finish_line() {
@@ -128,5 +147,7 @@ void WriteWord::finish_line() {
         state.lower_couplet_flag = true;
         state.next_flag = true;
     }
+    unwritten = static_cast<int>(couplet_list.size());
+    finished = true;
     emit task_over();
 }

@@ -39,6 +39,7 @@ public:
 
     // Asks the job to end at its next test; returns at once.
     void request_cancel();
+    bool cancel_requested() const { return cancelled.load(); }
 
     // Writes one character from its stroke file text: all paths, then the wait
     // until the arm has completed them.
@@ -46,11 +47,25 @@ public:
 
     const std::vector<int>& glyphs() const { return couplet_list; }
 
+    // Begins the line at this character (a line continued after a stall); the
+    // characters before it count as written. Set before start.
+    void set_first_character(int index) { first_character = index; }
+    int first() const { return first_character; }
+    // The first character whose paths the arm has not all completed: where a
+    // stalled line goes on. The line's length once it is finished.
+    int first_unwritten() const { return unwritten.load(); }
+    // Whether the line was finished (task_over emitted).
+    bool line_finished() const { return finished.load(); }
+
 signals:
     // The stroke file text of the character about to be written.
     void write_info(const QString& text);
     // The line has been written.
     void task_over();
+    // A step of a character's cycle begins (`step` a WriteStep).
+    void step_begun(int index, int step);
+    // The arm has completed this many of the character's paths.
+    void paths_confirmed(int index, int confirmed);
 
 protected:
     void run() override;
@@ -71,4 +86,8 @@ private:
     std::atomic<bool> cancelled{false};
     const std::atomic<bool>* link_lost = nullptr;
     std::chrono::milliseconds table_bound = sliding_table_bound;
+    int first_character = 0;
+    int writing_index = 0;
+    std::atomic<int> unwritten{0};
+    std::atomic<bool> finished{false};
 };

@@ -5,6 +5,7 @@
 #include "scripted_presenter.h"
 #include "ui/couplet_dialog.h"
 #include "ui/main_window.h"
+#include "ui/writing_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+
+#include <optional>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -25,26 +29,85 @@ bool line_running(MainWindow& window) {
     return job && job->isRunning();
 }
 
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The estimate of the time left as each character begins, against the time
+// the line then really took to its end.
+struct EstimateLog {
+    struct Entry {
+        int character;
+        double at;   // seconds since the press
+        double left; // estimated
+    };
+    std::vector<Entry> entries;
+    int seen = -1;
+
+    void watch(const WritingView& view, double at) {
+        if (!view.running() || view.current_character() == seen)
+            return;
+        seen = view.current_character();
+        if (const std::optional<double> left = view.remaining_seconds())
+            entries.push_back({seen, at, *left});
+    }
+};
+
 // Writes the chosen couplet's first `lines` lines.
 bool write_lines(MainWindow& window, int lines, const QString& shots) {
     QTextStream out(stdout);
     const QString names[] = {QStringLiteral("upper"), QStringLiteral("lower")};
+    const WritingView& view = *window.writing_view_widget();
     for (int line = 0; line < lines; ++line) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu_before = cpu_seconds();
         window.pushButton_17->click();
+        EstimateLog estimates;
+        bool shot_taken = false;
         WaitStops stops;
         stops.deadline = QDeadlineTimer(line_bound);
-        const bool ended =
-            poll_until([&] { return !line_running(window); }, 20ms, stops) == WaitEnd::done;
+        const bool ended = poll_until(
+                               [&] {
+                                   estimates.watch(view, clock.elapsed() / 1000.0);
+                                   // The window mid-line: the fourth character half written.
+                                   if (!shot_taken && view.current_character() == 3 &&
+                                       view.current_step() == WriteStep::writing &&
+                                       view.confirmed_paths() >= 2) {
+                                       shot_taken = true;
+                                       save_shot(&window, shots,
+                                                 QStringLiteral("2%1-%2-line-writing")
+                                                     .arg(QChar('b' + 2 * line))
+                                                     .arg(names[line]));
+                                   }
+                                   return !line_running(window);
+                               },
+                               20ms, stops) == WaitEnd::done;
+        const double took = clock.elapsed() / 1000.0;
+        const double cpu = cpu_seconds() - cpu_before;
         const bool written = ended && window.pushButton_17->text() == QStringLiteral("开始");
         out << QStringLiteral("%1 line: %2 s%3")
                    .arg(names[line])
-                   .arg(clock.elapsed() / 1000.0, 0, 'f', 3)
+                   .arg(took, 0, 'f', 3)
                    .arg(written ? QString() : QStringLiteral(" (not finished)"))
             << Qt::endl;
+        out << QStringLiteral("writing-cpu: %1 % of one core").arg(100.0 * cpu / took, 0, 'f', 2)
+            << Qt::endl;
+        for (const EstimateLog::Entry& e : estimates.entries) {
+            const double real = took - e.at;
+            out << QStringLiteral("time left as character %1 begins: estimated %2 s, real %3 s, "
+                                  "error %4 %")
+                       .arg(e.character + 1)
+                       .arg(e.left, 0, 'f', 2)
+                       .arg(real, 0, 'f', 2)
+                       .arg(100.0 * (e.left - real) / real, 0, 'f', 1)
+                << Qt::endl;
+        }
         save_shot(&window, shots,
-                  QStringLiteral("2%1-%2-line-written").arg(QChar('b' + line)).arg(names[line]));
+                  QStringLiteral("2%1-%2-line-written").arg(QChar('c' + 2 * line)).arg(names[line]));
         if (!written)
             return false;
     }

@@ -1,0 +1,161 @@
+// The picture frame of the main window: the line that comes next or is being
+// written, following the writing job; and going on with a line that stalled
+// (lost link or a failed step) from the character where it stopped.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "link/arm_state.h"
+#include "ui/writing_view.h"
+#include "writing/couplet_table.h"
+#include "writing/glyph_texts.h"
+#include "writing/stroke_parser.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The line that comes next: the upper line's glyphs, or the lower line's.
+std::vector<int> next_line_ids(const std::vector<int>& chosen, bool upper, int upper_length) {
+    const auto split =
+        chosen.begin() + std::clamp<std::ptrdiff_t>(upper_length, 0,
+                                                    static_cast<std::ptrdiff_t>(chosen.size()));
+    return upper ? std::vector<int>(chosen.begin(), split) : std::vector<int>(split, chosen.end());
+}
+
+// The character a glyph writes: a typed character is its own code point; a
+// built-in glyph is the character it stands for in the couplet table.
+QString character_of(int glyph) {
+    if (!is_builtin_glyph(glyph))
+    {
+        const char32_t code = static_cast<char32_t>(glyph);
+        return glyph > 0 && QChar::isPrint(code) ? QString::fromUcs4(&code, 1) : QString();
+    }
+    for (const Couplet& couplet : couplet_table()) {
+        const QString text = couplet.upper_text + couplet.lower_text;
+        for (size_t i = 0; i < couplet.glyph_ids.size(); ++i)
+            if (couplet.glyph_ids[i] == glyph && static_cast<int>(i) < text.size())
+                return text.at(static_cast<int>(i));
+    }
+    return {};
+}
+
+} // namespace
+
+void MainWindow::setup_writing_view() {
+    writing_view = new WritingView(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(writing_view);
+
+    action_continue = menu_3->addAction(QStringLiteral("从中断处继续"));
+    action_continue->setObjectName(QStringLiteral("action_continue"));
+    action_continue->setEnabled(false);
+    connect(action_continue, &QAction::triggered, this, &MainWindow::continue_after_stall);
+}
+
+void MainWindow::show_next_line() {
+    run_guarded([&] {
+        const ArmState& state = arm_state();
+        const bool upper = state.upper_couplet_flag;
+        const std::vector<int> chosen = state.chose_couplet();
+        LineToWrite line;
+        line.name = upper ? QStringLiteral("上联") : QStringLiteral("下联");
+        for (const int id : next_line_ids(chosen, upper, chosen_upper_length)) {
+            line.characters << character_of(id);
+            QString text;
+            // A glyph without stroke text shows blank; the job stops at it.
+            run_guarded([&] { text = glyph_texts->text(id); });
+            line.stroke_texts.push_back(text);
+        }
+        line.brush = glyph_texts->brush();
+        line.down_height = settings_copy->down_height();
+        line.spacing = field_number(settings_copy->spacing()).value_or(0);
+        const QStringList ink = state.lnkstone_position2();
+        if (ink.size() == 3) {
+            for (int i = 0; i < 3; ++i)
+                line.geometry.ink_stone[static_cast<size_t>(i)] =
+                    field_number(ink[i]).value_or(line.geometry.ink_stone[static_cast<size_t>(i)]);
+        }
+        line.geometry.pen_lift = field_number(lineEdit_3->text()).value_or(line.geometry.pen_lift);
+        writing_view->show_line(std::move(line));
+    });
+}
+
+void MainWindow::follow_job(WriteWord* job) {
+    forget_stall();
+    WritingView* view = writing_view;
+    connect(job, &WriteWord::step_begun, view, &WritingView::step_begun);
+    connect(job, &WriteWord::paths_confirmed, view, &WritingView::paths_confirmed);
+    connect(job, &WriteWord::write_info, view, &WritingView::stroke_text_sent);
+    const QPointer<WriteWord> watched(job);
+    connect(job, &QThread::finished, this, [this, watched] { job_ended(watched); });
+    view->line_started(job->first());
+}
+
+void MainWindow::job_ended(WriteWord* job) {
+    // Finished lines go on through task_over; end and quitting cancel the job.
+    if (!job || job != writethread || job->line_finished() || job->cancel_requested() ||
+        window_closing)
+        return;
+    StallPoint point;
+    point.character = job->first_unwritten();
+    point.table_position = field_number(settings_copy->spacing()).value_or(0) * point.character;
+    point.line_name = writing_view->line().name;
+    const QStringList characters = writing_view->line().characters;
+    point.text = point.character < characters.size() ? characters[point.character] : QString();
+    log_info(QStringLiteral("the %1 stalled at character %2 (table position %3)")
+                 .arg(arm_state().upper_couplet_flag ? "upper line" : "lower line")
+                 .arg(point.character + 1)
+                 .arg(point.table_position));
+    writing_view->line_stalled(point.character);
+    stall = point;
+    action_continue->setEnabled(true);
+}
+
+void MainWindow::forget_stall() {
+    stall.reset();
+    if (action_continue)
+        action_continue->setEnabled(false);
+}
+
+void MainWindow::offer_continue_after_stall() {
+    if (!stall)
+        return;
+    // Once the connect has returned: the question reports the stall and offers to go on.
+    QTimer::singleShot(0, this, [this] {
+        if (stall && arm_state().ping_flag && !btn && !job_control_busy)
+            continue_after_stall();
+    });
+}
+
+void MainWindow::continue_after_stall() {
+    run_guarded([&] {
+        if (!stall || job_control_busy)
+            return;
+        if (!arm_state().ping_flag) {
+            show_hint(QStringLiteral("请先连接机械臂"));
+            return;
+        }
+        const StallPoint point = *stall;
+        const QString name = point.text.isEmpty() ? QString() : QStringLiteral("“%1”").arg(point.text);
+        if (!ask_question(QStringLiteral("%1在第%2字%3处中断，从中断处继续？")
+                              .arg(point.line_name)
+                              .arg(point.character + 1)
+                              .arg(name)))
+            return;
+        // The start sequence as from rest, from that character on.
+        resume_character = point.character;
+        start_btn = false;
+        startwrite();
+        resume_character.reset();
+    });
+}

@@ -1,0 +1,143 @@
+#include "writing/line_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double length(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                     (b[2] - a[2]) * (b[2] - a[2]));
+}
+
+std::array<double, 3> point(const double p[3]) {
+    return {p[0], p[1], p[2]};
+}
+
+int index(WriteStep step) {
+    return static_cast<int>(step);
+}
+
+// Table moves are one kind, wherever the table goes.
+int kind(WriteStep step) {
+    return step == WriteStep::table_home ? index(WriteStep::table_out) : index(step);
+}
+
+} // namespace
+
+std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& g) {
+    // After the dip the brush stands 50 toward the near side and 31 higher.
+    const std::array<double, 3> after_dip{g.ink_stone[0], g.ink_stone[1] - 50, g.ink_stone[2] + 31};
+    const double dip = length(g.zero, g.ink_stone) + std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
+    std::vector<CharacterWork> work;
+    for (const CharacterInk& character : line.characters) {
+        CharacterWork w;
+        w.dip_length = dip;
+        std::array<double, 3> at = after_dip;
+        bool first = true;
+        for (const StrokeInk& stroke : character.strokes) {
+            const std::array<double, 3> start = point(stroke.start);
+            if (first) {
+                w.path_length += length(at, start);
+            } else {
+                // Lifted between strokes: up above the higher end, across, down.
+                const double top = std::max(at[2], start[2]) + g.pen_lift;
+                w.path_length += (top - at[2]) + std::hypot(start[0] - at[0], start[1] - at[1]) +
+                                 (top - start[2]);
+            }
+            first = false;
+            w.path_length += stroke.path_length;
+            w.stroke_length.push_back(stroke.path_length);
+            at = point(stroke.end);
+        }
+        w.after_length = 20 + length({at[0], at[1], at[2] + 20}, g.zero);
+        work.push_back(std::move(w));
+    }
+    return work;
+}
+
+LineEstimate::LineEstimate(std::vector<CharacterWork> work, NominalPace nominal,
+                           int first_character)
+    : work_(std::move(work)), nominal_(nominal), first_(std::max(0, first_character)) {}
+
+double LineEstimate::seconds_per_unit() const {
+    const int writing = index(WriteStep::writing);
+    if (count_[writing] > 0 && written_length_ > 0)
+        return sum_[writing] / written_length_;
+    return 1 / nominal_.arm_speed;
+}
+
+double LineEstimate::expected(int character, WriteStep step) const {
+    const CharacterWork& w = work_[static_cast<size_t>(character)];
+    if (step == WriteStep::writing)
+        return seconds_per_unit() * w.path_length;
+    const int k = kind(step);
+    if (count_[k] > 0)
+        return sum_[k] / count_[k];
+    switch (step) {
+    case WriteStep::dip:
+        // Three motions, each ended by a report.
+        return w.dip_length / nominal_.arm_speed + 3 * nominal_.settle;
+    case WriteStep::after_writing:
+        return w.after_length / nominal_.arm_speed + 2 * nominal_.settle;
+    default:
+        return nominal_.table_move + nominal_.settle;
+    }
+}
+
+void LineEstimate::begin(int character, WriteStep step, double at) {
+    if (character < 0 || character >= characters() || finished_)
+        return;
+    if (step_began_) {
+        const double took = std::max(0.0, at - *step_began_);
+        const int k = kind(step_);
+        sum_[k] += took;
+        ++count_[k];
+        if (step_ == WriteStep::writing)
+            written_length_ += work_[static_cast<size_t>(character_)].path_length;
+        if (step_ == WriteStep::table_home)
+            ++characters_done_;
+    }
+    character_ = character;
+    step_ = step;
+    step_began_ = at;
+    confirmed_ = 0;
+}
+
+void LineEstimate::confirm(int character, int confirmed) {
+    if (character == character_ && step_ == WriteStep::writing)
+        confirmed_ = std::max(confirmed_, confirmed);
+}
+
+void LineEstimate::finish(double at) {
+    begin(character_, step_, at); // closes the step under way
+    finished_ = true;
+}
+
+double LineEstimate::remaining(double at) const {
+    if (finished_ || work_.empty())
+        return 0;
+    if (!step_began_) {
+        double all = 0;
+        for (int c = first_; c < characters(); ++c)
+            for (int s = 0; s < write_step_count; ++s)
+                all += expected(c, static_cast<WriteStep>(s));
+        return all;
+    }
+    const double elapsed = std::max(0.0, at - *step_began_);
+    double left = std::max(0.0, expected(character_, step_) - elapsed);
+    if (step_ == WriteStep::writing) {
+        // The strokes the arm has not begun are still all to come.
+        const std::vector<double>& strokes = work_[static_cast<size_t>(character_)].stroke_length;
+        double after_current = 0;
+        for (size_t s = static_cast<size_t>(confirmed_) + 1; s < strokes.size(); ++s)
+            after_current += strokes[s];
+        left = std::max(left, seconds_per_unit() * after_current);
+    }
+    for (int s = index(step_) + 1; s < write_step_count; ++s)
+        left += expected(character_, static_cast<WriteStep>(s));
+    for (int c = character_ + 1; c < characters(); ++c)
+        for (int s = 0; s < write_step_count; ++s)
+            left += expected(c, static_cast<WriteStep>(s));
+    return left;
+}
