@@ -1,0 +1,118 @@
+// Time left on a line: the work of a character from its strokes, the nominal
+// figures before anything is measured, this line's own pace once it is, and
+// the step under way counted down to nothing but never below what its strokes
+// still need.
+#include "writing/line_estimate.h"
+
+#include <QtTest>
+
+namespace {
+
+// Two level strokes of 30 units at depth 3.3 (z 82), one above the other.
+const QString two_strokes = QStringLiteral("m 30 50\nl 60 50\nm 30 20\nl 60 20\n");
+
+LineInk line_of(int characters) {
+    return line_ink(std::vector<QString>(static_cast<size_t>(characters), two_strokes),
+                    QStringLiteral("85.30"), 150, BrushCurve::default_curve());
+}
+
+double sum_nominal(const std::vector<CharacterWork>& work, const NominalPace& n) {
+    double all = 0;
+    for (const CharacterWork& w : work)
+        all += w.dip_length / n.arm_speed + 3 * n.settle + 2 * (n.table_move + n.settle) +
+               w.path_length / n.arm_speed + w.after_length / n.arm_speed + 2 * n.settle;
+    return all;
+}
+
+} // namespace
+
+class TestLineEstimate : public QObject {
+    Q_OBJECT
+private slots:
+    void work_of_a_character();
+    void nominal_before_anything_is_measured();
+    void measured_pace_after_a_character();
+    void step_under_way();
+    void continued_line_counts_from_its_first_character();
+};
+
+void TestLineEstimate::work_of_a_character() {
+    CycleGeometry g;
+    g.pen_lift = 20;
+    const std::vector<CharacterWork> work = line_work(line_of(1), g);
+    QCOMPARE(work.size(), size_t(1));
+    const CharacterWork& w = work[0];
+    QCOMPARE(w.stroke_length.size(), size_t(2));
+    QCOMPARE(w.stroke_length[0], 30.0);
+    // From the dip (ink stone + (0, -50, 31)) to the first start (45, -345, 82).
+    const double ax = 45 - g.ink_stone[0], ay = -345 - (g.ink_stone[1] - 50),
+                 az = 82 - (g.ink_stone[2] + 31);
+    const double approach = std::sqrt(ax * ax + ay * ay + az * az);
+    // Between the strokes: up 20, across from (15, -345) to (45, -315), down 20.
+    const double between = 20 + std::hypot(30.0, 30.0) + 20;
+    QVERIFY(qFuzzyCompare(w.path_length, approach + 30 + between + 30));
+    // After writing: up 20 and from (15, -315, 102) to zero.
+    QVERIFY(qFuzzyCompare(w.after_length,
+                          20 + std::sqrt(15.0 * 15 + 68.0 * 68 + 42.0 * 42)));
+}
+
+void TestLineEstimate::nominal_before_anything_is_measured() {
+    const std::vector<CharacterWork> work = line_work(line_of(3), {});
+    const NominalPace nominal;
+    LineEstimate estimate(work, nominal);
+    QVERIFY(qFuzzyCompare(estimate.remaining(0), sum_nominal(work, nominal)));
+    QVERIFY(!estimate.measured());
+}
+
+// The first character takes 2 s to dip, 1 s and 0.6 s for its table moves, 4 s to
+// write and 1.5 s to return: the rest of the line is priced at those figures.
+void TestLineEstimate::measured_pace_after_a_character() {
+    const std::vector<CharacterWork> work = line_work(line_of(3), {});
+    LineEstimate estimate(work);
+    estimate.begin(0, WriteStep::dip, 0);
+    estimate.begin(0, WriteStep::table_out, 2);
+    estimate.begin(0, WriteStep::writing, 3);
+    estimate.begin(0, WriteStep::after_writing, 7);
+    estimate.begin(0, WriteStep::table_home, 8.5);
+    QVERIFY(!estimate.measured());
+    estimate.begin(1, WriteStep::dip, 9.1);
+    QVERIFY(estimate.measured());
+    const double pace = 4 / work[0].path_length;
+    const double table = (1 + 0.6) / 2;
+    const double per_character = 2 + table + pace * work[1].path_length + 1.5 + table;
+    QVERIFY(qFuzzyCompare(estimate.remaining(9.1), 2 * per_character));
+    // Time passes in the dip: it counts down, but not below nothing.
+    QVERIFY(qFuzzyCompare(estimate.remaining(10.1), 2 * per_character - 1));
+    QVERIFY(qFuzzyCompare(estimate.remaining(20), 2 * per_character - 2));
+    estimate.finish(30);
+    QCOMPARE(estimate.remaining(30), 0.0);
+}
+
+// A character whose writing runs late: the time left for it never falls below
+// what its strokes not yet begun still need.
+void TestLineEstimate::step_under_way() {
+    const std::vector<CharacterWork> work = line_work(line_of(1), {});
+    LineEstimate estimate(work);
+    estimate.begin(0, WriteStep::dip, 0);
+    estimate.begin(0, WriteStep::table_out, 1);
+    estimate.begin(0, WriteStep::writing, 2);
+    const NominalPace n;
+    // The return at nominal speed, the table home as its move out took.
+    const double after = work[0].after_length / n.arm_speed + 2 * n.settle + 1;
+    // Long overdue with no path completed: the second stroke is still to come.
+    QVERIFY(qFuzzyCompare(estimate.remaining(100), after + 30 / n.arm_speed));
+    estimate.confirm(0, 1);
+    QVERIFY(qFuzzyCompare(estimate.remaining(100), after));
+}
+
+void TestLineEstimate::continued_line_counts_from_its_first_character() {
+    const std::vector<CharacterWork> work = line_work(line_of(4), {});
+    const NominalPace nominal;
+    LineEstimate whole(work, nominal), from_third(work, nominal, 2);
+    const std::vector<CharacterWork> last_two(work.begin() + 2, work.end());
+    QVERIFY(qFuzzyCompare(from_third.remaining(0), sum_nominal(last_two, nominal)));
+    QVERIFY(from_third.remaining(0) < whole.remaining(0));
+}
+
+QTEST_APPLESS_MAIN(TestLineEstimate)
+#include "test_line_estimate.moc"
