@@ -1,6 +1,6 @@
-# Job control: the couplet, start, pause and end buttons and the typed couplet
-# against the arm simulator.
-foreach(name job_start job_moments job_lines typed_couplet brush_controls)
+# Job control: the couplet, start, pause and end buttons, the typed couplet and
+# the picture frame against the arm simulator.
+foreach(name job_start job_moments job_lines typed_couplet brush_controls writing_view)
     rozo_add_test(NAME ui_${name} SOURCES test_${name}.cpp
                   LIBS rozo_ui rozo_test_support LABELS integration TIMEOUT 240)
     add_dependencies(ui_${name} armsim)
