@@ -64,7 +64,7 @@ WritingView::~WritingView() = default;
 
 void WritingView::show_line(LineToWrite line) {
     line_ = std::move(line);
-    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, BrushCurve::default_curve());
+    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
     estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry));
     running_ = false;
     stalled_at.reset();
@@ -120,7 +120,7 @@ void WritingView::stroke_text_sent(const QString& text) {
         return;
     // The picture follows what goes out, should the file have changed since.
     line_.stroke_texts[at] = text;
-    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, BrushCurve::default_curve());
+    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
     preview_->set_line(ink, preview_->progress());
 }
 

@@ -27,6 +27,8 @@ struct LineToWrite {
     QString down_height;
     double spacing = 150;
     CycleGeometry geometry;
+    // The controller's brush, as the glyphs' depths were made with it.
+    BrushCurve brush = BrushCurve::default_curve();
 };
 
 // A clock of the arm's working time: it stands still while the arm is paused.

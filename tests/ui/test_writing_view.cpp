@@ -94,8 +94,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     QVERIFY(view.progress_text().contains(QStringLiteral("上联写完")));
 
     // The sheet once it holds the seventh character's ink (written after its finish).
-    const LineInk ink = line_ink(upper.stroke_texts, upper.down_height, upper.spacing,
-                                 BrushCurve::default_curve());
+    const LineInk ink = line_ink(upper.stroke_texts, upper.down_height, upper.spacing, upper.brush);
     const double scale = 2; // the sheet's pixels per unit
     PreviewColours mask_colours;
     mask_colours.background = mask_colours.paper = Qt::white;

@@ -9,6 +9,8 @@
 // [--lines K] it writes couplet N while connected (--literal-polling: the
 // waits poll without wakeups). With --upper TEXT --lower TEXT it types that
 // couplet into "自定义对联…" and writes both its lines.
+// With --stall-at K --arm-pid PID it stops the simulator while character K of
+// couplet N's upper line is drawn and goes on after the stall.
 #include "base/logging.h"
 #include "base/polling_wait.h"
 #include "firmware_session.h"
@@ -64,6 +66,8 @@ int main(int argc, char* argv[]) {
                        {"literal-polling", "Waits poll without wakeups."}});
     parser.addOptions({{"upper", "Type this upper line and write the couplet.", "text"},
                        {"lower", "The typed couplet's lower line.", "text"}});
+    parser.addOptions({{"stall-at", "Stop the arm at this character (1-7).", "k"},
+                       {"arm-pid", "Process id of the arm simulator.", "pid"}});
     parser.addHelpOption();
     parser.process(app);
     const QString shots = parser.value("screenshots");
@@ -96,7 +100,11 @@ int main(int argc, char* argv[]) {
     save_shot(&window, shots, QStringLiteral("2-connected"));
 
     bool wrote = true;
-    if (parser.isSet("couplet")) {
+    if (parser.isSet("couplet") && parser.isSet("stall-at")) {
+        wrote = connected && write_through_a_stall(window, parser.value("couplet").toInt(),
+                                                   parser.value("stall-at").toInt(),
+                                                   parser.value("arm-pid").toLongLong(), shots);
+    } else if (parser.isSet("couplet")) {
         set_wait_wakeups(!parser.isSet("literal-polling"));
         wrote = connected && write_couplet(window, parser.value("couplet").toInt(),
                                            parser.value("lines").toInt(), shots);

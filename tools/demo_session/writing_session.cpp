@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <signal.h>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
@@ -151,4 +152,42 @@ bool write_typed_couplet(MainWindow& window, const QString& upper, const QString
     }
     save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
     return write_lines(window, 2, shots);
+}
+
+bool write_through_a_stall(MainWindow& window, int couplet, int character, qint64 arm_pid,
+                           const QString& shots) {
+    QTextStream out(stdout);
+    window.couplet_button(couplet - 1)->click();
+    window.pushButton_17->click();
+    const WritingView& view = *window.writing_view_widget();
+    WaitStops stops;
+    stops.deadline = QDeadlineTimer(line_bound);
+    // The arm falls silent while the character's strokes are drawn.
+    if (poll_until(
+            [&] {
+                return view.current_character() == character - 1 &&
+                       view.current_step() == WriteStep::writing && view.confirmed_paths() >= 1;
+            },
+            20ms, stops) != WaitEnd::done)
+        return false;
+    ::kill(static_cast<pid_t>(arm_pid), SIGSTOP);
+    out << "the arm stopped at character " << character << Qt::endl;
+    WaitStops stall_stops;
+    stall_stops.deadline = QDeadlineTimer(std::chrono::seconds(10));
+    const bool stalled = poll_until([&] { return window.continue_action()->isEnabled(); }, 20ms,
+                                    stall_stops) == WaitEnd::done;
+    save_shot(&window, shots, QStringLiteral("4a-stalled"));
+    ::kill(static_cast<pid_t>(arm_pid), SIGCONT);
+    if (!stalled)
+        return false;
+    // Connecting again offers to go on; the scripted answer is yes.
+    window.pushButton_16->click();
+    const bool ended =
+        poll_until([&] { return arm_state().next_flag && !line_running(window); }, 20ms, stops) ==
+        WaitEnd::done;
+    out << "upper line " << (ended ? "finished" : "not finished") << " after the stall" << Qt::endl;
+    save_shot(&window, shots, QStringLiteral("4b-continued"));
+    if (arm_state().task_flag)
+        window.pushButton_19->click();
+    return ended;
 }

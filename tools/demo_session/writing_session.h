@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class MainWindow;
 
@@ -15,3 +16,9 @@ bool write_couplet(MainWindow& window, int couplet, int lines, const QString& sh
 // line did not finish.
 bool write_typed_couplet(MainWindow& window, const QString& upper, const QString& lower,
                          const QString& shots);
+// Chooses couplet `couplet`, starts its upper line and stops the arm simulator
+// (process `arm_pid`) while character `character` (from 1) is drawn; once the
+// line has stalled lets the arm go on, connects again and answers the offer to
+// go on from where the line stopped. False when the line did not finish.
+bool write_through_a_stall(MainWindow& window, int couplet, int character, qint64 arm_pid,
+                           const QString& shots);
