@@ -174,8 +174,13 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     out << "the arm stopped at character " << character << Qt::endl;
     WaitStops stall_stops;
     stall_stops.deadline = QDeadlineTimer(std::chrono::seconds(10));
-    const bool stalled = poll_until([&] { return window.continue_action()->isEnabled(); }, 20ms,
-                                    stall_stops) == WaitEnd::done;
+    // Stalled, and the window back to not connected.
+    const bool stalled = poll_until(
+                             [&] {
+                                 return window.continue_action()->isEnabled() &&
+                                        window.pushButton_16->text() == QStringLiteral("连接");
+                             },
+                             20ms, stall_stops) == WaitEnd::done;
     save_shot(&window, shots, QStringLiteral("4a-stalled"));
     ::kill(static_cast<pid_t>(arm_pid), SIGCONT);
     if (!stalled)
