@@ -26,7 +26,8 @@ void ArmState::reset() {
          {&ping_flag, &task_flag, &upper_couplet_flag, &lower_couplet_flag, &next_flag,
           &sliding_table_flag, &firmware_update_flag, &yuejie_flag})
         *flag = false;
-    for (std::atomic<int>* value : {&reuse_num, &calibration_state, &calibration_ctr})
+    for (std::atomic<int>* value :
+         {&reuse_num, &status_reports, &calibration_state, &calibration_ctr})
         *value = 0;
     vcode = no_vcode;
     QMutexLocker lock(&mutex);

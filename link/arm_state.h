@@ -56,6 +56,8 @@ public:
     std::atomic<bool> next_flag{false};
     std::atomic<bool> sliding_table_flag{false};
     std::atomic<int> reuse_num{0};
+    // Status reports taken in (wrapping): tells a count reported afresh from one held.
+    std::atomic<int> status_reports{0};
     std::atomic<int> vcode{no_vcode}; // no_vcode until the arm reports its firmware code
     std::atomic<int> calibration_state{0};
     std::atomic<int> calibration_ctr{0};

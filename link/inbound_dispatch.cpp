@@ -123,6 +123,7 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
     state.set_down_height(z_text);
     state.set_lnkstone_position({x_text, y_text, z_text});
     state.reuse_num = counter_at(packet, status_report::completed_paths);
+    ++state.status_reports;
     return std::array<double, 3>{x, y, z};
 }
 

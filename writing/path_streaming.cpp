@@ -86,15 +86,18 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
     // of the character before until it has read this one's first path: when that
     // equals the paths sent, it would end the wait before anything was drawn.
     // So the count must first move; a character drawn whole between two reports
-    // never shows it move, hence the bound.
-    if (sent > 0 && count_before == sent) {
+    // never shows it move, hence the bound. Only reports tell that: an arm that
+    // falls silent meanwhile has drawn nothing, and the bound starts again.
+    while (sent > 0 && count_before == sent && !fresh) {
+        const int reports_before = state.status_reports.load();
         WaitStops fresh_wait = unbounded;
         fresh_wait.deadline = QDeadlineTimer(fresh_count_bound);
-        if (poll_until([&] { return state.reuse_num.load() != count_before; }, fresh_count_period,
-                       fresh_wait) != WaitEnd::done &&
-            stopped(stops))
+        const WaitEnd moved = poll_until([&] { return state.reuse_num.load() != count_before; },
+                                         fresh_count_period, fresh_wait);
+        if (moved != WaitEnd::done && stopped(stops))
             return CharacterEnd::stopped;
-        fresh = true;
+        fresh = moved == WaitEnd::done ||
+                state.status_reports.load() - reports_before >= fresh_count_reports;
     }
     // No bound: a paused arm may hold its paths as long as the operator likes.
     if (sent > 0 && poll_until(

@@ -18,6 +18,8 @@ constexpr std::chrono::milliseconds completion_wait_period{100};
 // off a count that the character before left equal to this one's paths.
 constexpr std::chrono::milliseconds fresh_count_bound{1000};
 constexpr std::chrono::milliseconds fresh_count_period{5};
+// Reports within that bound that show the count held before it counts as this character's.
+constexpr int fresh_count_reports = 2;
 
 // The flat point list of a stroke: x, y, z, attribute for every point.
 std::vector<NumberValue> middle_points_coor(const StrokePath& path);

@@ -108,7 +108,8 @@ void TestJobResume::continue_after_a_stall() {
     // Stalled: the line remembered at its third character, the menu entry offered.
     QVERIFY(wait_until([&] { return go_on->isEnabled(); }, 6000));
     QVERIFY(arm_state().task_flag && arm_state().upper_couplet_flag && !arm_state().next_flag);
-    QVERIFY(view.progress_text().contains(QStringLiteral("上联在第3字“城”处中断")));
+    QVERIFY2(view.progress_text().contains(QStringLiteral("上联在第3字“城”处中断")),
+             qPrintable(view.progress_text()));
     QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
                        3000));
 
