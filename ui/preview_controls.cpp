@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
