@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 // The largest magnitude that a number field carries (a 16-bit integer part).
