@@ -86,113 +86,158 @@ bool parse_calibration(const std::string& text, SimConfig& arm) {
     return false;
 }
 
+// How an option's value is read into the options; false for a value it refuses.
+// A switch gets an empty value.
+using Reader = bool (*)(const std::string& value, SimOptions& o);
+
+struct Option {
+    const char* name;
+    const char* argument; // empty for a switch, which takes no value
+    const char* help;     // a line break continues the help on the next line
+    Reader read;
+};
+
+bool path_into(const std::string& value, std::string& path) {
+    path = value;
+    return !value.empty();
+}
+
+// A whole number from 0 to `max`, kept as T (0 when refused).
+template <typename T> bool whole_into(const std::string& value, unsigned long max, T& out) {
+    unsigned long number = 0;
+    const bool ok = to_uint(value, max, number);
+    out = static_cast<T>(number);
+    return ok;
+}
+
+// A chunk number of the firmware transfer: 1-65535.
+bool chunk_into(const std::string& value, unsigned& chunk) {
+    return whole_into(value, 65535, chunk) && chunk > 0;
+}
+
+// Every option, in the order --help lists them.
+const Option options[] = {
+    {"--link", "PATH", "symlink at PATH to the device (replaces a symlink)",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.link_path); }},
+    {"--rate", "N", "status reports per second (50)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.rate) && o.rate > 0 && o.rate <= 1000;
+     }},
+    {"--version-code", "N", "firmware version code in the version reply (300)",
+     [](const std::string& v, SimOptions& o) { return whole_into(v, 65535, o.arm.version_code); }},
+    {"--device-ids", "A,B,C", "attached device ids (136,0,0)",
+     [](const std::string& v, SimOptions& o) { return parse_ids(v, o.arm.device_ids); }},
+    {"--devices-status", "N", "status byte of the devices reply (0)",
+     [](const std::string& v, SimOptions& o) { return whole_into(v, 255, o.arm.devices_status); }},
+    {"--speed", "V", "point, zero and path motion, units per second (200)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.speed) && o.arm.speed > 0;
+     }},
+    {"--table-time", "S", "sliding-table travel time per command, seconds (0.5)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.table_time) && o.arm.table_time >= 0;
+     }},
+    {"--calibration", "MODE", "success | fail:CODE | none (success)",
+     [](const std::string& v, SimOptions& o) { return parse_calibration(v, o.arm); }},
+    {"--calibration-delay", "S", "seconds from phase 2 to the reply (0.5)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.calibration_delay) && o.arm.calibration_delay >= 0;
+     }},
+    {"--phase1-reply", "CODE", "also answer calibration phase 1 at once with CODE",
+     [](const std::string& v, SimOptions& o) { return whole_into(v, 255, o.arm.phase1_reply); }},
+    {"--silent-after", "S", "send nothing after S seconds (reading goes on)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.silent_after) && o.silent_after >= 0;
+     }},
+    {"--hangup-after", "S", "close the device after S seconds and exit",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.hangup_after) && o.hangup_after >= 0;
+     }},
+    {"--garbage", "", "garbage bytes (never 0xBB) before status reports",
+     [](const std::string&, SimOptions& o) {
+         o.garbage = true;
+         return true;
+     }},
+    {"--out-of-bounds", "", "RealInfo 0x25 in every status report",
+     [](const std::string&, SimOptions& o) {
+         o.arm.out_of_bounds = true;
+         return true;
+     }},
+    {"--reach", "X0,X1,Y0,Y1,Z0,Z1",
+     "reach box; a point outside it halts the arm and is\n"
+     "reported out of bounds (-300,300,-500,0,0,300)",
+     [](const std::string& v, SimOptions& o) { return parse_reach(v, o.arm.reach); }},
+    {"--paper-z", "Z", "height of the paper surface (85.3)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
+     }},
+    {"--pen-lift", "H", "lift between paths, 0-30, until the controller sets it (20)",
+     [](const std::string& v, SimOptions& o) { return whole_into(v, 30, o.arm.pen_lift); }},
+    {"--sheet", "FILE", "PNG of the ink on the paper, after every character",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.sheet_path); }},
+    {"--sheet-scale", "N", "pixels per unit on the sheet (2)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.sheet_scale) && o.sheet_scale > 0 && o.sheet_scale <= 20;
+     }},
+    {"--report", "FILE", "the arm's own time: moving, drawing, table, total",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.report_path); }},
+    {"--drop-ack", "N", "leave firmware data chunk N unacknowledged",
+     [](const std::string& v, SimOptions& o) { return chunk_into(v, o.arm.drop_ack_chunk); }},
+    {"--nak-chunk", "N", "answer firmware data chunk N with status 1",
+     [](const std::string& v, SimOptions& o) { return chunk_into(v, o.arm.nak_chunk); }},
+    {"--hangup-at-chunk", "N", "close the device when firmware data chunk N arrives",
+     [](const std::string& v, SimOptions& o) { return chunk_into(v, o.arm.hangup_chunk); }},
+    {"--ack-delay", "S", "seconds before a firmware chunk is acknowledged (0)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.ack_delay) && o.arm.ack_delay >= 0;
+     }},
+    {"--firmware-out", "PATH", "write a completely received firmware image to PATH",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.firmware_out_path); }},
+    {"--frame-log", "FILE", "append one line per received frame",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.frame_log_path); }},
+    {"--help", "", "this text",
+     [](const std::string&, SimOptions& o) {
+         o.help = true;
+         return true;
+     }},
+};
+
+const Option* find_option(const std::string& name) {
+    for (const Option& option : options) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+bool is_switch(const Option& option) {
+    return option.argument[0] == '\0';
+}
+
+// Where the help texts begin in --help.
+constexpr std::size_t help_column = 27;
+
 } // namespace
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult result;
-    SimOptions& o = result.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name == "--help") {
-            o.help = true;
-            continue;
-        }
-        if (name == "--garbage") {
-            o.garbage = true;
-            continue;
-        }
-        if (name == "--out-of-bounds") {
-            o.arm.out_of_bounds = true;
-            continue;
-        }
-        static const char* const with_value[] = {"--link",         "--frame-log",
-                                                 "--rate",         "--version-code",
-                                                 "--device-ids",   "--devices-status",
-                                                 "--speed",        "--table-time",
-                                                 "--calibration",  "--calibration-delay",
-                                                 "--silent-after", "--hangup-after",
-                                                 "--drop-ack",     "--phase1-reply",
-                                                 "--reach",        "--paper-z",
-                                                 "--pen-lift",     "--sheet",
-                                                 "--sheet-scale",  "--report",
-                                                 "--nak-chunk",    "--hangup-at-chunk",
-                                                 "--ack-delay",    "--firmware-out"};
-        bool known = false;
-        for (const char* n : with_value)
-            known = known || name == n;
-        if (!known) {
+        const Option* option = find_option(name);
+        if (!option) {
             result.error = "unknown argument " + name;
             return result;
+        }
+        if (is_switch(*option)) {
+            option->read({}, result.options);
+            continue;
         }
         if (i + 1 >= args.size()) {
             result.error = name + " needs a value";
             return result;
         }
         const std::string& value = args[++i];
-        unsigned long number = 0;
-        bool ok = true;
-        if (name == "--link") {
-            o.link_path = value;
-            ok = !value.empty();
-        } else if (name == "--frame-log") {
-            o.frame_log_path = value;
-            ok = !value.empty();
-        } else if (name == "--rate") {
-            ok = to_double(value, o.rate) && o.rate > 0 && o.rate <= 1000;
-        } else if (name == "--version-code") {
-            ok = to_uint(value, 65535, number);
-            o.arm.version_code = static_cast<std::uint16_t>(number);
-        } else if (name == "--device-ids") {
-            ok = parse_ids(value, o.arm.device_ids);
-        } else if (name == "--devices-status") {
-            ok = to_uint(value, 255, number);
-            o.arm.devices_status = static_cast<std::uint8_t>(number);
-        } else if (name == "--speed") {
-            ok = to_double(value, o.arm.speed) && o.arm.speed > 0;
-        } else if (name == "--table-time") {
-            ok = to_double(value, o.arm.table_time) && o.arm.table_time >= 0;
-        } else if (name == "--calibration") {
-            ok = parse_calibration(value, o.arm);
-        } else if (name == "--calibration-delay") {
-            ok = to_double(value, o.arm.calibration_delay) && o.arm.calibration_delay >= 0;
-        } else if (name == "--silent-after") {
-            ok = to_double(value, o.silent_after) && o.silent_after >= 0;
-        } else if (name == "--hangup-after") {
-            ok = to_double(value, o.hangup_after) && o.hangup_after >= 0;
-        } else if (name == "--phase1-reply") {
-            ok = to_uint(value, 255, number);
-            o.arm.phase1_reply = static_cast<int>(number);
-        } else if (name == "--reach") {
-            ok = parse_reach(value, o.arm.reach);
-        } else if (name == "--paper-z") {
-            ok = to_double(value, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
-        } else if (name == "--pen-lift") {
-            ok = to_uint(value, 30, number);
-            o.arm.pen_lift = double(number);
-        } else if (name == "--sheet") {
-            o.sheet_path = value;
-            ok = !value.empty();
-        } else if (name == "--sheet-scale") {
-            ok = to_double(value, o.sheet_scale) && o.sheet_scale > 0 && o.sheet_scale <= 20;
-        } else if (name == "--report") {
-            o.report_path = value;
-            ok = !value.empty();
-        } else if (name == "--drop-ack") {
-            ok = to_uint(value, 65535, number) && number > 0;
-            o.arm.drop_ack_chunk = static_cast<unsigned>(number);
-        } else if (name == "--nak-chunk") {
-            ok = to_uint(value, 65535, number) && number > 0;
-            o.arm.nak_chunk = static_cast<unsigned>(number);
-        } else if (name == "--hangup-at-chunk") {
-            ok = to_uint(value, 65535, number) && number > 0;
-            o.arm.hangup_chunk = static_cast<unsigned>(number);
-        } else if (name == "--ack-delay") {
-            ok = to_double(value, o.arm.ack_delay) && o.arm.ack_delay >= 0;
-        } else if (name == "--firmware-out") {
-            o.firmware_out_path = value;
-            ok = !value.empty();
-        }
-        if (!ok) {
+        if (!option->read(value, result.options)) {
             result.error = "bad value for " + name + ": " + value;
             return result;
         }
@@ -201,37 +246,22 @@ ParseResult parse_options(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    return "usage: armsim [options]\n"
-           "Simulated writing arm on a pseudo-terminal; prints the device path first.\n"
-           "  --link PATH              symlink at PATH to the device (replaces a symlink)\n"
-           "  --rate N                 status reports per second (50)\n"
-           "  --version-code N         firmware version code in the version reply (300)\n"
-           "  --device-ids A,B,C       attached device ids (136,0,0)\n"
-           "  --devices-status N       status byte of the devices reply (0)\n"
-           "  --speed V                point, zero and path motion, units per second (200)\n"
-           "  --table-time S           sliding-table travel time per command, seconds (0.5)\n"
-           "  --calibration MODE       success | fail:CODE | none (success)\n"
-           "  --calibration-delay S    seconds from phase 2 to the reply (0.5)\n"
-           "  --phase1-reply CODE      also answer calibration phase 1 at once with CODE\n"
-           "  --silent-after S         send nothing after S seconds (reading goes on)\n"
-           "  --hangup-after S         close the device after S seconds and exit\n"
-           "  --garbage                garbage bytes (never 0xBB) before status reports\n"
-           "  --out-of-bounds          RealInfo 0x25 in every status report\n"
-           "  --reach X0,X1,Y0,Y1,Z0,Z1  reach box; a point outside it halts the arm and is\n"
-           "                           reported out of bounds (-300,300,-500,0,0,300)\n"
-           "  --paper-z Z              height of the paper surface (85.3)\n"
-           "  --pen-lift H             lift between paths, 0-30, until the controller sets it "
-           "(20)\n"
-           "  --sheet FILE             PNG of the ink on the paper, after every character\n"
-           "  --sheet-scale N          pixels per unit on the sheet (2)\n"
-           "  --report FILE            the arm's own time: moving, drawing, table, total\n"
-           "  --drop-ack N             leave firmware data chunk N unacknowledged\n"
-           "  --nak-chunk N            answer firmware data chunk N with status 1\n"
-           "  --hangup-at-chunk N      close the device when firmware data chunk N arrives\n"
-           "  --ack-delay S            seconds before a firmware chunk is acknowledged (0)\n"
-           "  --firmware-out PATH      write a completely received firmware image to PATH\n"
-           "  --frame-log FILE         append one line per received frame\n"
-           "  --help                   this text\n";
+    std::string text =
+        "usage: armsim [options]\n"
+        "Simulated writing arm on a pseudo-terminal; prints the device path first.\n";
+    for (const Option& option : options) {
+        std::string line = std::string("  ") + option.name;
+        if (!is_switch(option))
+            line += std::string(" ") + option.argument;
+        line += line.size() < help_column ? std::string(help_column - line.size(), ' ') : "  ";
+        for (const char* c = option.help; *c; ++c) {
+            line += *c;
+            if (*c == '\n')
+                line += std::string(help_column, ' ');
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 } // namespace armsim
