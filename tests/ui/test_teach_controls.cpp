@@ -62,11 +62,16 @@ void TestTeachControls::cleanup() {
 }
 
 void TestTeachControls::connect_window() {
+    const QString version_query = QStringLiteral("BB BB 02 02 02 FC");
+    const int queries = sim->frame_hex().count(version_query);
     window->refresh();
     window->pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
-    // Wait for the first report, which replaces the initial ink-stone texts.
+    // Wait for the first report, which replaces the initial ink-stone texts,
+    // and until the simulator has logged the version query that connecting
+    // sends last, so that no frame of the connect counts as a step's.
     QVERIFY(wait_until([] { return arm_state().down_height() != "85.30"; }, 3000));
+    QVERIFY(wait_until([&] { return sim->frame_hex().count(version_query) > queries; }, 3000));
 }
 
 void TestTeachControls::pen_lift_height_data() {
