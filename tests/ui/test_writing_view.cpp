@@ -93,7 +93,6 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     QCOMPARE(view.preview()->progress(), LineProgress{});
     QVERIFY(view.progress_text().contains(QStringLiteral("上联写完")));
 
-    // The sheet once it holds the seventh character's ink (written after its finish).
     const LineInk ink = line_ink(upper.stroke_texts, upper.down_height, upper.spacing, upper.brush);
     const double scale = 2; // the sheet's pixels per unit
     PreviewColours mask_colours;
@@ -108,18 +107,27 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
         return qRound(picture.paper_to_pixels().map(QPointF(0, paper_y)).y());
     };
     const auto band = [&](int i) { return std::pair{row_of(-430 + 150 * i), row_of(-290 + 150 * i)}; };
-    QImage sheet;
-    QVERIFY(wait_until(
-        [&] {
-            sheet = QImage(sheet_path);
-            return !sheet.isNull() && sheet.height() > band(upper_line_length - 1).first;
-        },
-        5000));
-
     // The sheet's strip starts 20 units (40 pixels) in; its far edge and its right
     // edge lie at -440 and 80 unless ink grew them: find the shift that fits best.
     const QPointF corner = picture.paper_to_pixels().map(QPointF(80, -440));
     const int base_dx = 40 - qRound(corner.x()), base_dy = 40 - qRound(corner.y());
+    // Its last character's ink on the sheet (written after that character's finish).
+    const auto has_last_character = [&](const QImage& image) {
+        const auto [top, bottom] = band(upper_line_length - 1);
+        for (int y = top + base_dy; y < std::min(bottom + base_dy, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 60)
+                    return true;
+        return false;
+    };
+    QImage sheet;
+    QVERIFY(wait_until(
+        [&] {
+            sheet = QImage(sheet_path);
+            return !sheet.isNull() && has_last_character(sheet);
+        },
+        10000));
+
     Overlap overlap{preview, sheet};
     int best_dx = 0, best_dy = 0;
     double best = -1;
