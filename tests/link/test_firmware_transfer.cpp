@@ -159,6 +159,8 @@ void TestFirmwareTransfer::each_chunk_waits_for_the_acknowledgement() {
     link.open(true);
     const Outcome outcome = transfer(link, write_image(dir, "arm_5.bin", image_of(600)));
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.failure.log_text));
+    // The finish frame may still be on its way into the simulator's log.
+    QVERIFY(wait_until([&] { return transfer_frames(link.sim).size() >= 6; }, 3000));
     const QList<LoggedFrame> frames = transfer_frames(link.sim);
     QCOMPARE(frames.size(), 6); // header, three chunks, end, finish
     for (int k = 2; k <= 4; ++k)
