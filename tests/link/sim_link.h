@@ -1,13 +1,16 @@
 #pragma once
 
-// The shared port opened on the arm simulator's pty, for the command and wait
-// tests: what a step put on the wire is read back from the simulator's frame log.
+// The shared port opened on the arm simulator, for the command and wait tests:
+// what a step put on the wire is read back from the simulator's frame log.
+// MemoryLink runs the simulator's core in memory (the unit tests of the
+// commands and the waits); SimLink runs the armsim program on a pty.
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/serial_port.h"
 #include "link/tx_packet.h"
 #include "tests/support/armsim_process.h"
+#include "tests/support/memory_arm.h"
 #include "tests/support/waiting.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +22,8 @@
 // The frames that `step` put on the wire through the shared port. A marker (the
 // version query) follows the step; everything logged before it belongs to the
 // step. When the step closed the port, the log is read after a short pause.
-inline QStringList frames_sent_by(const ArmsimProcess& sim, const std::function<void()>& step) {
+template <typename Arm>
+QStringList frames_sent_by(const Arm& sim, const std::function<void()>& step) {
     const QString marker = QStringLiteral("BB BB 02 02 02 FC");
     const int before = sim.frames().size();
     step();
@@ -42,11 +46,11 @@ inline QStringList frames_sent_by(const ArmsimProcess& sim, const std::function<
     return sim.frame_hex().mid(before);
 }
 
-class SimLink {
+template <typename Arm> class ArmLink {
 public:
     // Starts the simulator; the port is opened by open().
-    explicit SimLink(const QStringList& options = {}) : sim(options) {}
-    ~SimLink() { close(); }
+    explicit ArmLink(const QStringList& options = {}) : sim(options) {}
+    ~ArmLink() { close(); }
 
     bool started() const { return sim.started(); }
 
@@ -54,9 +58,7 @@ public:
     // flag; with `receive`, starts a receiver on it too.
     void open(bool receive) {
         close();
-        port = std::make_shared<SerialPort>();
-        port->open(sim.device());
-        port->discard_input();
+        port = open_serial_port(sim.device());
         arm_state().set_sers(port);
         arm_state().ping_flag = true;
         if (receive) {
@@ -79,7 +81,10 @@ public:
     // The frames that `step` put on the wire through the shared port.
     QStringList sent_by(const std::function<void()>& step) { return frames_sent_by(sim, step); }
 
-    ArmsimProcess sim;
+    Arm sim;
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
 };
+
+using SimLink = ArmLink<ArmsimProcess>;
+using MemoryLink = ArmLink<MemoryArm>;

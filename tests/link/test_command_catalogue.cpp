@@ -1,6 +1,6 @@
 // The command catalogue on the wire: the exact frames of every command, the
 // values refused before sending, and what each command does while the link is
-// down. The arm simulator logs every frame it receives.
+// down. The arm simulator (its core, in memory) logs every frame it receives.
 #include "base/logging.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
@@ -62,14 +62,14 @@ private slots:
 
 private:
     QByteArray log_text() const;
-    std::unique_ptr<SimLink> link;
+    std::unique_ptr<MemoryLink> link;
     std::unique_ptr<MessageRecorder> messages;
 };
 
 void TestCommandCatalogue::initTestCase() {
     QFile::remove("test.log");
     install_log_files({"test.log"});
-    link = std::make_unique<SimLink>();
+    link = std::make_unique<MemoryLink>();
     QVERIFY(link->started());
 }
 

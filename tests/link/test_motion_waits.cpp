@@ -1,7 +1,7 @@
-// The motion waits against the arm simulator: arrival of absolute and relative
-// point movements, the 10 s bound and a late arrival, the return to zero, the
-// sliding-table queries, and every wait ending on cancellation, a lost link or
-// the caller's bound with its flags lowered.
+// The motion waits against the arm simulator's core in memory: arrival of
+// absolute and relative point movements, the 10 s bound and a late arrival,
+// the return to zero, the sliding-table queries, and every wait ending on
+// cancellation, a lost link or the caller's bound with its flags lowered.
 #include "base/logging.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
@@ -88,7 +88,7 @@ private:
     void connect_sim(const QStringList& options);
     MotionStops stops() const;
 
-    std::unique_ptr<SimLink> link;
+    std::unique_ptr<MemoryLink> link;
     std::unique_ptr<MessageRecorder> messages;
 };
 
@@ -109,7 +109,7 @@ void TestMotionWaits::cleanup() {
 }
 
 void TestMotionWaits::connect_sim(const QStringList& options) {
-    link = std::make_unique<SimLink>(options);
+    link = std::make_unique<MemoryLink>(options);
     QVERIFY(link->started());
     link->open(true);
     // The first status report replaces the initial ink-stone texts.
@@ -197,6 +197,7 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
         "absolute movement 0 -117 144 not reported done within its bound (10.0 s); the arm "
         "last reported 0 -"));
     if (after_late_arrival) {
+        link->sim.advance(5); // the 3 s of travel left, at once
         QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
         QTest::qWait(300); // the receiver has handled reports at the first target
     }
@@ -357,7 +358,7 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
 void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
     // The receiver blocks on "路径越界" until this thread has shown it; only then
     // can it report the zero position that the wait needs.
-    link = std::make_unique<SimLink>(QStringList{"--out-of-bounds"});
+    link = std::make_unique<MemoryLink>(QStringList{"--out-of-bounds"});
     QVERIFY(link->started());
     link->open(true);
     MotionStops s = stops();
