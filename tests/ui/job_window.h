@@ -2,9 +2,12 @@
 
 // The main window connected to the arm simulator, for the job-control tests:
 // stroke files from a fixture, the frames the arm received told as a story.
+// MemoryJobWindow runs the simulator's core in memory (the job's unit tests,
+// which can hold the arm in a step); JobWindow runs the armsim program.
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "tests/support/armsim_process.h"
+#include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/waiting.h"
 #include "tests/writing/frame_story.h"
@@ -21,12 +24,23 @@
 
 // Fast: 1.6 units between two reports.
 inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-time", "0.05"};
+// As fast again with the same 1.6 units between reports: the arm in memory
+// reports 1000 times a second at little cost.
+inline const QStringList quicker_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
 
-class JobWindow {
+// The arm a window gets unless the test says otherwise.
+template <typename Arm> QStringList default_arm() {
+    return quick_arm;
+}
+template <> inline QStringList default_arm<MemoryArm>() {
+    return quicker_arm;
+}
+
+template <typename Arm> class ArmWindow {
 public:
-    explicit JobWindow(const QStringList& options = quick_arm,
+    explicit ArmWindow(const QStringList& options = default_arm<Arm>(),
                        GlyphFixture::Kind glyphs = GlyphFixture::Kind::small,
                        const std::set<int>& missing = {})
         : fixture(glyphs, missing), sim(options) {
@@ -37,7 +51,7 @@ public:
         const QString device = sim.device();
         window->list_ports = [device] { return QStringList{device}; };
     }
-    ~JobWindow() {
+    ~ArmWindow() {
         window.reset();
         messages.reset();
         arm_state().reset();
@@ -78,10 +92,13 @@ public:
     }
 
     GlyphFixture fixture;
-    ArmsimProcess sim;
+    Arm sim;
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<MainWindow> window;
 
 private:
     int marked = 0;
 };
+
+using JobWindow = ArmWindow<ArmsimProcess>;
+using MemoryJobWindow = ArmWindow<MemoryArm>;

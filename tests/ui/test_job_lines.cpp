@@ -1,6 +1,7 @@
-// Whole lines against the arm simulator: the upper line, then the lower one,
-// then the upper again; couplet 10's six-character lower line; end between
-// the lines, after an end and with nothing chosen; pause and resume in a line.
+// Whole lines against the arm simulator (its core, in memory): the upper line,
+// then the lower one, then the upper again; couplet 10's six-character lower
+// line; end between the lines, after an end and with nothing chosen; pause and
+// resume in a line.
 #include "base/logging.h"
 #include "job_window.h"
 
@@ -11,7 +12,7 @@ namespace {
 const QStringList end_frames{"c4", "c5", "zero", "table zero"};
 
 // Presses start and waits until the line it began has been written.
-bool write_line(JobWindow& w, const std::vector<int>& glyphs) {
+bool write_line(MemoryJobWindow& w, const std::vector<int>& glyphs) {
     w.mark();
     w.window->pushButton_17->click();
     if (!w.window->writing_job() || w.window->writing_job()->glyphs() != glyphs)
@@ -45,7 +46,7 @@ void TestJobLines::initTestCase() {
 }
 
 void TestJobLines::upper_lower_and_upper_again() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     ArmState& s = arm_state();
@@ -64,7 +65,7 @@ void TestJobLines::upper_lower_and_upper_again() {
 }
 
 void TestJobLines::lower_line_of_couplet_10() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton_10->click();
     QVERIFY(write_line(w, {109, 109, 110, 111, 112, 113, 48}));
@@ -76,7 +77,7 @@ void TestJobLines::lower_line_of_couplet_10() {
 }
 
 void TestJobLines::end_between_the_lines_and_after_an_end() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
@@ -119,7 +120,7 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
 }
 
 void TestJobLines::end_with_nothing_chosen() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->lineEdit->setReadOnly(true);
     w.mark();

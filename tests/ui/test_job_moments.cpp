@@ -1,6 +1,7 @@
-// Pause and end at each moment of a character against the arm simulator: in
-// a sliding-table wait, a point movement, the completion wait and the return
-// to zero; an out-of-bounds report ending the job; quitting during a line.
+// Pause and end at each moment of a character against the arm simulator (its
+// core in memory, held in each moment until the press): in a sliding-table
+// wait, a point movement, the completion wait and the return to zero; an
+// out-of-bounds report ending the job; quitting during a line.
 #include "base/logging.h"
 #include "job_window.h"
 
@@ -24,6 +25,20 @@ QString step_after(const QString& moment) {
     return "table zero";
 }
 
+// Whether the frame (hex) begins the moment: from it on the arm is held, so
+// the job stays in the moment until the test has pressed its button.
+std::function<bool(const QString&)> begins(const QString& moment) {
+    bool lifted = false;
+    return [moment, lifted](const QString& hex) mutable {
+        const QString word = frame_story::word(hex);
+        lifted = lifted || word == "by 0 0 20";
+        if (moment == "paths 1")
+            return word.startsWith("path");
+        // The job's own return to zero follows the lift; the sequence's came before.
+        return word == moment && (moment != "zero" || lifted);
+    };
+}
+
 } // namespace
 
 class TestJobMoments : public QObject {
@@ -38,7 +53,7 @@ private slots:
 
 private:
     // Chooses couplet 1 and starts its upper line.
-    void start_line(JobWindow& w);
+    void start_line(MemoryJobWindow& w);
 };
 
 void TestJobMoments::initTestCase() {
@@ -46,7 +61,7 @@ void TestJobMoments::initTestCase() {
     install_log_files({QDir::current().absoluteFilePath("test.log")});
 }
 
-void TestJobMoments::start_line(JobWindow& w) {
+void TestJobMoments::start_line(MemoryJobWindow& w) {
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -67,7 +82,8 @@ void TestJobMoments::pause_and_end_at_each_moment_data() {
 void TestJobMoments::pause_and_end_at_each_moment() {
     QFETCH(QString, moment);
     QFETCH(bool, end);
-    JobWindow w(slow_arm);
+    MemoryJobWindow w;
+    w.sim.hold_when(begins(moment));
     start_line(w);
     // The job's own return to zero follows the lift; the sequence's came before.
     QVERIFY(wait_until(
@@ -77,12 +93,14 @@ void TestJobMoments::pause_and_end_at_each_moment() {
                    (moment != "zero" || s.contains("by 0 0 20"));
         },
         20000));
+    QVERIFY(w.sim.held());
     const int before = w.story().size();
     if (end) {
         QElapsedTimer clock;
         clock.start();
         w.window->pushButton_19->click();
         QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+        w.sim.release();
         QVERIFY(!w.job_running());
         QVERIFY(w.wait_story_ends("table zero", 2000));
         QTest::qWait(500);
@@ -92,6 +110,7 @@ void TestJobMoments::pause_and_end_at_each_moment() {
     } else {
         w.window->pushButton_17->click();
         QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+        w.sim.release(); // paused now by the job's own signal
         QVERIFY(w.wait_story_ends("c2", 1000));
         const QString next = step_after(moment);
         if (moment == ink_move) {
@@ -120,7 +139,7 @@ void TestJobMoments::pause_and_end_at_each_moment() {
 }
 
 void TestJobMoments::refused_while_the_table_moves() {
-    JobWindow w(QStringList{"--rate", "500", "--speed", "800", "--table-time", "3"});
+    MemoryJobWindow w(QStringList{"--rate", "500", "--speed", "800", "--table-time", "3"});
     start_line(w);
     QVERIFY(wait_until(
         [&] { return w.story().contains("table 0") && arm_state().sliding_table_flag; }, 10000));
@@ -136,7 +155,7 @@ void TestJobMoments::refused_while_the_table_moves() {
 }
 
 void TestJobMoments::out_of_bounds_ends_the_job() {
-    JobWindow w;
+    MemoryJobWindow w;
     // An ink stone beyond the arm's reach: the arm halts and reports it.
     arm_state().set_lnkstone_position2({"-400", "-237.91", "91.22"});
     start_line(w);
@@ -152,7 +171,7 @@ void TestJobMoments::out_of_bounds_ends_the_job() {
 }
 
 void TestJobMoments::quitting_during_a_line() {
-    JobWindow w;
+    MemoryJobWindow w;
     start_line(w);
     QVERIFY(w.wait_story_has("paths 1", 5000));
     WriteWord* job = w.window->writing_job();

@@ -1,6 +1,6 @@
-// Choosing a couplet and the start sequence against the arm simulator: the
-// refusals, the devices query, the enable cycle, the bound of the wait for
-// zero, and presses that come while the sequence waits.
+// Choosing a couplet and the start sequence against the arm simulator (its
+// core, in memory): the refusals, the devices query, the enable cycle, the
+// bound of the wait for zero, and presses that come while the sequence waits.
 #include "base/logging.h"
 #include "job_window.h"
 #include "link/command_catalogue.h"
@@ -66,7 +66,7 @@ void TestJobStart::start_refused() {
     QFETCH(bool, connected);
     QFETCH(bool, chosen);
     QFETCH(QString, message);
-    JobWindow w;
+    MemoryJobWindow w;
     if (connected)
         QVERIFY(w.connect_arm());
     if (chosen)
@@ -94,7 +94,7 @@ void TestJobStart::no_sliding_table() {
     QFETCH(QStringList, options);
     QFETCH(int, min_ms);
     QFETCH(int, max_ms);
-    JobWindow w(options);
+    MemoryJobWindow w(options);
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -111,7 +111,7 @@ void TestJobStart::no_sliding_table() {
 }
 
 void TestJobStart::couplet_choice() {
-    JobWindow w(quick_arm, GlyphFixture::Kind::small, {14});
+    MemoryJobWindow w(quick_arm, GlyphFixture::Kind::small, {14});
     w.window->pushButton->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
     QVERIFY(arm_state().upper_couplet_flag && !arm_state().lower_couplet_flag);
@@ -124,7 +124,7 @@ void TestJobStart::couplet_choice() {
 }
 
 void TestJobStart::couplet_refused_during_a_task() {
-    JobWindow w;
+    MemoryJobWindow w;
     w.window->pushButton_2->click();
     arm_state().task_flag = true;
     w.window->pushButton_3->click();
@@ -144,7 +144,7 @@ void TestJobStart::couplet_refused_during_a_task() {
 }
 
 void TestJobStart::upper_line_from_rest() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -169,7 +169,7 @@ void TestJobStart::upper_line_from_rest() {
 }
 
 void TestJobStart::zero_not_reached_undoes_the_start() {
-    JobWindow w(slow_arm);
+    MemoryJobWindow w(slow_arm);
     QVERIFY(w.connect_arm());
     // Away from zero, so the slow arm needs longer than the bound to come back.
     TxPacket(*point_movement_packet(3, 0, -247, 84, 0, 0, 0));
@@ -191,7 +191,7 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
 }
 
 void TestJobStart::presses_during_the_sequence_come_after_it() {
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -236,7 +236,7 @@ void TestJobStart::line_refused_before_anything_moves() {
     QFETCH(QString, spacing);
     QFETCH(QString, ink_typed);
     QFETCH(QString, message);
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton_4->click();
     w.window->lineEdit_2->setText(spacing);
@@ -279,7 +279,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
     QFETCH(QString, question);
     QFETCH(int, answer);
     QFETCH(QString, ink_move);
-    JobWindow w;
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.window->lineEdit->setText(down_height);
@@ -308,7 +308,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
 }
 
 void TestJobStart::fields_greyed_while_read_only() {
-    JobWindow w(slow_arm);
+    MemoryJobWindow w(slow_arm);
     w.window->show();
     QLineEdit* const fields[] = {w.window->lineEdit, w.window->lineEdit_2, w.window->lineEdit_3,
                                  w.window->lineEdit_4};

@@ -1,4 +1,4 @@
-// The writing job against the arm simulator: the character cycle's frames in
+// The writing job against the arm simulator (its core, in memory): the character cycle's frames in
 // order, the line flags and task_over, the spacing and its range, a missing
 // stroke file, cancellation, a sliding table that never answers and a lost link.
 #include "base/logging.h"
@@ -8,7 +8,7 @@
 #include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/serial_port.h"
-#include "tests/support/armsim_process.h"
+#include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/waiting.h"
 #include "writing/couplet_table.h"
@@ -27,9 +27,9 @@ using frame_story::story;
 namespace {
 
 // A relative movement starts from the first report after its command, so the
-// arm may move at most about 2 units between two reports: 800 units a second
-// at 500 reports a second.
-const QStringList fast_arm{"--rate", "500", "--speed", "800", "--table-time", "0.05"};
+// arm may move at most about 2 units between two reports: 1600 units a second
+// at 1000 reports a second.
+const QStringList fast_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
 
 std::vector<int> upper_line(int couplet) {
     const std::vector<int>& ids = couplet_table()[couplet - 1].glyph_ids;
@@ -81,7 +81,7 @@ private:
     }
 
     std::unique_ptr<MessageRecorder> messages;
-    std::unique_ptr<ArmsimProcess> sim;
+    std::unique_ptr<MemoryArm> sim;
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<WriteWord> job;
@@ -117,11 +117,9 @@ void TestWriteWord::cleanup() {
 }
 
 void TestWriteWord::connect_arm(const QStringList& options) {
-    sim = std::make_unique<ArmsimProcess>(options);
+    sim = std::make_unique<MemoryArm>(options);
     QVERIFY(sim->started());
-    port = std::make_shared<SerialPort>();
-    port->open(sim->device());
-    port->discard_input();
+    port = open_serial_port(sim->device());
     arm_state().set_sers(port);
     arm_state().ping_flag = true;
     receiver = std::make_unique<DataReceive>(arm_state());
