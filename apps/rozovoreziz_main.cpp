@@ -1,7 +1,7 @@
 // The controller's entry point: logging, machine state, main window, event loop.
 #include "apps/version_service_port.h"
-#include "base/logging.h"
 #include "base/guarded.h"
+#include "base/logging.h"
 #include "base/network_timeout.h"
 #include "base/program_start.h"
 #include "link/arm_state.h"

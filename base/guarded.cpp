@@ -4,9 +4,13 @@
 
 Failure::Failure(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
 
-QString Failure::text() const { return text_; }
+QString Failure::text() const {
+    return text_;
+}
 
-void fail(const QString& text) { throw Failure(text); }
+void fail(const QString& text) {
+    throw Failure(text);
+}
 
 void log_info(const QString& text, const char* file, int line) {
     QMessageLogger(file, line, nullptr).info().noquote() << text;

@@ -95,7 +95,10 @@ void write_record(QtMsgType type, const QMessageLogContext& context, const QStri
         return;
     const LogEntry entry{QDateTime::currentDateTime(),
                          reinterpret_cast<quintptr>(QThread::currentThreadId()),
-                         base_name(context.file), context.line, level_name(type), message};
+                         base_name(context.file),
+                         context.line,
+                         level_name(type),
+                         message};
     Logger& log = logger();
     QMutexLocker lock(&log.mutex);
     for (const LogEntry& out : log.floods.take(entry, log.clock.elapsed()))

@@ -46,12 +46,12 @@ private:
     struct Kind {
         QStringList literals; // the text around the numbers, one more than the numbers
         std::vector<Range> ranges;
-        qint64 order = 0;            // when the kind first appeared, for flush()
-        qint64 period_start_ms = 0;  // the record written or the last summary
+        qint64 order = 0;           // when the kind first appeared, for flush()
+        qint64 period_start_ms = 0; // the record written or the last summary
         qint64 period_ms = first_period_ms;
-        qint64 count = 0;            // records counted in this period
+        qint64 count = 0; // records counted in this period
         qint64 last_seen_ms = 0;
-        LogEntry last;               // the last record counted (or written)
+        LogEntry last; // the last record counted (or written)
     };
     struct Overflow {
         qint64 count = 0;

@@ -6,6 +6,10 @@ namespace {
 std::atomic<int> timeout_ms{2000};
 }
 
-void set_network_timeout_ms(int milliseconds) { timeout_ms = milliseconds; }
+void set_network_timeout_ms(int milliseconds) {
+    timeout_ms = milliseconds;
+}
 
-int network_timeout_ms() { return timeout_ms; }
+int network_timeout_ms() {
+    return timeout_ms;
+}

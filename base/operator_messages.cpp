@@ -38,7 +38,9 @@ int present_message(MessageKind kind, const QString& text) {
     return result;
 }
 
-void show_hint(const QString& text) { present_message(MessageKind::hint, text); }
+void show_hint(const QString& text) {
+    present_message(MessageKind::hint, text);
+}
 
 bool ask_question(const QString& text) {
     return present_message(MessageKind::question, text) == 1;

@@ -23,7 +23,9 @@ std::atomic<bool> wakeups_enabled{true};
 
 } // namespace
 
-void set_wait_wakeups(bool enabled) { wakeups_enabled = enabled; }
+void set_wait_wakeups(bool enabled) {
+    wakeups_enabled = enabled;
+}
 
 void pause_for(std::chrono::milliseconds period) {
     if (on_gui_thread()) {

@@ -15,7 +15,7 @@ struct Settings {
     qint64 max_package_mib = 512; // the largest package fetched, in MiB
     QStringList extra_ports;
     QStringList brush_points; // [brush] points: "depth width" entries as written
-    int max_characters = 9; // [writing] maxCharacters: the longest typed couplet line
+    int max_characters = 9;   // [writing] maxCharacters: the longest typed couplet line
 };
 
 // Reads the settings file; a missing file or key gives no value. On POSIX

@@ -19,8 +19,8 @@ namespace {
 const QByteArray good_frame = QByteArray::fromHex("BBBB05020200012CCF");
 
 struct Fed {
-    int good = 0;     // how often the good frame came out
-    int covered = 0;  // how many good frames accepted other frames can overlap
+    int good = 0;    // how often the good frame came out
+    int covered = 0; // how many good frames accepted other frames can overlap
 };
 
 // Runs the bytes through, never handing over more than the assembler asks

@@ -115,8 +115,8 @@ SheetImage render_sheet(const InkSheet& sheet, double scale) {
 
     const int top = to_px(layout.gap, scale);
     for (std::size_t k = 0; k < layout.strips; ++k) {
-        InkCoverage coverage(
-            PaperArea{layout.min_x, layout.max_x, layout.min_y, layout.max_y}, scale);
+        InkCoverage coverage(PaperArea{layout.min_x, layout.max_x, layout.min_y, layout.max_y},
+                             scale);
         if (k < sheet.strip_count())
             for (const InkTrace& t : sheet.traces(k))
                 coverage.draw(t);

@@ -120,9 +120,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     bool quit = false;
     run_guarded([&] {
         ArmState& state = arm_state();
-        quit = ask_question(state.task_flag
-                                ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
-                                : QStringLiteral("确定退出软件吗?"));
+        quit =
+            ask_question(state.task_flag ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
+                                         : QStringLiteral("确定退出软件吗?"));
         if (!quit)
             return;
         // No job may outlive the port it writes to.

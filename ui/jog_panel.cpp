@@ -42,18 +42,19 @@ JogPanel::JogPanel(QWidget* parent) : QWidget(parent) {
                 QStringLiteral("%1%2").arg(QLatin1String(axis_names[axis]),
                                            sign > 0 ? QStringLiteral("+") : QStringLiteral("-")),
                 this);
-            button->setObjectName(QStringLiteral("jog_%1_%2")
-                                      .arg(QString::fromLatin1(axis_names[axis]).toLower(),
-                                           sign > 0 ? QStringLiteral("plus")
-                                                    : QStringLiteral("minus")));
+            button->setObjectName(
+                QStringLiteral("jog_%1_%2")
+                    .arg(QString::fromLatin1(axis_names[axis]).toLower(),
+                         sign > 0 ? QStringLiteral("plus") : QStringLiteral("minus")));
             button->setFont(QFont(QStringLiteral("黑体"), 11));
             button->setStyleSheet(QStringLiteral(
                 "background-color: qlineargradient(spread:reflect, x1:0.137, y1:0.710182, "
                 "x2:0.772727, y2:0.476, stop:0 rgba(0, 143, 196, 255), stop:1 rgba(255, 255, "
                 "255, 255));"));
-            button->setToolTip(QStringLiteral("沿%1轴%2移动所选距离")
-                                   .arg(QLatin1String(axis_names[axis]),
-                                        sign > 0 ? QStringLiteral("正向") : QStringLiteral("反向")));
+            button->setToolTip(
+                QStringLiteral("沿%1轴%2移动所选距离")
+                    .arg(QLatin1String(axis_names[axis]),
+                         sign > 0 ? QStringLiteral("正向") : QStringLiteral("反向")));
             connect(button, &QPushButton::clicked, this,
                     [this, axis, sign] { emit jog_pressed(axis, sign); });
             layout->addWidget(button);

@@ -160,8 +160,8 @@ private:
 
     // The picture frame and continuing after a stall (preview_controls.cpp).
     struct StallPoint {
-        int character = 0;          // the first character not written whole
-        double table_position = 0;  // where it lies on the sliding table
+        int character = 0;         // the first character not written whole
+        double table_position = 0; // where it lies on the sliding table
         QString line_name;
         QString text;
     };

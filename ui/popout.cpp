@@ -64,7 +64,9 @@ QPushButton* PopoutDialog::make_button(const QString& text, const char* object_n
     return button;
 }
 
-Hint::Hint(const QString& text) : PopoutDialog(text, {300, 200}) { initUI(); }
+Hint::Hint(const QString& text) : PopoutDialog(text, {300, 200}) {
+    initUI();
+}
 
 void Hint::initUI() {
     pushButton = make_button(QStringLiteral("确定"), "pushButton");
@@ -74,9 +76,13 @@ void Hint::initUI() {
     connect(pushButton, &QPushButton::clicked, this, &Hint::Ok);
 }
 
-void Hint::Ok() { done(1); }
+void Hint::Ok() {
+    done(1);
+}
 
-CloseWindow::CloseWindow(const QString& text) : PopoutDialog(text, {300, 200}) { initUI(); }
+CloseWindow::CloseWindow(const QString& text) : PopoutDialog(text, {300, 200}) {
+    initUI();
+}
 
 void CloseWindow::initUI() {
     pushButton = make_button(QStringLiteral("确定"), "pushButton");
@@ -87,11 +93,14 @@ void CloseWindow::initUI() {
     connect(pushButton_2, &QPushButton::clicked, this, &CloseWindow::Cancel);
 }
 
-void CloseWindow::Ok() { done(1); }
-void CloseWindow::Cancel() { done(0); }
+void CloseWindow::Ok() {
+    done(1);
+}
+void CloseWindow::Cancel() {
+    done(0);
+}
 
-Calibrat::Calibrat()
-    : PopoutDialog(QStringLiteral("进行校准须将机械臂放置校准位置"), {360, 220}) {
+Calibrat::Calibrat() : PopoutDialog(QStringLiteral("进行校准须将机械臂放置校准位置"), {360, 220}) {
     initUI();
 }
 
@@ -104,8 +113,12 @@ void Calibrat::initUI() {
     connect(pushButton_3, &QPushButton::clicked, this, &Calibrat::cancel);
 }
 
-void Calibrat::ok() { done(1); }
-void Calibrat::cancel() { done(0); }
+void Calibrat::ok() {
+    done(1);
+}
+void Calibrat::cancel() {
+    done(0);
+}
 
 int run_message_dialog(MessageKind kind, const QString& text) {
     switch (kind) {
@@ -119,4 +132,6 @@ int run_message_dialog(MessageKind kind, const QString& text) {
     return 0;
 }
 
-void install_dialog_presenter() { set_message_presenter(run_message_dialog); }
+void install_dialog_presenter() {
+    set_message_presenter(run_message_dialog);
+}

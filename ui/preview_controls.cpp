@@ -25,16 +25,15 @@ namespace {
 // The line that comes next: the upper line's glyphs, or the lower line's.
 std::vector<int> next_line_ids(const std::vector<int>& chosen, bool upper, int upper_length) {
     const auto split =
-        chosen.begin() + std::clamp<std::ptrdiff_t>(upper_length, 0,
-                                                    static_cast<std::ptrdiff_t>(chosen.size()));
+        chosen.begin() +
+        std::clamp<std::ptrdiff_t>(upper_length, 0, static_cast<std::ptrdiff_t>(chosen.size()));
     return upper ? std::vector<int>(chosen.begin(), split) : std::vector<int>(split, chosen.end());
 }
 
 // The character a glyph writes: a typed character is its own code point; a
 // built-in glyph is the character it stands for in the couplet table.
 QString character_of(int glyph) {
-    if (!is_builtin_glyph(glyph))
-    {
+    if (!is_builtin_glyph(glyph)) {
         const char32_t code = static_cast<char32_t>(glyph);
         return glyph > 0 && QChar::isPrint(code) ? QString::fromUcs4(&code, 1) : QString();
     }
@@ -145,7 +144,8 @@ void MainWindow::continue_after_stall() {
             return;
         }
         const StallPoint point = *stall;
-        const QString name = point.text.isEmpty() ? QString() : QStringLiteral("“%1”").arg(point.text);
+        const QString name =
+            point.text.isEmpty() ? QString() : QStringLiteral("“%1”").arg(point.text);
         if (!ask_question(QStringLiteral("%1在第%2字%3处中断，从中断处继续？")
                               .arg(point.line_name)
                               .arg(point.character + 1)

@@ -155,8 +155,8 @@ std::optional<double> WritingView::remaining_seconds() const {
 }
 
 QString WritingView::character_label(int index) const {
-    const QString text = index >= 0 && index < line_.characters.size() ? line_.characters[index]
-                                                                       : QString();
+    const QString text =
+        index >= 0 && index < line_.characters.size() ? line_.characters[index] : QString();
     return text.isEmpty() ? QString() : QStringLiteral("“%1”").arg(text);
 }
 

@@ -10,7 +10,8 @@
 
 std::vector<int> next_line_of(const std::vector<int>& chosen, bool upper_line, int upper_length) {
     const auto split =
-        chosen.begin() + std::min<size_t>(chosen.size(), static_cast<size_t>(std::max(0, upper_length)));
+        chosen.begin() +
+        std::min<size_t>(chosen.size(), static_cast<size_t>(std::max(0, upper_length)));
     if (upper_line)
         return {chosen.begin(), split};
     return {split, chosen.end()};

@@ -28,7 +28,8 @@ int kind(WriteStep step) {
 std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& g) {
     // After the dip the brush stands 50 toward the near side and 31 higher.
     const std::array<double, 3> after_dip{g.ink_stone[0], g.ink_stone[1] - 50, g.ink_stone[2] + 31};
-    const double dip = length(g.zero, g.ink_stone) + std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
+    const double dip =
+        length(g.zero, g.ink_stone) + std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
     std::vector<CharacterWork> work;
     for (const CharacterInk& character : line.characters) {
         CharacterWork w;

@@ -30,14 +30,15 @@ LinePicture::LinePicture(LineInk line, QSize logical_size, qreal pixel_ratio,
     const double width = logical_size.width() * pixel_ratio - 2 * margin_px * pixel_ratio;
     const double height = logical_size.height() * pixel_ratio - 2 * margin_px * pixel_ratio;
     const QRectF& paper = line_.paper;
-    const double scale = std::max(
-        0.0, std::min(width / std::max(paper.width(), 1.0), height / std::max(paper.height(), 1.0)));
+    const double scale = std::max(0.0, std::min(width / std::max(paper.width(), 1.0),
+                                                height / std::max(paper.height(), 1.0)));
     const double strip_w = paper.width() * scale, strip_h = paper.height() * scale;
     const double left = (logical_size.width() * pixel_ratio - strip_w) / 2;
     const double top = (logical_size.height() * pixel_ratio - strip_h) / 2;
     strip_px_ = QRectF(left, top, strip_w, strip_h);
     // Writer's view: column grows toward -x, row toward +y (the near side).
-    view_ = QTransform(-scale, 0, 0, scale, left + paper.right() * scale, top - paper.top() * scale);
+    view_ =
+        QTransform(-scale, 0, 0, scale, left + paper.right() * scale, top - paper.top() * scale);
 
     for (const CharacterInk& character : line_.characters) {
         first_stroke_.push_back(static_cast<int>(shapes_.size()));

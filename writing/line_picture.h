@@ -81,9 +81,9 @@ private:
     PreviewColours colours_;
     QTransform view_;
     QRectF strip_px_;
-    std::vector<StrokeShape> shapes_;  // every stroke of the line, flat
-    std::vector<int> first_stroke_;    // flat index of each character's first stroke
-    QImage base_; // background, paper, pale strokes and those written in ink
+    std::vector<StrokeShape> shapes_; // every stroke of the line, flat
+    std::vector<int> first_stroke_;   // flat index of each character's first stroke
+    QImage base_;                     // background, paper, pale strokes and those written in ink
     int inked_ = 0;
     LineProgress progress_;
 };

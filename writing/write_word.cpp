@@ -68,7 +68,9 @@ bool WriteWord::table_wait(const std::function<bool(const MotionStops&)>& wait) 
 
 bool WriteWord::write_character_at(int index, int glyph_id) {
     const MotionStops stops = motion_stops();
-    const auto step_begins = [&](WriteStep step) { emit step_begun(index, static_cast<int>(step)); };
+    const auto step_begins = [&](WriteStep step) {
+        emit step_begun(index, static_cast<int>(step));
+    };
     step_begins(WriteStep::dip);
     if (!table_wait(wait_sliding_table_zero) || stop_requested())
         return false;

@@ -35,8 +35,8 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <stdexcept>

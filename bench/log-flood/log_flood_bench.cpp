@@ -68,7 +68,8 @@ QByteArray mixed(int size, QRandomGenerator& random) {
     struct Kind {
         int function, control, needs;
     };
-    const Kind kinds[] = {{10, 80, 37}, {2, 2, 9}, {131, 2, 11}, {190, 2, 10}, {125, 3, 7}, {2, 3, 7}};
+    const Kind kinds[] = {{10, 80, 37}, {2, 2, 9},   {131, 2, 11},
+                          {190, 2, 10}, {125, 3, 7}, {2, 3, 7}};
     QByteArray out;
     for (int i = 0; out.size() < size; ++i) {
         const Kind& kind = kinds[i % 6];

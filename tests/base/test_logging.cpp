@@ -81,7 +81,8 @@ void TestLogging::floods_are_summarised_by_kind_data() {
     QTest::addColumn<QStringList>("written");
     QTest::newRow("identical burst, summarised at close")
         << stream(0, 1, 1000, {"frame too short"})
-        << QStringList{"57: frame too short", "57: repeated 999 times in under 1 s: frame too short"};
+        << QStringList{"57: frame too short",
+                       "57: repeated 999 times in under 1 s: frame too short"};
     // Sizes that alternate are one kind: the summary gives their range.
     QTest::newRow("alternating sizes")
         << stream(0, 10, 700, {short6, short7})
@@ -104,7 +105,9 @@ void TestLogging::floods_are_summarised_by_kind_data() {
         << QStringList{"57: a", "90: a", "57: repeated 2 times in under 1 s: a",
                        "90: repeated 2 times in under 1 s: a"};
     QTest::newRow("unchanged numbers kept, long numbers ranged by value")
-        << std::vector<Seen>{{0, 1, "at 009 of 12"}, {1, 1, "at 10 of 12"}, {2, 1, "at 9 of 12"},
+        << std::vector<Seen>{{0, 1, "at 009 of 12"},
+                             {1, 1, "at 10 of 12"},
+                             {2, 1, "at 9 of 12"},
                              {3, 1, "at 123456789012345678901 of 12"}}
         << QStringList{"1: at 009 of 12", "1: repeated 3 times in under 1 s: at 9\u2013"
                                           "123456789012345678901 of 12"};
@@ -113,8 +116,8 @@ void TestLogging::floods_are_summarised_by_kind_data() {
         << std::vector<Seen>{{0, 1, "a"}, {100, 1, "a"}, {20000, 1, "a"}, {20100, 1, "a"}}
         << QStringList{"1: a", "1: repeated 1 times in under 1 s: a", "1: a",
                        "1: repeated 1 times in under 1 s: a"};
-    QTest::newRow("one record, nothing to summarise") << std::vector<Seen>{{0, 1, "a"}}
-                                                      << QStringList{"1: a"};
+    QTest::newRow("one record, nothing to summarise")
+        << std::vector<Seen>{{0, 1, "a"}} << QStringList{"1: a"};
 }
 
 void TestLogging::floods_are_summarised_by_kind() {
@@ -162,8 +165,8 @@ void TestLogging::records_are_printable_lines_data() {
     QTest::newRow("NUL keeps the rest") << QString::fromUtf8("a\0b", 3) << "a\\x00b";
     QTest::newRow("escape sequence") << "\x1B[2J\x1B]0;title\x07"
                                      << "\\x1B[2J\\x1B]0;title\\x07";
-    QTest::newRow("tab, DEL and C1") << QString("a\tb\x7F") + QChar(0x85) + QChar(0x9B)
-                                     << "a\\tb\\x7F\\u0085\\u009B";
+    QTest::newRow("tab, DEL and C1")
+        << QString("a\tb\x7F") + QChar(0x85) + QChar(0x9B) << "a\\tb\\x7F\\u0085\\u009B";
     QTest::newRow("line and paragraph separators")
         << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) << "a\\u2028b\\u2029";
     QTest::newRow("bidirectional override") << QString("a") + QChar(0x202E) + "txt.exe"
@@ -205,7 +208,8 @@ void TestLogging::peer_text_is_quoted_within_a_bound_data() {
     QTest::newRow("cut") << "0123456789abc" << 10 << "0123456789\u2026(3 more bytes)";
     // 连 is three bytes in UTF-8: it is not split.
     QTest::newRow("cut before a wide character")
-        << QString::fromUtf8("abcdefghi连接") << 10 << QString::fromUtf8("abcdefghi\u2026(6 more bytes)");
+        << QString::fromUtf8("abcdefghi连接") << 10
+        << QString::fromUtf8("abcdefghi\u2026(6 more bytes)");
     QTest::newRow("cut before a surrogate pair")
         << QString::fromUtf8("abcdefg\xF0\x9F\x98\x80z") << 10
         << QString::fromUtf8("abcdefg\u2026(5 more bytes)");
@@ -231,7 +235,9 @@ void TestLogging::files_rotate_past_their_size() {
     install_log_files({"test.log", "error.log"}, limit);
     // Records of different kinds (their letters differ), so that each is written.
     for (int i = 0; i < 60; ++i)
-        log_info(QStringLiteral("record %1 %2").arg(i).arg(QString(QChar('a' + i % 26)).repeated(100 + i)));
+        log_info(QStringLiteral("record %1 %2")
+                     .arg(i)
+                     .arg(QString(QChar('a' + i % 26)).repeated(100 + i)));
     uninstall_log_files();
     for (const QString name : {"test.log", "error.log"}) {
         const QByteArray current = read_bytes(name), older = read_bytes(name + ".1");

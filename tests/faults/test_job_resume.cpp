@@ -87,7 +87,8 @@ void TestJobResume::continue_after_a_stall() {
     QFETCH(int, signal);
     QFETCH(bool, from_menu);
     QTemporaryDir sheets;
-    const QString first_sheet = sheets.filePath("first.png"), second_sheet = sheets.filePath("second.png");
+    const QString first_sheet = sheets.filePath("first.png"),
+                  second_sheet = sheets.filePath("second.png");
     JobWindow w(slow_arm + QStringList{"--sheet", first_sheet});
     QVERIFY(w.connect_arm());
     QAction* go_on = w.window->continue_action();
@@ -98,7 +99,8 @@ void TestJobResume::continue_after_a_stall() {
     // The fault comes while the third character's path is being drawn.
     QVERIFY(wait_until(
         [&] {
-            return view.current_character() == stall_at && view.current_step() == WriteStep::writing &&
+            return view.current_character() == stall_at &&
+                   view.current_step() == WriteStep::writing &&
                    path_frames(w.sim.frame_hex()).size() >= 3 * (stall_at + 1);
         },
         60000));
@@ -144,8 +146,8 @@ void TestJobResume::continue_after_a_stall() {
     // Started as from rest (the enable cycle), the table sent home, then the
     // frames of a whole line from the third character on.
     const QStringList received = second.frame_hex();
-    const QStringList prelude = frame_story::story(received.mid(0, received.size() -
-                                                                       from_character(received, 0).size()));
+    const QStringList prelude =
+        frame_story::story(received.mid(0, received.size() - from_character(received, 0).size()));
     QVERIFY2(prelude.contains("table enable 0") && prelude.contains("table enable 1") &&
                  prelude.contains("table zero") && prelude.contains("zero"),
              qPrintable(prelude.join(" | ")));

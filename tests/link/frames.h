@@ -38,7 +38,9 @@ inline QByteArray status_report(double x, double y, double z, int reuse = 0, int
     return frame(body);
 }
 
-inline QByteArray version_reply(int code) { return frame({2, 2, 0, code >> 8, code & 0xFF}); }
+inline QByteArray version_reply(int code) {
+    return frame({2, 2, 0, code >> 8, code & 0xFF});
+}
 
 inline QByteArray devices_reply(int status, int a, int b, int c) {
     return frame({131, 2, status, 0, a, b, c});
@@ -48,8 +50,12 @@ inline QByteArray peripheral_reply(int peripheral, int item, int value) {
     return frame({190, 2, 0, peripheral, item, value});
 }
 
-inline QByteArray calibration_reply(int result) { return frame({125, 3, result}); }
+inline QByteArray calibration_reply(int result) {
+    return frame({125, 3, result});
+}
 
-inline QByteArray firmware_ack(int status) { return frame({2, 3, status}); }
+inline QByteArray firmware_ack(int status) {
+    return frame({2, 3, status});
+}
 
 } // namespace test_frames

@@ -162,7 +162,8 @@ void TestFrameAssembler::every_cut_frame_keeps_the_frame_after_it_data() {
     status[14] = 0x55; // z 85.30
     status[15] = 0x1E;
     const QByteArray kinds[] = {frame_of(status), hex(version_reply),
-                                frame_of({131, 2, 0, 0, 136, 0, 0}), frame_of({190, 2, 0, 136, 5, 1})};
+                                frame_of({131, 2, 0, 0, 136, 0, 0}),
+                                frame_of({190, 2, 0, 136, 5, 1})};
     const QByteArray next[] = {hex(version_reply), frame_of(status)};
     for (const QByteArray& whole : kinds) {
         for (int lost = 0; lost < whole.size(); ++lost) {

@@ -3,10 +3,10 @@
 // the return to zero, the sliding-table queries, and every wait ending on
 // cancellation, a lost link or the caller's bound with its flags lowered.
 #include "base/logging.h"
+#include "frames.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
 #include "link/motion_waits.h"
-#include "frames.h"
 #include "sim_link.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
@@ -373,8 +373,8 @@ void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command_d
     QTest::addColumn<QVector<double>>("offset");
     // A fast arm, or a sending thread held up after the write: the first report
     // the receiver handles after the command already shows the arm moving.
-    QTest::newRow("lift of 20, 8 up already") << QVector<double>{10, -200, 88}
-                                              << QVector<double>{0, 0, 20};
+    QTest::newRow("lift of 20, 8 up already")
+        << QVector<double>{10, -200, 88} << QVector<double>{0, 0, 20};
     QTest::newRow("0 -25 11, a third of the way")
         << QVector<double>{10, -208.33, 83.67} << QVector<double>{0, -25, 11};
     // An arm that reports first where it stood still serves.
@@ -399,9 +399,8 @@ void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command()
     s.link_lost = &receiver.stop_request();
     s.deadline = QDeadlineTimer(3000);
     const std::array<double, 3> by{offset[0], offset[1], offset[2]};
-    std::future<bool> arrived = std::async(std::launch::async, [&s, by] {
-        return relative_movement(by[0], by[1], by[2], s);
-    });
+    std::future<bool> arrived = std::async(
+        std::launch::async, [&s, by] { return relative_movement(by[0], by[1], by[2], s); });
     // The command (a 31-byte point movement) comes; the arm reports on its way, then there.
     QCOMPARE(peer.read(2000, 31).size(), 31);
     peer.write(test_frames::status_report(on_the_way[0], on_the_way[1], on_the_way[2]));

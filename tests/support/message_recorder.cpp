@@ -6,10 +6,13 @@ using namespace std::chrono_literals;
 
 MessageRecorder::MessageRecorder() {
     clock.start();
-    set_message_presenter([this](MessageKind kind, const QString& text) { return present(kind, text); });
+    set_message_presenter(
+        [this](MessageKind kind, const QString& text) { return present(kind, text); });
 }
 
-MessageRecorder::~MessageRecorder() { set_message_presenter({}); }
+MessageRecorder::~MessageRecorder() {
+    set_message_presenter({});
+}
 
 void MessageRecorder::queue_answers(std::vector<int> next) {
     QMutexLocker lock(&mutex);

@@ -53,7 +53,9 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     QVERIFY(w.window->writing_job());
     QCOMPARE(w.window->writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
     QVERIFY(wait_until(
-        [&] { return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始"); },
+        [&] {
+            return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始");
+        },
         120000));
     QTest::qWait(50);
     const int strokes = int(brush_test_depths().size());
@@ -74,7 +76,8 @@ void TestBrushControls::brush_test_writes_the_pattern() {
 void TestBrushControls::curve_refused_at_start_data() {
     QTest::addColumn<QByteArray>("points");
     QTest::addColumn<QString>("message"); // empty: taken, no message
-    const QString refused = QStringLiteral("settings.ini 中 [brush] 的画笔曲线不可用：%1。已改用默认画笔。");
+    const QString refused =
+        QStringLiteral("settings.ini 中 [brush] 的画笔曲线不可用：%1。已改用默认画笔。");
     QTest::newRow("measured, taken") << QByteArray("1 1.6, 2 2.8, 3 4, 8 9.9") << QString();
     QTest::newRow("none, the default") << QByteArray("") << QString();
     QTest::newRow("width falling")

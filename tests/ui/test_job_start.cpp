@@ -226,10 +226,18 @@ void TestJobStart::line_refused_before_anything_moves_data() {
     QTest::addColumn<QString>("ink_typed"); // empty: not typed
     QTest::addColumn<QString>("message");
     // The sixth character of a seven-character line lies at 1250.
-    QTest::newRow("spacing 250") << "250" << "" << "滑动台范围在0-1200";
-    QTest::newRow("spacing no number") << "abc" << "" << "滑动台距离须为数字";
-    QTest::newRow("ink stone of two numbers") << "150" << "-7.39 -237.91" << "砚台位置须为三个数：x y z";
-    QTest::newRow("ink stone with a word") << "150" << "-7.39 y 91" << "砚台位置须为三个数：x y z";
+    QTest::newRow("spacing 250") << "250"
+                                 << ""
+                                 << "滑动台范围在0-1200";
+    QTest::newRow("spacing no number") << "abc"
+                                       << ""
+                                       << "滑动台距离须为数字";
+    QTest::newRow("ink stone of two numbers") << "150"
+                                              << "-7.39 -237.91"
+                                              << "砚台位置须为三个数：x y z";
+    QTest::newRow("ink stone with a word") << "150"
+                                           << "-7.39 y 91"
+                                           << "砚台位置须为三个数：x y z";
 }
 
 void TestJobStart::line_refused_before_anything_moves() {
@@ -261,16 +269,19 @@ void TestJobStart::line_warnings_confirmed_or_cancelled_data() {
     QTest::addColumn<QString>("ink_move"); // the job's first move when it starts
     const QString air = "下降高度144.00不低于零点高度144，笔将悬空写字，确定开始吗?";
     const QString paper = "砚台位置0 -350 90在纸面上方，确定开始吗?";
-    QTest::newRow("down height at zero, cancelled") << "144.00" << "" << air << 0 << "";
-    QTest::newRow("down height at zero, confirmed")
-        << "144.00" << "" << air << 1 << "to -7.39 -237.91 91.22";
-    QTest::newRow("ink stone typed over the paper, cancelled")
-        << "85.30" << "0 -350 90" << paper << 0 << "";
+    QTest::newRow("down height at zero, cancelled") << "144.00"
+                                                    << "" << air << 0 << "";
+    QTest::newRow("down height at zero, confirmed") << "144.00"
+                                                    << "" << air << 1 << "to -7.39 -237.91 91.22";
+    QTest::newRow("ink stone typed over the paper, cancelled") << "85.30"
+                                                               << "0 -350 90" << paper << 0 << "";
     QTest::newRow("ink stone typed over the paper, confirmed")
-        << "85.30" << "0  -350 90" << paper << 1 << "to 0 -350 90";
+        << "85.30"
+        << "0  -350 90" << paper << 1 << "to 0 -350 90";
     // A typed position beside the paper is taken over without a question.
-    QTest::newRow("ink stone typed beside the paper")
-        << "85.30" << " -7.4 -238 91 " << "" << 1 << "to -7.4 -238 91";
+    QTest::newRow("ink stone typed beside the paper") << "85.30"
+                                                      << " -7.4 -238 91 "
+                                                      << "" << 1 << "to -7.4 -238 91";
 }
 
 void TestJobStart::line_warnings_confirmed_or_cancelled() {

@@ -92,13 +92,12 @@ void TestJogControls::target_within_reach_data() {
     const Position zero{0, -247, 144};
     QTest::newRow("x +10 from zero") << zero << 0 << 10.0 << true << Position{10, -247, 144};
     QTest::newRow("z -0.1 from zero") << zero << 2 << -0.1 << true << Position{0, -247, 143.9};
-    QTest::newRow("onto the bound") << Position{290, -247, 144} << 0 << 10.0 << true
-                                    << Position{300, -247, 144};
+    QTest::newRow("onto the bound")
+        << Position{290, -247, 144} << 0 << 10.0 << true << Position{300, -247, 144};
     QTest::newRow("past x") << Position{295, -247, 144} << 0 << 10.0 << false << Position{};
-    QTest::newRow("past y toward the base") << Position{0, -0.5, 144} << 1 << 1.0 << false
-                                            << Position{};
-    QTest::newRow("below the table") << Position{0, -247, 0.05} << 2 << -0.1 << false
-                                     << Position{};
+    QTest::newRow("past y toward the base")
+        << Position{0, -0.5, 144} << 1 << 1.0 << false << Position{};
+    QTest::newRow("below the table") << Position{0, -247, 0.05} << 2 << -0.1 << false << Position{};
 }
 
 void TestJogControls::target_within_reach() {
@@ -141,9 +140,12 @@ void TestJogControls::jogs_move_by_the_step_and_teach() {
 void TestJogControls::refused_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("link down") << "link down" << "请先连接机械臂";
-    QTest::newRow("task in progress") << "task" << "正在执行任务中";
-    QTest::newRow("beyond the reach") << "near the top" << "超出机械臂范围";
+    QTest::newRow("link down") << "link down"
+                               << "请先连接机械臂";
+    QTest::newRow("task in progress") << "task"
+                                      << "正在执行任务中";
+    QTest::newRow("beyond the reach") << "near the top"
+                                      << "超出机械臂范围";
 }
 
 void TestJogControls::refused() {

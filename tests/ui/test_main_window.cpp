@@ -11,10 +11,10 @@
 #include "ui/popout.h"
 #include "ui/version_title.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -481,8 +481,7 @@ double luminance(QColor c) {
     const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 double contrast(QColor a, QColor b) {
@@ -551,7 +550,8 @@ void TestMainWindow::couplet_buttons_readable() {
 }
 
 void TestMainWindow::long_port_names_shown_whole() {
-    const QString long_path = "/tmp/rozo-test/a/rather/long/folder/for/the/arm/simulator/armsim-port";
+    const QString long_path =
+        "/tmp/rozo-test/a/rather/long/folder/for/the/arm/simulator/armsim-port";
     make_window({long_path, "COM1"});
     window->show();
     window->pushButton_15->click();

@@ -106,7 +106,9 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     const auto row_of = [&](double paper_y) {
         return qRound(picture.paper_to_pixels().map(QPointF(0, paper_y)).y());
     };
-    const auto band = [&](int i) { return std::pair{row_of(-430 + 150 * i), row_of(-290 + 150 * i)}; };
+    const auto band = [&](int i) {
+        return std::pair{row_of(-430 + 150 * i), row_of(-290 + 150 * i)};
+    };
     // The sheet's strip starts 20 units (40 pixels) in; its far edge and its right
     // edge lie at -440 and 80 unless ink grew them: find the shift that fits best.
     const QPointF corner = picture.paper_to_pixels().map(QPointF(80, -440));
@@ -156,8 +158,9 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
               i + 1, own, other, covered);
         // The brush curve's widths and the simulator's brush may differ: the shapes
         // must lie on each other, and far better than on any other character.
-        QVERIFY2(own >= 0.45 && covered >= 0.9,
-                 qPrintable(QStringLiteral("character %1: %2, %3").arg(i + 1).arg(own).arg(covered)));
+        QVERIFY2(
+            own >= 0.45 && covered >= 0.9,
+            qPrintable(QStringLiteral("character %1: %2, %3").arg(i + 1).arg(own).arg(covered)));
         QVERIFY2(own >= 2 * other, qPrintable(QStringLiteral("character %1").arg(i + 1)));
     }
 }

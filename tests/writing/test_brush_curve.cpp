@@ -95,16 +95,15 @@ void TestBrushCurve::setting_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<Points>("points"); // empty: refused
     QTest::addColumn<QString>("reason");
-    QTest::newRow("none: the default") << QStringList{} << BrushCurve::default_curve().points()
-                                       << "";
+    QTest::newRow("none: the default")
+        << QStringList{} << BrushCurve::default_curve().points() << "";
     QTest::newRow("empty value: the default")
         << QStringList{QString()} << BrushCurve::default_curve().points() << "";
     QTest::newRow("measured") << QStringList{"1 1.5", " 3  4.2", "6 7.9 "}
                               << Points{{1, 1.5}, {3, 4.2}, {6, 7.9}} << "";
     QTest::newRow("width falling")
         << QStringList{"1 2", "2 3", "3 2.5"} << Points{} << "第3点的宽度2.5不大于前一点的3";
-    QTest::newRow("width standing")
-        << QStringList{"1 2", "2 2"} << Points{} << "宽度须随深度增加";
+    QTest::newRow("width standing") << QStringList{"1 2", "2 2"} << Points{} << "宽度须随深度增加";
     QTest::newRow("depth back") << QStringList{"2 2", "1 3"} << Points{} << "深度须逐点增加";
     QTest::newRow("one number") << QStringList{"1 2", "3"} << Points{} << "第2点“3”";
     QTest::newRow("three numbers") << QStringList{"1 2 3"} << Points{} << "两个数";

@@ -22,17 +22,33 @@ void TestLineChecks::refusals_data() {
     QTest::addColumn<QString>("down_height");
     QTest::addColumn<QString>("refusal"); // empty: the line may start
     const QString range = QStringLiteral("滑动台范围在0-1200");
-    QTest::newRow("7 at 200 end at 1200") << 7 << "200" << "85.30" << "";
-    QTest::newRow("7 at 201 pass 1200") << 7 << "201" << "85.30" << range;
-    QTest::newRow("7 at 250, the sixth already") << 7 << "250" << "85.30" << range;
+    QTest::newRow("7 at 200 end at 1200") << 7 << "200"
+                                          << "85.30"
+                                          << "";
+    QTest::newRow("7 at 201 pass 1200") << 7 << "201"
+                                        << "85.30" << range;
+    QTest::newRow("7 at 250, the sixth already") << 7 << "250"
+                                                 << "85.30" << range;
     // The same spacing for a six-character line ends at 1200.
-    QTest::newRow("6 at 240") << 6 << "240" << "85.30" << "";
-    QTest::newRow("7 at 240") << 7 << "240" << "85.30" << range;
-    QTest::newRow("one character at any spacing") << 1 << "5000" << "85.30" << "";
-    QTest::newRow("negative spacing") << 7 << "-1" << "85.30" << range;
-    QTest::newRow("spacing no number") << 7 << "abc" << "85.30" << "滑动台距离须为数字";
-    QTest::newRow("spacing empty") << 7 << "" << "85.30" << "滑动台距离须为数字";
-    QTest::newRow("down height no number") << 7 << "150" << "8x" << "下降高度须为数字";
+    QTest::newRow("6 at 240") << 6 << "240"
+                              << "85.30"
+                              << "";
+    QTest::newRow("7 at 240") << 7 << "240"
+                              << "85.30" << range;
+    QTest::newRow("one character at any spacing") << 1 << "5000"
+                                                  << "85.30"
+                                                  << "";
+    QTest::newRow("negative spacing") << 7 << "-1"
+                                      << "85.30" << range;
+    QTest::newRow("spacing no number") << 7 << "abc"
+                                       << "85.30"
+                                       << "滑动台距离须为数字";
+    QTest::newRow("spacing empty") << 7 << ""
+                                   << "85.30"
+                                   << "滑动台距离须为数字";
+    QTest::newRow("down height no number") << 7 << "150"
+                                           << "8x"
+                                           << "下降高度须为数字";
 }
 
 void TestLineChecks::refusals() {

@@ -52,8 +52,7 @@ void TestLineEstimate::work_of_a_character() {
     const double between = 20 + std::hypot(30.0, 30.0) + 20;
     QVERIFY(qFuzzyCompare(w.path_length, approach + 30 + between + 30));
     // After writing: up 20 and from (15, -315, 102) to zero.
-    QVERIFY(qFuzzyCompare(w.after_length,
-                          20 + std::sqrt(15.0 * 15 + 68.0 * 68 + 42.0 * 42)));
+    QVERIFY(qFuzzyCompare(w.after_length, 20 + std::sqrt(15.0 * 15 + 68.0 * 68 + 42.0 * 42)));
 }
 
 void TestLineEstimate::nominal_before_anything_is_measured() {

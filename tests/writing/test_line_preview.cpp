@@ -22,7 +22,8 @@ std::optional<QPointF> centre_of(const QImage& image, const QColor& colour) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) < 12) {
+                    std::abs(c.blue() - colour.blue()) <
+                12) {
                 sx += x, sy += y, ++n;
             }
         }
@@ -33,7 +34,8 @@ std::optional<QPointF> centre_of(const QImage& image, const QColor& colour) {
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue()) < 12;
+               std::abs(a.blue() - b.blue()) <
+           12;
 }
 
 const QSize frame_size(459, 410);
@@ -105,8 +107,8 @@ void TestLinePreview::stroke_colours() {
     QFETCH(bool, writing);
     QFETCH(QString, expected);
     const QString three = dot(30, 100) + dot(75, 60) + dot(120, 20);
-    const LineInk ink = line_ink({three, three}, QStringLiteral("85.30"), 150,
-                                 BrushCurve::default_curve());
+    const LineInk ink =
+        line_ink({three, three}, QStringLiteral("85.30"), 150, BrushCurve::default_curve());
     LinePicture picture(ink, frame_size);
     picture.set_progress({character, confirmed, writing});
     const QImage image = picture.image();
@@ -114,11 +116,15 @@ void TestLinePreview::stroke_colours() {
     int stroke = 0;
     for (const CharacterInk& c : ink.characters)
         for (const StrokeInk& s : c.strokes) {
-            const QPointF at = picture.paper_to_pixels().map(QPointF(s.pieces[0].x0, s.pieces[0].y0));
+            const QPointF at =
+                picture.paper_to_pixels().map(QPointF(s.pieces[0].x0, s.pieces[0].y0));
             const QColor seen = image.pixelColor(at.toPoint());
             const QChar want = expected[stroke];
-            const QColor wanted = want == 'i' ? colours.ink : want == 'c' ? colours.current : colours.pale;
-            QVERIFY2(near(seen, wanted), qPrintable(QStringLiteral("stroke %1: %2").arg(stroke).arg(seen.name())));
+            const QColor wanted = want == 'i'   ? colours.ink
+                                  : want == 'c' ? colours.current
+                                                : colours.pale;
+            QVERIFY2(near(seen, wanted),
+                     qPrintable(QStringLiteral("stroke %1: %2").arg(stroke).arg(seen.name())));
             ++stroke;
         }
 }
@@ -157,7 +163,8 @@ void TestLinePreview::brush_width() {
         const QColor c = image.pixelColor(qRound(middle.x()), y);
         // Coverage from the mix of paper and ink.
         if (c.red() <= colours.paper.red())
-            inked += double(colours.paper.red() - c.red()) / (colours.paper.red() - colours.ink.red());
+            inked +=
+                double(colours.paper.red() - c.red()) / (colours.paper.red() - colours.ink.red());
     }
     QVERIFY2(std::abs(inked / scale - width) < 1.0 / scale + 0.05 * width,
              qPrintable(QStringLiteral("%1 units wide").arg(inked / scale)));
@@ -166,8 +173,8 @@ void TestLinePreview::brush_width() {
 // As sending does: a stroke that does not parse, and every one after it, stay out.
 void TestLinePreview::a_stroke_that_fails_ends_the_character() {
     const QString text = QStringLiteral("m 10 10\nl 20 20\nm 30 30 \nm 40 40\n");
-    const CharacterInk character = character_ink(text, QStringLiteral("85.30"),
-                                                 BrushCurve::default_curve());
+    const CharacterInk character =
+        character_ink(text, QStringLiteral("85.30"), BrushCurve::default_curve());
     QCOMPARE(character.strokes.size(), size_t(1));
     QVERIFY(character_ink(text, QStringLiteral("x"), BrushCurve::default_curve()).strokes.empty());
 }
@@ -176,8 +183,8 @@ void TestLinePreview::a_stroke_that_fails_ends_the_character() {
 // picture made at each step shows.
 void TestLinePreview::cached_picture_matches_a_fresh_one() {
     const QString two = QStringLiteral("m 20 20\nl 120 110\nm 20 110\nl 120 20 80\n");
-    const LineInk ink = line_ink({two, two, two}, QStringLiteral("85.30"), 150,
-                                 BrushCurve::default_curve());
+    const LineInk ink =
+        line_ink({two, two, two}, QStringLiteral("85.30"), 150, BrushCurve::default_curve());
     std::vector<LineProgress> steps;
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k <= 2; ++k)
@@ -190,16 +197,18 @@ void TestLinePreview::cached_picture_matches_a_fresh_one() {
         stepped.set_progress(p);
         LinePicture fresh(ink, frame_size);
         fresh.set_progress(p);
-        QVERIFY2(stepped.image() == fresh.image(),
-                 qPrintable(QStringLiteral("at character %1, %2 confirmed").arg(p.character).arg(p.confirmed)));
+        QVERIFY2(
+            stepped.image() == fresh.image(),
+            qPrintable(
+                QStringLiteral("at character %1, %2 confirmed").arg(p.character).arg(p.confirmed)));
     }
 }
 
 // At two device pixels per pixel the picture has twice the pixels and the ink
 // lies where the single-ratio picture has it, twice as far.
 void TestLinePreview::device_pixels() {
-    const LineInk ink = line_ink({dot(20, 120)}, QStringLiteral("85.30"), 150,
-                                 BrushCurve::default_curve());
+    const LineInk ink =
+        line_ink({dot(20, 120)}, QStringLiteral("85.30"), 150, BrushCurve::default_curve());
     LinePicture one(ink, frame_size, 1), two(ink, frame_size, 2);
     one.set_progress(LineProgress::done(1));
     two.set_progress(LineProgress::done(1));

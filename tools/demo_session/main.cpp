@@ -18,8 +18,8 @@
 #include "link/data_receive.h"
 #include "scripted_presenter.h"
 #include "software_update_session.h"
-#include "writing_session.h"
 #include "ui/main_window.h"
+#include "writing_session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,8 +109,8 @@ int main(int argc, char* argv[]) {
         wrote = connected && write_couplet(window, parser.value("couplet").toInt(),
                                            parser.value("lines").toInt(), shots);
     } else if (parser.isSet("upper")) {
-        wrote = connected && write_typed_couplet(window, parser.value("upper"),
-                                                 parser.value("lower"), shots);
+        wrote = connected &&
+                write_typed_couplet(window, parser.value("upper"), parser.value("lower"), shots);
     }
 
     if (parser.isSet("idle-seconds")) {

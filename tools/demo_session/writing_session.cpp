@@ -71,22 +71,22 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
         bool shot_taken = false;
         WaitStops stops;
         stops.deadline = QDeadlineTimer(line_bound);
-        const bool ended = poll_until(
-                               [&] {
-                                   estimates.watch(view, clock.elapsed() / 1000.0);
-                                   // The window mid-line: the fourth character half written.
-                                   if (!shot_taken && view.current_character() == 3 &&
-                                       view.current_step() == WriteStep::writing &&
-                                       view.confirmed_paths() >= 2) {
-                                       shot_taken = true;
-                                       save_shot(&window, shots,
-                                                 QStringLiteral("2%1-%2-line-writing")
-                                                     .arg(QChar('b' + 2 * line))
-                                                     .arg(names[line]));
-                                   }
-                                   return !line_running(window);
-                               },
-                               20ms, stops) == WaitEnd::done;
+        const bool ended =
+            poll_until(
+                [&] {
+                    estimates.watch(view, clock.elapsed() / 1000.0);
+                    // The window mid-line: the fourth character half written.
+                    if (!shot_taken && view.current_character() == 3 &&
+                        view.current_step() == WriteStep::writing && view.confirmed_paths() >= 2) {
+                        shot_taken = true;
+                        save_shot(&window, shots,
+                                  QStringLiteral("2%1-%2-line-writing")
+                                      .arg(QChar('b' + 2 * line))
+                                      .arg(names[line]));
+                    }
+                    return !line_running(window);
+                },
+                20ms, stops) == WaitEnd::done;
         const double took = clock.elapsed() / 1000.0;
         const double cpu = cpu_seconds() - cpu_before;
         const bool written = ended && window.pushButton_17->text() == QStringLiteral("开始");
@@ -107,8 +107,9 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
                        .arg(100.0 * (e.left - real) / real, 0, 'f', 1)
                 << Qt::endl;
         }
-        save_shot(&window, shots,
-                  QStringLiteral("2%1-%2-line-written").arg(QChar('c' + 2 * line)).arg(names[line]));
+        save_shot(
+            &window, shots,
+            QStringLiteral("2%1-%2-line-written").arg(QChar('c' + 2 * line)).arg(names[line]));
         if (!written)
             return false;
     }
@@ -187,9 +188,8 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
         return false;
     // Connecting again offers to go on; the scripted answer is yes.
     window.pushButton_16->click();
-    const bool ended =
-        poll_until([&] { return arm_state().next_flag && !line_running(window); }, 20ms, stops) ==
-        WaitEnd::done;
+    const bool ended = poll_until([&] { return arm_state().next_flag && !line_running(window); },
+                                  20ms, stops) == WaitEnd::done;
     out << "upper line " << (ended ? "finished" : "not finished") << " after the stall" << Qt::endl;
     save_shot(&window, shots, QStringLiteral("4b-continued"));
     if (arm_state().task_flag)
