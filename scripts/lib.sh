@@ -21,6 +21,7 @@ PACKAGES=(
     "curl:the download benchmark's reference"
     "npm:regenerating the glyph files in the data test"
     "fonts-wqy-zenhei:Chinese text in screenshots"
+    "clang-format:the formatting check"
 )
 
 # Packages whose absence only skips a test; a failed install says so and goes on.
