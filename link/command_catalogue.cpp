@@ -141,8 +141,9 @@ std::vector<int> path_end_packet() {
     return {3, fn::path, ctrl::motion, path_sub_end};
 }
 
-std::vector<int> sliding_table_enable_packet(int enable) {
-    return {5, fn::peripheral, ctrl::write, sliding_table_id, item::enable, enable};
+std::vector<int> sliding_table_enable_packet(TableEnable enable) {
+    return {
+        5, fn::peripheral, ctrl::write, sliding_table_id, item::enable, static_cast<int>(enable)};
 }
 
 std::optional<std::vector<int>> sliding_table_position_packet(const NumberValue& position) {
@@ -168,8 +169,8 @@ std::vector<int> sliding_table_check_position_packet() {
     return {4, fn::peripheral, ctrl::read, sliding_table_id, item::in_position};
 }
 
-std::vector<int> calibration_packet(int phase) {
-    return {3, fn::calibration, ctrl::write, phase};
+std::vector<int> calibration_packet(CalibrationPhase phase) {
+    return {3, fn::calibration, ctrl::write, static_cast<int>(phase)};
 }
 
 void get_enclosure() {
@@ -200,7 +201,7 @@ void single_path_end() {
     });
 }
 
-void sliding_table_enable(int enable) {
+void sliding_table_enable(TableEnable enable) {
     send_guarded([&] { return sliding_table_enable_packet(enable); });
 }
 
@@ -246,6 +247,6 @@ void send_pen_lift_height(int height) {
     send_guarded([&] { return pen_lift_packet(height); });
 }
 
-void send_calibration_phase(int phase) {
+void send_calibration_phase(CalibrationPhase phase) {
     send_guarded([&] { return calibration_packet(phase); });
 }

@@ -39,8 +39,11 @@ std::optional<std::vector<int>> path_start_packet(int sn,
 std::optional<std::vector<int>> path_points_packet(const std::vector<NumberValue>& middle_list);
 // Path end: 3, 70, 4, 3.
 std::vector<int> path_end_packet();
-// Sliding table enable (1) or disable (0).
-std::vector<int> sliding_table_enable_packet(int enable);
+// The sliding table's enable values: off, then on again, resets it before a line.
+enum class TableEnable { off = 0, on = 1 };
+
+// Sliding table enable or disable.
+std::vector<int> sliding_table_enable_packet(TableEnable enable);
 // Sliding table position; nothing when the value cannot be encoded.
 std::optional<std::vector<int>> sliding_table_position_packet(const NumberValue& position);
 // Sliding table speed 30.
@@ -51,8 +54,12 @@ std::vector<int> sliding_table_move_to_zero_packet();
 std::vector<int> sliding_table_zero_state_packet();
 // Sliding table in-position query (reply item 7).
 std::vector<int> sliding_table_check_position_packet();
-// Calibration phase 1 enter, 2 calibrate, 3 leave: 3, 125, 3, phase.
-std::vector<int> calibration_packet(int phase);
+// The calibration phases (function 125): the arm goes limp, calibrates, and
+// takes its stiffness back.
+enum class CalibrationPhase { enter = 1, calibrate = 2, leave = 3 };
+
+// Calibration phase: 3, 125, 3, phase.
+std::vector<int> calibration_packet(CalibrationPhase phase);
 
 // --- Senders ---
 
@@ -66,8 +73,8 @@ void single_path_start(int sn, const std::vector<NumberValue>& parm_list);
 void single_path_middle_point(const std::vector<NumberValue>& middle_list);
 // Ends the path; while the link is down it closes the port and sends nothing.
 void single_path_end();
-// Switches the sliding table off (0) or on (1); whatever the link state.
-void sliding_table_enable(int enable);
+// Switches the sliding table off or on; whatever the link state.
+void sliding_table_enable(TableEnable enable);
 // Positions the sliding table (0-1200, else the operator is told); only while the link
 // is up. A value that is no number tells the operator and closes the port.
 void set_sliding_table_position(const NumberValue& position);
@@ -82,4 +89,4 @@ void sliding_table_check_position();
 // Sends the pen-lift height; the caller has tested the link and the range.
 void send_pen_lift_height(int height);
 // Sends one calibration phase; the caller has tested the port.
-void send_calibration_phase(int phase);
+void send_calibration_phase(CalibrationPhase phase);

@@ -2,6 +2,7 @@
 
 #include "base/guarded.h"
 #include "link/arm_state.h"
+#include "link/command_catalogue.h"
 #include "link/number_field.h"
 #include "link/protocol_codes.h"
 
@@ -146,7 +147,7 @@ bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBounds
         break; // handled by deal_fbk
     case Inbound::calibration_reply:
         require_size(packet, *code);
-        if (state.calibration_ctr == 2) {
+        if (state.calibration_ctr == static_cast<int>(CalibrationPhase::calibrate)) {
             state.calibration_state = byte_at(packet, calibration_result);
             state.report_calibration(byte_at(packet, calibration_result));
         }

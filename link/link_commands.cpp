@@ -4,8 +4,8 @@
 #include "link/protocol_codes.h"
 #include "link/tx_packet.h"
 
-std::vector<int> link_command_packet(int state) {
-    return {3, function_id::link, control_byte::link, state};
+std::vector<int> link_command_packet(LinkState state) {
+    return {3, function_id::link, control_byte::link, static_cast<int>(state)};
 }
 
 std::vector<int> version_query_packet() {
@@ -20,7 +20,7 @@ bool link_up_or_close() {
     return false;
 }
 
-void set_control_signal(int actsig) {
+void set_control_signal(ControlSignal actsig) {
     if (link_up_or_close())
-        TxPacket({3, function_id::control_signal, control_byte::write, actsig});
+        TxPacket({3, function_id::control_signal, control_byte::write, static_cast<int>(actsig)});
 }

@@ -2,15 +2,23 @@
 
 #include <vector>
 
-// Link command: state 1 announces the connection, state 2 the disconnection.
-std::vector<int> link_command_packet(int state);
+// The link command's states (function 0): the connection announced, and its end.
+enum class LinkState { connect = 1, disconnect = 2 };
+
+// The link command of `state`.
+std::vector<int> link_command_packet(LinkState state);
 
 // The firmware version query; the arm answers with its version code.
 std::vector<int> version_query_packet();
 
-// Control signal 1 run, 2 pause, 3 resume, 4 stop, 5 finish. Sent only while
-// the link is up; otherwise an existing port is closed and nothing is sent.
-void set_control_signal(int actsig);
+// The control signals (function 65): run before the ink-stone movement and
+// before each character's strokes, pause and resume of a line, stop of a task
+// at its end, finish after each character, at the end and at disconnect.
+enum class ControlSignal { run = 1, pause = 2, resume = 3, stop = 4, finish = 5 };
+
+// Sends a control signal only while the link is up; otherwise an existing
+// port is closed and nothing is sent.
+void set_control_signal(ControlSignal actsig);
 
 // Closes the shared port when the link is not up; true when the link is up.
 // The commands that must not reach an arm that was never greeted use it.

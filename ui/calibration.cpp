@@ -31,9 +31,9 @@ void Calibration::run() {
         // only then. The record makes sure that only a reply handled after this
         // point ends the wait.
         state.calibration_state = -1;
-        state.calibration_ctr = 2;
+        state.calibration_ctr = static_cast<int>(CalibrationPhase::calibrate);
         const WaitRecordScope answer(state, WaitKind::calibration, &wakeup);
-        send_calibration_phase(2);
+        send_calibration_phase(CalibrationPhase::calibrate);
         WaitStops stops;
         stops.cancelled = &cancel_flag;
         stops.link_lost = link_lost;
@@ -48,6 +48,6 @@ void Calibration::run() {
             else if (result != -1)
                 result_box.show(QStringLiteral("校准失败"), QStringLiteral("提醒"));
         }
-        send_calibration_phase(3);
+        send_calibration_phase(CalibrationPhase::leave);
     });
 }

@@ -33,10 +33,10 @@ void MainWindow::calibration() {
         if (!ask_question(QStringLiteral("校准机械臂将失去刚度")))
             return;
         // Before phase 1, so that an answer to the entry is not taken for a result.
-        state.calibration_ctr = 1;
-        send_calibration_phase(1);
+        state.calibration_ctr = static_cast<int>(CalibrationPhase::enter);
+        send_calibration_phase(CalibrationPhase::enter);
         if (present_message(MessageKind::calibration, QString()) != 1) {
-            send_calibration_phase(3);
+            send_calibration_phase(CalibrationPhase::leave);
             return;
         }
         delete calibration_th; // the run before has ended

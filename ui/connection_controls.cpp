@@ -61,7 +61,7 @@ void MainWindow::open_connection() {
     state.ping_flag = false;
     datareceivethread->start_receiving();
     comboBox->setEnabled(false);
-    ping(1);
+    ping(LinkState::connect);
     get_version();
     pushButton_16->setText(QStringLiteral("断开连接"));
     btn = false;
@@ -79,9 +79,9 @@ void MainWindow::close_connection() {
     // The receiver stops first: the finish signal closes the port when the link
     // is down, and the receiver must not take that for a lost link.
     stop_receiver();
-    set_control_signal(5);
+    set_control_signal(ControlSignal::finish);
     state.task_flag = false;
-    ping(2);
+    ping(LinkState::disconnect);
     close_shared_port();
     datareceivethread->clear_buffer();
     comboBox->setEnabled(true);
@@ -94,10 +94,10 @@ void MainWindow::stop_receiver() {
     poll_until([&] { return !datareceivethread->isRunning(); }, 5ms);
 }
 
-void MainWindow::ping(int state) {
+void MainWindow::ping(LinkState state) {
     run_guarded([&] {
         if (TxPacket(link_command_packet(state)) == TxResult::sent)
-            arm_state().ping_flag = state == 1;
+            arm_state().ping_flag = state == LinkState::connect;
         else
             show_hint(QStringLiteral("连接机械臂失败"));
     });
@@ -137,7 +137,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             // Queued paths must not run on after the program: the task ends as on end.
             if (state.ping_flag)
                 end_task_on_quit();
-            ping(2);
+            ping(LinkState::disconnect);
             close_shared_port();
         }
     });

@@ -156,7 +156,7 @@ void MainWindow::startwrite() {
             }
             start_btn = false;
             pushButton_17->setText(QStringLiteral("开始"));
-            set_control_signal(2);
+            set_control_signal(ControlSignal::pause);
             writing_view->set_paused(true);
             return;
         }
@@ -196,9 +196,9 @@ void MainWindow::run_start_sequence() {
         return;
     }
     if (!state.task_flag || resuming) {
-        sliding_table_enable(0);
+        sliding_table_enable(TableEnable::off);
         pause_for(enable_cycle_pause);
-        sliding_table_enable(1);
+        sliding_table_enable(TableEnable::on);
     }
     start_btn = true;
     pushButton_17->setText(QStringLiteral("暂停"));
@@ -206,7 +206,7 @@ void MainWindow::run_start_sequence() {
     state.yuejie_flag = false;
     if (!resuming && state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
         !state.next_flag) {
-        set_control_signal(3);
+        set_control_signal(ControlSignal::resume);
         writing_view->set_paused(false);
         return;
     }
@@ -291,8 +291,8 @@ void MainWindow::endwrite() {
         // commands follows them.
         stop_writing();
         if (state.task_flag)
-            set_control_signal(4);
-        set_control_signal(5);
+            set_control_signal(ControlSignal::stop);
+        set_control_signal(ControlSignal::finish);
         state.task_flag = false;
         start_btn = false;
         pushButton_17->setText(QStringLiteral("开始"));
@@ -339,8 +339,8 @@ void MainWindow::end_task_on_quit() {
     if (!state.task_flag)
         return;
     // As end does, once the job has ended: stop, finish, the arm and the table home.
-    set_control_signal(4);
-    set_control_signal(5);
+    set_control_signal(ControlSignal::stop);
+    set_control_signal(ControlSignal::finish);
     state.task_flag = false;
     move_zero();
     sliding_table_move_to_zero();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class Calibration;
+enum class LinkState;
 class DataReceive;
 class GlyphTexts;
 class QMenu;
@@ -74,7 +75,7 @@ public:
 public slots:
     void refresh();
     void connect_port();
-    void ping(int state);
+    void ping(LinkState state);
     void get_version();
     void error_action();
     void set_down_height();

@@ -87,7 +87,7 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
         step_action();
         return !stop_requested();
     };
-    if (!go_on([] { set_control_signal(1); }))
+    if (!go_on([] { set_control_signal(ControlSignal::run); }))
         return false;
     if (!go_on([&] {
             const QStringList ink = arm_state().lnkstone_position2();
@@ -113,13 +113,13 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
         return false;
     step_begins(WriteStep::writing);
     writing_index = index;
-    if (!go_on([] { set_control_signal(1); }) || !go_on([&] { write_word(text); }))
+    if (!go_on([] { set_control_signal(ControlSignal::run); }) || !go_on([&] { write_word(text); }))
         return false;
     // Every path completed (or the character ended at a stroke that does not
     // parse): a stalled line goes on after it.
     unwritten = index + 1;
     step_begins(WriteStep::after_writing);
-    if (!go_on([] { set_control_signal(5); }) ||
+    if (!go_on([] { set_control_signal(ControlSignal::finish); }) ||
         !go_on([&] { relative_movement(0, 0, 20, stops); }) ||
         !go_on([&] { move_zero_and_wait(stops); }))
         return false;

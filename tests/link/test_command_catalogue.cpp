@@ -141,9 +141,10 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
         },
         {}, {}, true, "whole points");
     row("path end", [] { single_path_end(); }, {"BB BB 03 46 04 03 B3"});
-    row("sliding table enable off", [] { sliding_table_enable(0); },
+    row("sliding table enable off", [] { sliding_table_enable(TableEnable::off); },
         {"BB BB 05 BE 03 88 03 00 B4"});
-    row("sliding table enable on", [] { sliding_table_enable(1); }, {"BB BB 05 BE 03 88 03 01 B3"});
+    row("sliding table enable on", [] { sliding_table_enable(TableEnable::on); },
+        {"BB BB 05 BE 03 88 03 01 B3"});
     row("sliding table position 450.0", [] { set_sliding_table_position(450.0); },
         {"BB BB 08 BE 03 88 06 00 01 C2 00 EE"});
     row("sliding table position 1200.0", [] { set_sliding_table_position(1200.0); },
@@ -168,9 +169,12 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
         {"BB BB 04 BE 02 88 05 B3"});
     row("sliding table in-position query", [] { sliding_table_check_position(); },
         {"BB BB 04 BE 02 88 07 B1"});
-    row("calibration phase 1", [] { send_calibration_phase(1); }, {"BB BB 03 7D 03 01 7F"});
-    row("calibration phase 2", [] { send_calibration_phase(2); }, {"BB BB 03 7D 03 02 7E"});
-    row("calibration phase 3", [] { send_calibration_phase(3); }, {"BB BB 03 7D 03 03 7D"});
+    row("calibration phase 1", [] { send_calibration_phase(CalibrationPhase::enter); },
+        {"BB BB 03 7D 03 01 7F"});
+    row("calibration phase 2", [] { send_calibration_phase(CalibrationPhase::calibrate); },
+        {"BB BB 03 7D 03 02 7E"});
+    row("calibration phase 3", [] { send_calibration_phase(CalibrationPhase::leave); },
+        {"BB BB 03 7D 03 03 7D"});
 }
 
 void TestCommandCatalogue::frames_on_the_wire() {
@@ -200,7 +204,7 @@ void TestCommandCatalogue::link_down_data() {
     row("devices query", [] { get_enclosure(); }, {"BB BB 02 83 02 7B"});
     row("move to zero", [] { move_zero(); }, {"BB BB 02 79 04 83"});
     row("path points", [] { single_path_middle_point(two_points()); }, {points_2});
-    row("sliding table enable off", [] { sliding_table_enable(0); },
+    row("sliding table enable off", [] { sliding_table_enable(TableEnable::off); },
         {"BB BB 05 BE 03 88 03 00 B4"});
     row("sliding table speed", [] { set_sliding_table_speed(); }, {"BB BB 05 BE 03 88 02 1E 97"});
     row("sliding table move to zero", [] { sliding_table_move_to_zero(); },

@@ -121,7 +121,7 @@ void TestTxPacket::no_port_gives_no_result() {
 
 void TestTxPacket::sends_a_whole_frame() {
     arm_state().set_sers(port);
-    QCOMPARE(TxPacket(link_command_packet(1)), TxResult::sent);
+    QCOMPARE(TxPacket(link_command_packet(LinkState::connect)), TxResult::sent);
     QCOMPARE(tx_result_text(TxResult::sent), QStringLiteral("指令发送成功"));
     QCOMPARE(peer->read(2000, 7).toHex(' '), QByteArray("bb bb 03 00 01 01 fe"));
 }
@@ -162,13 +162,13 @@ void TestTxPacket::value_outside_a_byte_closes_the_port() {
 
 void TestTxPacket::control_signal_needs_the_link() {
     arm_state().set_sers(port);
-    set_control_signal(5);
+    set_control_signal(ControlSignal::finish);
     QVERIFY(!port->is_open());
     QVERIFY(peer->read(200).isEmpty());
 
     port->open(peer->device());
     arm_state().ping_flag = true;
-    set_control_signal(5);
+    set_control_signal(ControlSignal::finish);
     QCOMPARE(peer->read(2000, 7).toHex(' '), QByteArray("bb bb 03 41 03 05 b7"));
     QVERIFY(port->is_open());
 }

@@ -246,7 +246,7 @@ void TestWriteWord::cancel_during_the_completion_wait() {
     make_job(upper_line(1));
     job->start();
     QVERIFY(wait_until([&] { return received().contains("table in place?"); }, 15000));
-    set_control_signal(2);
+    set_control_signal(ControlSignal::pause);
     QVERIFY(wait_until([&] { return received().contains("c2"); }, 3000));
     // Held by the pause, the arm leaves the path undone: once its end is in,
     // the job has nothing left to send but waits for the path's completion.
