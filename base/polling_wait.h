@@ -34,14 +34,16 @@ void set_wait_wakeups(bool enabled);
 
 // What ends a polling wait besides its own condition.
 struct WaitStops {
-    const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation
-    const std::atomic<bool>* link_lost = nullptr; // the receiver's stop request
-    QDeadlineTimer deadline{QDeadlineTimer::Forever};
-    int max_checks = -1;          // -1: no limit on the number of checks
-    WaitWakeup* wakeup = nullptr; // ends a pause early to re-check at once
+    const std::atomic<bool>* cancelled = nullptr;     // the calling job's cancellation
+    const std::atomic<bool>* link_lost = nullptr;     // the receiver's stop request
+    QDeadlineTimer deadline{QDeadlineTimer::Forever}; // the caller's bound, if any
+    int max_checks = -1;                              // -1: no limit on the number of checks
+    WaitWakeup* wakeup = nullptr;                     // ends a pause early to re-check at once
 };
 
-enum class WaitEnd { done, cancelled, link_lost, timed_out };
+// Why a wait ended. `failed`: a step around the wait failed and the catch-all
+// logged it (the motion waits); poll_until itself never ends so.
+enum class WaitEnd { done, cancelled, link_lost, timed_out, failed };
 
 // Checks `done`; then the stops; then runs `between` (such as sending a query)
 // and pauses one period; and again. On the GUI thread the pause keeps serving

@@ -27,17 +27,7 @@ private:
     std::function<void()> step;
 };
 
-WaitStops wait_stops(const MotionStops& stops, WaitWakeup* wakeup) {
-    WaitStops wait;
-    wait.cancelled = stops.cancelled;
-    wait.link_lost = stops.link_lost;
-    wait.deadline = stops.deadline;
-    wait.wakeup = wakeup;
-    return wait;
-}
-
-// One registered wait for as long as the scope lasts, with the wakeup that
-// the receiver rings when it marks the record.
+// A reported position for the log, or "none".
 QString position_text(const std::optional<std::array<double, 3>>& p) {
     if (!p)
         return QStringLiteral("none");
@@ -64,17 +54,22 @@ QString wait_name(WaitKind kind, const PointTarget& target) {
     return QString();
 }
 
+// One registered wait for as long as the scope lasts, with the wakeup that
+// the receiver rings when it marks the record.
 class RegisteredWait {
 public:
     explicit RegisteredWait(WaitKind kind, PointTarget target = {})
         : kind(kind), target(target), record(arm_state(), kind, &wakeup, target) {}
 
-    // Polls the record every `period` until it is marked or a stop holds. A
+    // Polls the record every `period` until it is marked or a stop holds, at
+    // most `max_checks` times (-1: as the caller's stops say). A
     // wait that ends by its bound says so in the log, with what the arm reported.
-    bool wait(std::chrono::milliseconds period, const MotionStops& stops, int max_checks = -1,
-              const std::function<void()>& between = {}) {
-        WaitStops w = wait_stops(stops, &wakeup);
-        w.max_checks = max_checks;
+    WaitEnd wait(std::chrono::milliseconds period, const WaitStops& stops, int max_checks = -1,
+                 const std::function<void()>& between = {}) {
+        WaitStops w = stops;
+        w.wakeup = &wakeup;
+        if (max_checks >= 0 && (w.max_checks < 0 || max_checks < w.max_checks))
+            w.max_checks = max_checks;
         QElapsedTimer clock;
         clock.start();
         const WaitEnd end = poll_until([&] { return record.arrived(); }, period, w, between);
@@ -91,7 +86,7 @@ public:
                          .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                          .arg(starts_text, position_text(state.last_position())));
         }
-        return end == WaitEnd::done;
+        return end;
     }
 
 private:
@@ -103,25 +98,25 @@ private:
 
 // Raises `sliding_table_flag` and queries until the reply marks the wait,
 // then lowers the flag again, however the wait ends.
-bool wait_sliding_table(WaitKind kind, const std::function<void()>& query,
-                        const MotionStops& stops) {
-    bool arrived = false;
+WaitEnd wait_sliding_table(WaitKind kind, const std::function<void()>& query,
+                           const WaitStops& stops) {
+    WaitEnd end = WaitEnd::failed;
     run_guarded([&] {
         ArmState& state = arm_state();
         state.sliding_table_flag = true;
         const OnExit lower([&] { state.sliding_table_flag = false; });
         // Registered before the first query goes out.
         RegisteredWait wait(kind);
-        arrived = wait.wait(sliding_table_period, stops, -1, query);
+        end = wait.wait(sliding_table_period, stops, -1, query);
     });
-    return arrived;
+    return end;
 }
 
 } // namespace
 
 bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
                     const NumberValue& x2, const NumberValue& y2, const NumberValue& z2,
-                    const MotionStops& stops) {
+                    const WaitStops& stops) {
     bool arrived = false;
     run_guarded([&] {
         const std::optional<std::vector<int>> packet =
@@ -135,41 +130,41 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
         // sending may already show the arm on its way.
         RegisteredWait wait(WaitKind::point_movement, target);
         TxPacket(*packet);
-        arrived = wait.wait(point_movement_period, stops, point_movement_checks);
+        arrived = wait.wait(point_movement_period, stops, point_movement_checks) == WaitEnd::done;
     });
     return arrived;
 }
 
 bool linear_movement(const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
-                     const MotionStops& stops) {
+                     const WaitStops& stops) {
     if (!arm_state().ping_flag)
         return false;
     return Point_movement(3, x1, y1, z1, 0, 0, 0, stops);
 }
 
 bool relative_movement(const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
-                       const MotionStops& stops) {
+                       const WaitStops& stops) {
     if (!arm_state().ping_flag)
         return false;
     return Point_movement(4, x1, y1, z1, 0, 0, 0, stops);
 }
 
-bool move_zero_and_wait(const MotionStops& stops) {
-    bool arrived = false;
+WaitEnd move_zero_and_wait(const WaitStops& stops) {
+    WaitEnd end = WaitEnd::failed;
     run_guarded([&] {
         // Registered before the command, so no report from before the wait counts.
         RegisteredWait wait(WaitKind::zero_position);
         move_zero();
-        arrived = wait.wait(zero_wait_period, stops);
+        end = wait.wait(zero_wait_period, stops);
     });
-    return arrived;
+    return end;
 }
 
-bool wait_sliding_table_zero(const MotionStops& stops) {
+WaitEnd wait_sliding_table_zero(const WaitStops& stops) {
     return wait_sliding_table(WaitKind::sliding_table_zero, sliding_table_zero_state, stops);
 }
 
-bool wait_sliding_table_in_position(const MotionStops& stops) {
+WaitEnd wait_sliding_table_in_position(const WaitStops& stops) {
     return wait_sliding_table(WaitKind::sliding_table_in_position, sliding_table_check_position,
                               stops);
 }

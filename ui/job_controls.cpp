@@ -219,11 +219,11 @@ void MainWindow::run_start_sequence() {
     // The table may still stand where the line stopped.
     if (resuming)
         sliding_table_move_to_zero();
-    MotionStops zero;
+    WaitStops zero;
     zero.link_lost = &link_lost;
     zero.deadline = QDeadlineTimer(zero_bound_at_start);
-    const bool at_zero = move_zero_and_wait(zero);
-    if (!at_zero || window_closing) {
+    const WaitEnd zero_end = move_zero_and_wait(zero);
+    if (zero_end != WaitEnd::done || window_closing) {
         // Back to where the press found the couplet: no job, the button at start.
         start_btn = false;
         pushButton_17->setText(QStringLiteral("开始"));
@@ -231,7 +231,7 @@ void MainWindow::run_start_sequence() {
         state.next_flag = was_next;
         if (window_closing) {
             log_info(QStringLiteral("the window closes; the line is not started"));
-        } else if (link_lost) {
+        } else if (zero_end == WaitEnd::link_lost) {
             log_info(
                 QStringLiteral("the link was lost on the way to zero; the line is not started"));
         } else {

@@ -63,7 +63,7 @@ void MainWindow::jog_arm(int axis, int sign) {
             return;
         }
         last_jog_target = target;
-        MotionStops stops;
+        WaitStops stops;
         stops.link_lost = &datareceivethread->stop_request();
         // On this thread the wait serves messages but no operator input, so
         // presses meanwhile follow one by one.

@@ -33,8 +33,8 @@ bool WriteWord::stop_requested() const {
     return cancelled || (link_lost && link_lost->load());
 }
 
-MotionStops WriteWord::motion_stops() const {
-    MotionStops stops;
+WaitStops WriteWord::stops() const {
+    WaitStops stops;
     stops.cancelled = &cancelled;
     stops.link_lost = link_lost;
     return stops;
@@ -53,12 +53,14 @@ void WriteWord::run() {
     });
 }
 
-bool WriteWord::table_wait(const std::function<bool(const MotionStops&)>& wait) {
-    MotionStops stops = motion_stops();
-    stops.deadline = QDeadlineTimer(table_bound);
-    if (wait(stops))
+bool WriteWord::table_wait(const std::function<WaitEnd(const WaitStops&)>& wait) {
+    WaitStops bounded = stops();
+    bounded.deadline = QDeadlineTimer(table_bound);
+    const WaitEnd end = wait(bounded);
+    if (end == WaitEnd::done)
         return true;
-    if (stop_requested())
+    // A stop that came as the bound ran out ends the job without a message too.
+    if (end == WaitEnd::cancelled || end == WaitEnd::link_lost || stop_requested())
         return false;
     log_info(QStringLiteral("the sliding table did not answer within %1 s; the line ends")
                  .arg(table_bound.count() / 1000.0));
@@ -67,7 +69,7 @@ bool WriteWord::table_wait(const std::function<bool(const MotionStops&)>& wait) 
 }
 
 bool WriteWord::write_character_at(int index, int glyph_id) {
-    const MotionStops stops = motion_stops();
+    const WaitStops stops = this->stops();
     const auto step_begins = [&](WriteStep step) {
         emit step_begun(index, static_cast<int>(step));
     };
@@ -130,11 +132,8 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
 }
 
 void WriteWord::write_word(const QString& text) {
-    WaitStops stops;
-    stops.cancelled = &cancelled;
-    stops.link_lost = link_lost;
     const int index = writing_index;
-    write_character(text, down_height, stops,
+    write_character(text, down_height, stops(),
                     [&](int confirmed) { emit paths_confirmed(index, confirmed); });
 }
 

@@ -12,7 +12,8 @@
 #include <functional>
 #include <vector>
 
-struct MotionStops;
+struct WaitStops;
+enum class WaitEnd;
 
 class WriteWord : public QThread {
     Q_OBJECT
@@ -72,9 +73,10 @@ protected:
 
 private:
     bool stop_requested() const;
-    MotionStops motion_stops() const;
+    // What ends the job's waits: its cancellation and a lost link.
+    WaitStops stops() const;
     // Runs one sliding-table wait under the bound; false when the job must end.
-    bool table_wait(const std::function<bool(const MotionStops&)>& wait);
+    bool table_wait(const std::function<WaitEnd(const WaitStops&)>& wait);
     // One character cycle; false when the job must end.
     bool write_character_at(int index, int glyph_id);
     void finish_line();

@@ -72,7 +72,7 @@ template <typename Arm> QStringList run_steps(Arm& arm, QStringList* frames) {
         return {"no first report"};
     position();
     const auto stops = [&] {
-        MotionStops s;
+        WaitStops s;
         s.link_lost = &link.receiver->stop_request();
         return s;
     };
@@ -84,10 +84,10 @@ template <typename Arm> QStringList run_steps(Arm& arm, QStringList* frames) {
     position();
     if (!on_worker([&] {
             set_sliding_table_position(450.0);
-            return wait_sliding_table_in_position(stops());
+            return wait_sliding_table_in_position(stops()) == WaitEnd::done;
         }))
         return {"table not in position"};
-    if (!on_worker([&] { return move_zero_and_wait(stops()); }))
+    if (!on_worker([&] { return move_zero_and_wait(stops()) == WaitEnd::done; }))
         return {"no zero"};
     position();
     *frames = arm.frame_hex();
@@ -187,7 +187,7 @@ void TestMemoryArm::hold_when_a_frame_arrives() {
     QVERIFY(!arm.held());
     std::future<bool> at_zero = std::async(std::launch::async, [] {
         sliding_table_move_to_zero();
-        return wait_sliding_table_zero();
+        return wait_sliding_table_zero() == WaitEnd::done;
     });
     ReleaseOnExit release{arm};
     QVERIFY(wait_until([&] { return arm.held(); }, 2000));

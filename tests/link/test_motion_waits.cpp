@@ -17,9 +17,12 @@
 
 #include <future>
 
-using Wait = std::function<bool(const MotionStops&)>;
+using Wait = std::function<bool(const WaitStops&)>;
+// A wait that says why it ended.
+using Ending = std::function<WaitEnd(const WaitStops&)>;
 using Step = std::function<void()>;
 Q_DECLARE_METATYPE(Wait)
+Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(Step)
 
 namespace {
@@ -86,7 +89,7 @@ private slots:
 private:
     // Starts the simulator with `options`, opens the link and waits for a report.
     void connect_sim(const QStringList& options);
-    MotionStops stops() const;
+    WaitStops stops() const;
 
     std::unique_ptr<MemoryLink> link;
     std::unique_ptr<MessageRecorder> messages;
@@ -116,8 +119,8 @@ void TestMotionWaits::connect_sim(const QStringList& options) {
     QVERIFY(wait_until([] { return reported_near(0, -247, 144); }, 3000));
 }
 
-MotionStops TestMotionWaits::stops() const {
-    MotionStops stops;
+WaitStops TestMotionWaits::stops() const {
+    WaitStops stops;
     stops.link_lost = &link->receiver->stop_request();
     return stops;
 }
@@ -131,11 +134,11 @@ void TestMotionWaits::point_movements_arrive_data() {
     // At 50 units a second: about 54 units take about 1.1 s. Reports come 50 a
     // second, and an arrival is taken on the report itself, not at the
     // wait's next check (0.2 s or 0.1 s later).
-    QTest::newRow("absolute") << Step() << Wait([](const MotionStops& s) {
+    QTest::newRow("absolute") << Step() << Wait([](const WaitStops& s) {
         return linear_movement(40, -220, 120, s);
     }) << QVector<double>{40, -220, 120}
                               << 700 << 3000;
-    QTest::newRow("absolute to taught texts") << Step() << Wait([](const MotionStops& s) {
+    QTest::newRow("absolute to taught texts") << Step() << Wait([](const WaitStops& s) {
         return linear_movement(QStringLiteral("40.00"), QStringLiteral("-220.00"),
                                QStringLiteral("120.00"), s);
     }) << QVector<double>{40, -220, 120} << 700
@@ -143,17 +146,17 @@ void TestMotionWaits::point_movements_arrive_data() {
     // Measured from the position captured after sending, not from zero.
     QTest::newRow("relative from the captured start")
         << Step([] { QVERIFY(linear_movement(10, -200, 80)); })
-        << Wait([](const MotionStops& s) { return relative_movement(0, -25, 11, s); })
+        << Wait([](const WaitStops& s) { return relative_movement(0, -25, 11, s); })
         << QVector<double>{10, -225, 91} << 300 << 3000;
     QTest::newRow("relative 0, 0, 0 arrives on the capture report")
-        << Step() << Wait([](const MotionStops& s) { return relative_movement(0, 0, 0, s); })
+        << Step() << Wait([](const WaitStops& s) { return relative_movement(0, 0, 0, s); })
         << QVector<double>{0, -247, 144} << 0 << 120;
     QTest::newRow("zero while at zero")
-        << Step() << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
+        << Step() << Wait([](const WaitStops& s) { return move_zero_and_wait(s) == WaitEnd::done; })
         << QVector<double>{0, -247, 144} << 0 << 80;
     QTest::newRow("zero from away")
         << Step([] { QVERIFY(linear_movement(40, -220, 120)); })
-        << Wait([](const MotionStops& s) { return move_zero_and_wait(s); })
+        << Wait([](const WaitStops& s) { return move_zero_and_wait(s) == WaitEnd::done; })
         << QVector<double>{0, -247, 144} << 700 << 3000;
 }
 
@@ -166,7 +169,7 @@ void TestMotionWaits::point_movements_arrive() {
     connect_sim({"--speed", "50"});
     if (setup)
         setup();
-    const MotionStops s = stops();
+    const WaitStops s = stops();
     qint64 elapsed = 0;
     QVERIFY(on_worker([&] { return wait(s); }, &elapsed));
     QVERIFY2(elapsed >= min_ms && elapsed <= max_ms, qPrintable(QString::number(elapsed)));
@@ -184,7 +187,7 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     QFETCH(bool, after_late_arrival);
     // 130 units at 10 a second: the first target is reached after about 13 s.
     connect_sim({"--speed", "10"});
-    const MotionStops s = stops();
+    const WaitStops s = stops();
     qint64 elapsed = 0;
     QVERIFY(!on_worker([&] { return linear_movement(0, -117, 144, s); }, &elapsed));
     // 50 checks 0.2 s apart.
@@ -212,13 +215,15 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report_data() {
     QTest::addColumn<Wait>("wait");
     QTest::addColumn<QString>("command_frame");
     QTest::addColumn<QString>("query");
-    QTest::newRow("zero") << Step([] { sliding_table_move_to_zero(); })
-                          << Wait([](const MotionStops& s) { return wait_sliding_table_zero(s); })
+    QTest::newRow("zero") << Step([] {
+        sliding_table_move_to_zero();
+    }) << Wait([](const WaitStops& s) { return wait_sliding_table_zero(s) == WaitEnd::done; })
                           << "BB BB 05 BE 03 88 04 01 B2"
                           << "BB BB 04 BE 02 88 05 B3";
-    QTest::newRow("in position") << Step([] {
-        set_sliding_table_position(450.0);
-    }) << Wait([](const MotionStops& s) { return wait_sliding_table_in_position(s); })
+    QTest::newRow("in position") << Step([] { set_sliding_table_position(450.0); })
+                                 << Wait([](const WaitStops& s) {
+                                        return wait_sliding_table_in_position(s) == WaitEnd::done;
+                                    })
                                  << "BB BB 08 BE 03 88 06 00 01 C2 00 EE"
                                  << "BB BB 04 BE 02 88 07 B1";
 }
@@ -230,7 +235,7 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
     QFETCH(QString, query);
     // The table answers 0 for about a second, then 1.
     connect_sim({"--table-time", "1.0"});
-    const MotionStops s = stops();
+    const WaitStops s = stops();
     bool raised_meanwhile = false;
     qint64 elapsed = 0;
     const bool arrived = on_worker(
@@ -279,62 +284,76 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
 void TestMotionWaits::every_wait_ends_on_its_stop_data() {
     QTest::addColumn<Step>("setup");
     QTest::addColumn<Wait>("wait");
+    QTest::addColumn<Ending>("ending");
     QTest::addColumn<int>("period_ms");
     QTest::addColumn<bool>("link_lost");
+    // A point movement says only whether it arrived; the other waits say why they ended.
     struct Kind {
         const char* name;
         Step setup;
         Wait wait;
+        Ending ending;
         int period;
     };
     const Kind kinds[] = {
         // 200 units at 20 a second: no arrival within the test.
         {"point movement", Step(),
-         [](const MotionStops& s) { return linear_movement(0, -47, 144, s); }, 200},
+         [](const WaitStops& s) { return linear_movement(0, -47, 144, s); }, Ending(), 200},
         // The arm is kept busy with a long movement first, so zero is never reached.
         {"return to zero",
          [] {
              QVERIFY(linear_movement(0, -247, 124));
              send_move(0, -247, -56);
          },
-         [](const MotionStops& s) { return move_zero_and_wait(s); }, 100},
-        {"sliding table zero", [] { sliding_table_move_to_zero(); },
-         [](const MotionStops& s) { return wait_sliding_table_zero(s); }, 100},
-        {"sliding table in position", [] { set_sliding_table_position(450.0); },
-         [](const MotionStops& s) { return wait_sliding_table_in_position(s); }, 100},
+         Wait(), [](const WaitStops& s) { return move_zero_and_wait(s); }, 100},
+        {"sliding table zero", [] { sliding_table_move_to_zero(); }, Wait(),
+         [](const WaitStops& s) { return wait_sliding_table_zero(s); }, 100},
+        {"sliding table in position", [] { set_sliding_table_position(450.0); }, Wait(),
+         [](const WaitStops& s) { return wait_sliding_table_in_position(s); }, 100},
     };
     for (const Kind& k : kinds) {
         QTest::newRow(qPrintable(QStringLiteral("%1, cancelled").arg(k.name)))
-            << k.setup << k.wait << k.period << false;
+            << k.setup << k.wait << k.ending << k.period << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, link lost").arg(k.name)))
-            << k.setup << k.wait << k.period << true;
+            << k.setup << k.wait << k.ending << k.period << true;
     }
 }
 
 void TestMotionWaits::every_wait_ends_on_its_stop() {
     QFETCH(Step, setup);
     QFETCH(Wait, wait);
+    QFETCH(Ending, ending);
     QFETCH(int, period_ms);
     QFETCH(bool, link_lost);
     connect_sim({"--speed", "20", "--table-time", "60"});
     if (setup)
         setup();
     std::atomic<bool> cancelled{false};
-    MotionStops s = stops();
+    WaitStops s = stops();
     s.cancelled = &cancelled;
     QElapsedTimer since_stop;
     qint64 total = 0;
-    const bool arrived = on_worker([&] { return wait(s); }, &total,
-                                   [&] {
-                                       QTest::qWait(600);
-                                       since_stop.start();
-                                       if (link_lost)
-                                           link->receiver->flag_change();
-                                       else
-                                           cancelled = true;
-                                   });
+    WaitEnd end = WaitEnd::done;
+    const bool arrived = on_worker(
+        [&] {
+            if (!ending)
+                return wait(s);
+            end = ending(s);
+            return end == WaitEnd::done;
+        },
+        &total,
+        [&] {
+            QTest::qWait(600);
+            since_stop.start();
+            if (link_lost)
+                link->receiver->flag_change();
+            else
+                cancelled = true;
+        });
     const qint64 after_stop = since_stop.elapsed();
     QVERIFY(!arrived);
+    if (ending)
+        QCOMPARE(end, link_lost ? WaitEnd::link_lost : WaitEnd::cancelled);
     // A lost link wakes the wait; a cancellation is seen at the next check.
     const qint64 bound = link_lost ? 100 : period_ms + 100;
     QVERIFY2(after_stop <= bound, qPrintable(QString::number(after_stop)));
@@ -345,11 +364,12 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
     connect_sim({"--speed", "20"});
     QVERIFY(linear_movement(0, -247, 124));
     send_move(0, -247, -56);
-    MotionStops s = stops();
+    WaitStops s = stops();
     s.deadline = QDeadlineTimer(1000);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!move_zero_and_wait(s)); // on this (the GUI) thread, as the start sequence
+    // On this (the GUI) thread, as the start sequence.
+    QCOMPARE(move_zero_and_wait(s), WaitEnd::timed_out);
     QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() <= 2000,
              qPrintable(QString::number(clock.elapsed())));
     verify_flags_lowered();
@@ -361,9 +381,9 @@ void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
     link = std::make_unique<MemoryLink>(QStringList{"--out-of-bounds"});
     QVERIFY(link->started());
     link->open(true);
-    MotionStops s = stops();
+    WaitStops s = stops();
     s.deadline = QDeadlineTimer(5000);
-    QVERIFY(move_zero_and_wait(s));
+    QCOMPARE(move_zero_and_wait(s), WaitEnd::done);
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("路径越界")});
     verify_flags_lowered();
 }
@@ -395,7 +415,7 @@ void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command()
     receiver.start_receiving();
     peer.write(test_frames::status_report(10, -200, 80));
     QVERIFY(wait_until([] { return reported_near(10, -200, 80); }, 2000));
-    MotionStops s;
+    WaitStops s;
     s.link_lost = &receiver.stop_request();
     s.deadline = QDeadlineTimer(3000);
     const std::array<double, 3> by{offset[0], offset[1], offset[2]};

@@ -40,7 +40,7 @@ void TestWaitRecords::late_arrival_never_taken_for_the_next_movement() {
         }
     });
     long movements = 0, first_arrived = 0, false_arrivals = 0;
-    MotionStops give_up_at_once;
+    WaitStops give_up_at_once;
     give_up_at_once.deadline = QDeadlineTimer(0);
     QElapsedTimer clock;
     clock.start();
@@ -76,9 +76,9 @@ void TestWaitRecords::a_marked_wait_wakes_its_waiter_at_once() {
     });
     QElapsedTimer clock;
     clock.start();
-    MotionStops stops;
+    WaitStops stops;
     stops.deadline = QDeadlineTimer(3000);
-    QVERIFY(move_zero_and_wait(stops));
+    QCOMPARE(move_zero_and_wait(stops), WaitEnd::done);
     const qint64 after = clock.elapsed();
     arm.join();
     QVERIFY2(after >= 210 && after < 290, qPrintable(QString::number(after)));

@@ -25,7 +25,7 @@ void TestRelativeWait::relative_moves_arrive_at_the_default_speed_and_rate() {
     QVERIFY(wait_until(
         [] { return std::abs(arm_state().lnkstone_position().value(1).toDouble() + 247) < 0.5; },
         3000));
-    MotionStops stops;
+    WaitStops stops;
     stops.link_lost = &link.receiver->stop_request();
     // Each move takes about 0.14 s at 200 units a second; a wait that misses the
     // arrival runs out its 10 s bound instead.
