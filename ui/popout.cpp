@@ -1,3 +1,4 @@
+// The message dialogs' look and buttons (the module is named popout).
 #include "ui/popout.h"
 
 #include <QFrame>

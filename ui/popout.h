@@ -1,5 +1,8 @@
 #pragma once
 
+// The message dialogs Hint, CloseWindow and Calibrat; the file keeps the name
+// of the module they came in, popout.
+
 #include "base/operator_messages.h"
 
 #include <QDialog>
@@ -48,6 +51,8 @@ public slots:
 private:
     void initUI();
     QPushButton* pushButton = nullptr;
+    // The cancel button: the member is pushButton_2, its object name
+    // "pushButton_3", as in the dialog's form; both names are kept.
     QPushButton* pushButton_2 = nullptr;
 };
 

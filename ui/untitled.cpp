@@ -1,3 +1,5 @@
+// Builds the main window's form (Ui_MainWindow), named after the form file it
+// stands for.
 #include "ui/untitled.h"
 
 #include "ui/version_title.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The main window's form (Ui_MainWindow); the file keeps the name of the form
+// file it stands for, untitled.
+
 #include <QString>
 
 class QAction;
