@@ -50,18 +50,32 @@ public:
     void set_sers(std::shared_ptr<SerialPort> port);
 
     std::atomic<bool> ping_flag{false};
+    // The couplet's progress is these four flags together (task, upper,
+    // lower, next), with the window's start_btn telling running from paused:
+    // upper line next F T F F; upper line running or paused T T F F; lower
+    // line next T F T T; lower line running or paused T F T F; no couplet
+    // F F F F. task_flag: a couplet is under way, from a start until its
+    // lower line is written or end; next_flag: the upper line is written and
+    // the lower one not yet started.
     std::atomic<bool> task_flag{false};
     std::atomic<bool> upper_couplet_flag{false};
     std::atomic<bool> lower_couplet_flag{false};
     std::atomic<bool> next_flag{false};
     std::atomic<bool> sliding_table_flag{false};
+    // The completed-path count of the latest status report ("reuse" in the
+    // arm's report); the path streaming waits for it and writes 0 after a character.
     std::atomic<int> reuse_num{0};
     // Status reports taken in (wrapping): tells a count reported afresh from one held.
     std::atomic<int> status_reports{0};
     std::atomic<int> vcode{no_vcode}; // no_vcode until the arm reports its firmware code
     std::atomic<int> calibration_state{0};
+    // The calibration phase the controller has begun (CalibrationPhase): 0
+    // none yet, 1 entered, 2 calibrating; never 3, and not reset after a run.
+    // Calibration replies count only in 2.
     std::atomic<int> calibration_ctr{0};
     std::atomic<bool> firmware_update_flag{false};
+    // Out of bounds (yuejie): the arm's out-of-bounds report has been shown
+    // since the last connect or start, so it is not shown again.
     std::atomic<bool> yuejie_flag{false};
 
     static constexpr int no_vcode = -1;

@@ -36,7 +36,7 @@ private:
     // One header search; true when it changed the buffer.
     bool search(Outcome& outcome);
 
-    QByteArray rxpack_list;
-    int flag = 0;
-    int len_num = 3;
+    QByteArray rxpack_list; // the receive buffer
+    int flag = 0;           // 1 while the frame whose header leads the buffer is collected, else 0
+    int len_num = 3;        // the bytes to read next
 };

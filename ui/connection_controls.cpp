@@ -53,7 +53,6 @@ void MainWindow::open_connection() {
     }
     // A receiver that stopped on a lost link may still be leaving its loop.
     stop_receiver();
-    sers = port;
     ArmState& state = arm_state();
     state.set_sers(port);
     state.yuejie_flag = false;

@@ -24,7 +24,6 @@ class DataReceive;
 class GlyphTexts;
 class QMenu;
 class JogPanel;
-class SerialPort;
 struct TypedCoupletLimits;
 class WritingView;
 class QAction;
@@ -179,7 +178,6 @@ private:
 
     bool btn = true;
     bool start_btn = false;
-    std::shared_ptr<SerialPort> sers;
     DataReceive* datareceivethread = nullptr;
     Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;
