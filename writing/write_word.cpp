@@ -69,66 +69,82 @@ bool WriteWord::table_wait(const std::function<WaitEnd(const WaitStops&)>& wait)
 }
 
 bool WriteWord::write_character_at(int index, int glyph_id) {
-    const WaitStops stops = this->stops();
-    const auto step_begins = [&](WriteStep step) {
-        emit step_begun(index, static_cast<int>(step));
-    };
-    step_begins(WriteStep::dip);
+    begin_step(index, WriteStep::dip);
     if (!table_wait(wait_sliding_table_zero) || stop_requested())
         return false;
-    const QString spacing_text = spacing();
-    const std::optional<double> step = field_number(spacing_text);
-    if (!step)
-        fail(QStringLiteral("spacing '%1' is no number; the line ends").arg(spacing_text));
-    const double position = *step * index;
+    const double position = table_position(index);
+    if (!dip_brush())
+        return false;
+    begin_step(index, WriteStep::table_out);
+    if (!move_table_to(position))
+        return false;
+    const QString text = glyph_text ? glyph_text(glyph_id) : read_stroke_file(glyph_id);
+    emit write_info(text);
+    return step([] { pause_for(pause_before_writing); }) && write_strokes(index, text) &&
+           return_home(index);
+}
 
-    // Each step runs only while the job is neither cancelled nor cut off.
-    const auto go_on = [&](const std::function<void()>& step_action) {
-        if (stop_requested())
-            return false;
-        step_action();
-        return !stop_requested();
-    };
-    if (!go_on([] { set_control_signal(ControlSignal::run); }))
+void WriteWord::begin_step(int index, WriteStep cycle_step) {
+    emit step_begun(index, static_cast<int>(cycle_step));
+}
+
+bool WriteWord::step(const std::function<void()>& action) {
+    if (stop_requested())
         return false;
-    if (!go_on([&] {
-            const QStringList ink = arm_state().lnkstone_position2();
-            if (ink.size() != 3)
-                fail(QStringLiteral("ink-stone position '%1' is not x y z").arg(ink.join(' ')));
-            linear_movement(ink[0], ink[1], ink[2], stops);
-        }))
-        return false;
-    if (!go_on([&] { relative_movement(0, -25, 11, stops); }) ||
-        !go_on([&] { relative_movement(0, -25, 20, stops); }))
-        return false;
-    step_begins(WriteStep::table_out);
-    if (!go_on([&] { set_sliding_table_position(position); }))
+    action();
+    return !stop_requested();
+}
+
+double WriteWord::table_position(int index) const {
+    const QString spacing_text = spacing();
+    const std::optional<double> distance = field_number(spacing_text);
+    if (!distance)
+        fail(QStringLiteral("spacing '%1' is no number; the line ends").arg(spacing_text));
+    return *distance * index;
+}
+
+bool WriteWord::dip_brush() {
+    const WaitStops stops = this->stops();
+    return step([] { set_control_signal(ControlSignal::run); }) && step([&] {
+               const QStringList ink = arm_state().lnkstone_position2();
+               if (ink.size() != 3)
+                   fail(QStringLiteral("ink-stone position '%1' is not x y z").arg(ink.join(' ')));
+               linear_movement(ink[0], ink[1], ink[2], stops);
+           }) &&
+           step([&] { relative_movement(0, -25, 11, stops); }) &&
+           step([&] { relative_movement(0, -25, 20, stops); });
+}
+
+bool WriteWord::move_table_to(double position) {
+    if (!step([&] { set_sliding_table_position(position); }))
         return false;
     // A refused position leaves nothing for the in-position wait to wait for.
     if (position < 0 || position > sliding_table_max_position)
         fail(QStringLiteral("sliding-table position %1 refused; the line ends").arg(position));
-    if (!table_wait(wait_sliding_table_in_position) || stop_requested())
-        return false;
-    const QString text = glyph_text ? glyph_text(glyph_id) : read_stroke_file(glyph_id);
-    emit write_info(text);
-    if (!go_on([] { pause_for(pause_before_writing); }))
-        return false;
-    step_begins(WriteStep::writing);
+    return table_wait(wait_sliding_table_in_position) && !stop_requested();
+}
+
+bool WriteWord::write_strokes(int index, const QString& text) {
+    begin_step(index, WriteStep::writing);
     writing_index = index;
-    if (!go_on([] { set_control_signal(ControlSignal::run); }) || !go_on([&] { write_word(text); }))
+    if (!step([] { set_control_signal(ControlSignal::run); }) || !step([&] { write_word(text); }))
         return false;
     // Every path completed (or the character ended at a stroke that does not
     // parse): a stalled line goes on after it.
     unwritten = index + 1;
-    step_begins(WriteStep::after_writing);
-    if (!go_on([] { set_control_signal(ControlSignal::finish); }) ||
-        !go_on([&] { relative_movement(0, 0, 20, stops); }) ||
-        !go_on([&] { move_zero_and_wait(stops); }))
+    return true;
+}
+
+bool WriteWord::return_home(int index) {
+    begin_step(index, WriteStep::after_writing);
+    const WaitStops stops = this->stops();
+    if (!step([] { set_control_signal(ControlSignal::finish); }) ||
+        !step([&] { relative_movement(0, 0, 20, stops); }) ||
+        !step([&] { move_zero_and_wait(stops); }))
         return false;
-    step_begins(WriteStep::table_home);
-    if (!go_on([] { sliding_table_move_to_zero(); }))
-        return false;
-    return table_wait(wait_sliding_table_zero) && !stop_requested();
+    begin_step(index, WriteStep::table_home);
+    return step([] { sliding_table_move_to_zero(); }) && table_wait(wait_sliding_table_zero) &&
+           !stop_requested();
 }
 
 void WriteWord::write_word(const QString& text) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct WaitStops;
+enum class WriteStep;
 enum class WaitEnd;
 
 class WriteWord : public QThread {
@@ -77,8 +78,21 @@ private:
     WaitStops stops() const;
     // Runs one sliding-table wait under the bound; false when the job must end.
     bool table_wait(const std::function<WaitEnd(const WaitStops&)>& wait);
-    // One character cycle; false when the job must end.
+    // One character cycle, its steps below in order; each is false when the job must end.
     bool write_character_at(int index, int glyph_id);
+    void begin_step(int index, WriteStep cycle_step);
+    // Runs one action only while the job is neither cancelled nor cut off.
+    bool step(const std::function<void()>& action);
+    // Where the character at `index` lies on the sliding table, by the spacing.
+    double table_position(int index) const;
+    // Run, to the ink stone, and the two lifts out of it.
+    bool dip_brush();
+    // The table to the character's place, and the wait until it is there.
+    bool move_table_to(double position);
+    // Run and the character's paths, until the arm has completed them.
+    bool write_strokes(int index, const QString& text);
+    // Finish, the lift, the arm to zero, and the table to zero with its wait.
+    bool return_home(int index);
     void finish_line();
 
     const std::vector<int> couplet_list;
