@@ -38,10 +38,8 @@ void MainWindow::wire_brush_controls() {
 // The pattern is chosen as a couplet of one character and started at once, so it
 // is written, paused and ended as any line.
 void MainWindow::brush_test() {
-    if (job_control_busy) {
-        deferred_presses.push_back([this] { brush_test(); });
+    if (defer_while_busy([this] { brush_test(); }))
         return;
-    }
     run_guarded([&] {
         if (arm_state().task_flag) {
             show_hint(QStringLiteral("正在执行任务中"));

@@ -70,23 +70,46 @@ private:
     std::deque<std::function<void()>>& deferred;
 };
 
-void set_fields_read_only(std::initializer_list<QLineEdit*> fields, bool read_only) {
-    // Greyed by the form's look; the tooltip says why and until when.
-    for (QLineEdit* field : fields) {
-        field->setReadOnly(read_only);
-        field->setToolTip(read_only ? QStringLiteral("写字任务进行中不能修改，按“结束”后可修改")
-                                    : QString());
-    }
+// A line is written or paused: a start resumes it.
+bool line_under_way(const ArmState& state) {
+    return state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
+           !state.next_flag;
+}
+
+// Off, a second, on: the table starts a couplet from rest.
+void cycle_sliding_table_enable() {
+    sliding_table_enable(TableEnable::off);
+    pause_for(enable_cycle_pause);
+    sliding_table_enable(TableEnable::on);
 }
 
 } // namespace
 
-bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
-    if (job_control_busy) {
-        deferred_presses.push_back(
-            [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); });
+bool MainWindow::defer_while_busy(std::function<void()> press) {
+    if (!job_control_busy)
         return false;
+    deferred_presses.push_back(std::move(press));
+    return true;
+}
+
+void MainWindow::show_start_button(bool running) {
+    start_btn = running;
+    pushButton_17->setText(running ? QStringLiteral("暂停") : QStringLiteral("开始"));
+}
+
+void MainWindow::lock_job_fields(bool locked) {
+    // Greyed by the form's look; the tooltip says why and until when.
+    for (QLineEdit* field : {lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}) {
+        field->setReadOnly(locked);
+        field->setToolTip(locked ? QStringLiteral("写字任务进行中不能修改，按“结束”后可修改")
+                                 : QString());
     }
+}
+
+bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
+    if (defer_while_busy(
+            [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); }))
+        return false;
     bool chosen = false;
     run_guarded([&] {
         ArmState& state = arm_state();
@@ -112,8 +135,7 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
 }
 
 void MainWindow::couplet_pressed(int index) {
-    if (job_control_busy) {
-        deferred_presses.push_back([this, index] { couplet_pressed(index); });
+    if (defer_while_busy([this, index] { couplet_pressed(index); })) {
         show_couplet_highlight();
         return;
     }
@@ -134,10 +156,8 @@ void MainWindow::show_couplet_highlight() {
 }
 
 void MainWindow::startwrite() {
-    if (job_control_busy) {
-        deferred_presses.push_back([this] { startwrite(); });
+    if (defer_while_busy([this] { startwrite(); }))
         return;
-    }
     const JobControlScope scope(job_control_busy, deferred_presses);
     run_guarded([&] {
         ArmState& state = arm_state();
@@ -154,8 +174,7 @@ void MainWindow::startwrite() {
                 show_hint(QStringLiteral("滑动台运动中无法暂停"));
                 return;
             }
-            start_btn = false;
-            pushButton_17->setText(QStringLiteral("开始"));
+            show_start_button(false);
             set_control_signal(ControlSignal::pause);
             writing_view->set_paused(true);
             return;
@@ -165,10 +184,7 @@ void MainWindow::startwrite() {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
-        const bool resuming = state.task_flag &&
-                              (state.upper_couplet_flag || state.lower_couplet_flag) &&
-                              !state.next_flag;
-        if (!resuming && !line_may_start())
+        if (!line_under_way(state) && !line_may_start())
             return;
         run_start_sequence();
     });
@@ -179,33 +195,14 @@ void MainWindow::run_start_sequence() {
     const std::atomic<bool>& link_lost = datareceivethread->stop_request();
     // Going on after a stall starts as from rest, at the character where it stopped.
     const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
-    get_enclosure();
-    WaitStops devices;
-    devices.link_lost = &link_lost;
-    devices.max_checks = devices_reply_checks;
-    // A list kept from an earlier reply ends the wait at once.
-    if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
-        WaitEnd::link_lost) {
-        log_info(QStringLiteral("the link was lost while waiting for the devices; not started"));
+    if (!sliding_table_attached(link_lost))
         return;
-    }
-    const std::vector<int> ids = state.id_list();
-    if (std::find(ids.begin(), ids.end(), sliding_table_id) == ids.end()) {
-        show_hint(QStringLiteral("没有检查到滑动台"));
-        state.set_id_list({});
-        return;
-    }
-    if (!state.task_flag || resuming) {
-        sliding_table_enable(TableEnable::off);
-        pause_for(enable_cycle_pause);
-        sliding_table_enable(TableEnable::on);
-    }
-    start_btn = true;
-    pushButton_17->setText(QStringLiteral("暂停"));
-    set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, true);
+    if (!state.task_flag || resuming)
+        cycle_sliding_table_enable();
+    show_start_button(true);
+    lock_job_fields(true);
     state.yuejie_flag = false;
-    if (!resuming && state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
-        !state.next_flag) {
+    if (!resuming && line_under_way(state)) {
         set_control_signal(ControlSignal::resume);
         writing_view->set_paused(false);
         return;
@@ -219,30 +216,61 @@ void MainWindow::run_start_sequence() {
     // The table may still stand where the line stopped.
     if (resuming)
         sliding_table_move_to_zero();
+    const WaitEnd zero_end = move_zero_for_start(link_lost);
+    if (zero_end != WaitEnd::done || window_closing) {
+        // Back to where the press found the couplet: no job, the button at start.
+        show_start_button(false);
+        lock_job_fields(false);
+        state.next_flag = was_next;
+        report_not_started(zero_end);
+        return;
+    }
+    start_job(line, link_lost, resuming.value_or(0));
+}
+
+bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
+    ArmState& state = arm_state();
+    get_enclosure();
+    WaitStops devices;
+    devices.link_lost = &link_lost;
+    devices.max_checks = devices_reply_checks;
+    // A list kept from an earlier reply ends the wait at once.
+    if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
+        WaitEnd::link_lost) {
+        log_info(QStringLiteral("the link was lost while waiting for the devices; not started"));
+        return false;
+    }
+    const std::vector<int> ids = state.id_list();
+    if (std::find(ids.begin(), ids.end(), sliding_table_id) == ids.end()) {
+        show_hint(QStringLiteral("没有检查到滑动台"));
+        state.set_id_list({});
+        return false;
+    }
+    return true;
+}
+
+WaitEnd MainWindow::move_zero_for_start(const std::atomic<bool>& link_lost) {
     WaitStops zero;
     zero.link_lost = &link_lost;
     zero.deadline = QDeadlineTimer(zero_bound_at_start);
-    const WaitEnd zero_end = move_zero_and_wait(zero);
-    if (zero_end != WaitEnd::done || window_closing) {
-        // Back to where the press found the couplet: no job, the button at start.
-        start_btn = false;
-        pushButton_17->setText(QStringLiteral("开始"));
-        set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, false);
-        state.next_flag = was_next;
-        if (window_closing) {
-            log_info(QStringLiteral("the window closes; the line is not started"));
-        } else if (zero_end == WaitEnd::link_lost) {
-            log_info(
-                QStringLiteral("the link was lost on the way to zero; the line is not started"));
-        } else {
-            log_info(
-                QStringLiteral("the arm did not reach zero within %1 s; the line is not started")
-                    .arg(zero_bound_at_start.count() / 1000.0));
-            show_hint(QStringLiteral("机械臂未回到零点"));
-        }
-        return;
-    }
+    return move_zero_and_wait(zero);
+}
 
+void MainWindow::report_not_started(WaitEnd zero_end) {
+    if (window_closing) {
+        log_info(QStringLiteral("the window closes; the line is not started"));
+    } else if (zero_end == WaitEnd::link_lost) {
+        log_info(QStringLiteral("the link was lost on the way to zero; the line is not started"));
+    } else {
+        log_info(QStringLiteral("the arm did not reach zero within %1 s; the line is not started")
+                     .arg(zero_bound_at_start.count() / 1000.0));
+        show_hint(QStringLiteral("机械臂未回到零点"));
+    }
+}
+
+void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
+                           int first_character) {
+    ArmState& state = arm_state();
     // At most one job: the one before has ended (a cancelled job ends within a period).
     if (writethread) {
         poll_until([&] { return !writethread->isRunning(); }, 5ms);
@@ -256,7 +284,7 @@ void MainWindow::run_start_sequence() {
     const std::shared_ptr<GlyphTexts> texts = glyph_texts;
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
     writethread->set_sliding_table_bound(job_table_bound);
-    writethread->set_first_character(resuming.value_or(0));
+    writethread->set_first_character(first_character);
     follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
@@ -267,10 +295,8 @@ void MainWindow::run_start_sequence() {
 }
 
 void MainWindow::endwrite() {
-    if (job_control_busy) {
-        deferred_presses.push_back([this] { endwrite(); });
+    if (defer_while_busy([this] { endwrite(); }))
         return;
-    }
     const JobControlScope scope(job_control_busy, deferred_presses);
     run_guarded([&] {
         ArmState& state = arm_state();
@@ -294,9 +320,8 @@ void MainWindow::endwrite() {
             set_control_signal(ControlSignal::stop);
         set_control_signal(ControlSignal::finish);
         state.task_flag = false;
-        start_btn = false;
-        pushButton_17->setText(QStringLiteral("开始"));
-        set_fields_read_only({lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}, false);
+        show_start_button(false);
+        lock_job_fields(false);
         const std::vector<int> chosen = state.chose_couplet();
         if (chosen.empty())
             fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
@@ -312,8 +337,7 @@ void MainWindow::endwrite() {
 }
 
 void MainWindow::changebutton() {
-    start_btn = false;
-    pushButton_17->setText(QStringLiteral("开始"));
+    show_start_button(false);
     writing_view->line_finished();
     show_next_line();
 }

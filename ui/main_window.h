@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -20,6 +21,7 @@
 
 class Calibration;
 enum class LinkState;
+enum class WaitEnd;
 class DataReceive;
 class GlyphTexts;
 class QMenu;
@@ -131,6 +133,19 @@ private:
     void wire_jog_controls();
     // Start from rest or resume: devices, enable cycle, button, zero, the job.
     void run_start_sequence();
+    // Its steps: the devices query finds the sliding table; the arm to zero
+    // within the start's bound; why a line was not started; the job itself.
+    bool sliding_table_attached(const std::atomic<bool>& link_lost);
+    WaitEnd move_zero_for_start(const std::atomic<bool>& link_lost);
+    void report_not_started(WaitEnd zero_end);
+    void start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
+                   int first_character);
+    // A press while a start or end is under way runs after it; true when deferred.
+    bool defer_while_busy(std::function<void()> press);
+    // The start button as a line runs ("暂停") or stands ("开始").
+    void show_start_button(bool running);
+    // The four setting fields: read only from a start until end.
+    void lock_job_fields(bool locked);
     // Before a line starts, nothing moved yet: the refusals and the operator's
     // confirmations of the line's settings, and a typed ink stone taken over.
     bool line_may_start();
