@@ -22,5 +22,5 @@ struct Settings {
 // systems the password is not taken from a file that group or others can read,
 // and neither the password nor the package key from one they can write, from
 // a symbolic link, from a file another user owns, or from a directory that
-// group or others can write; the issue says which.
+// group or others can write; password_issue and public_key_issue say which.
 Settings load_settings(const QString& path = QStringLiteral("settings.ini"));
