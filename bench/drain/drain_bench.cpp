@@ -4,6 +4,7 @@
 // writes mixed traffic at the line's own rate, 11,520 bytes a second, while
 // this process's CPU time is measured: the receiver is all it runs.
 #include "base/operator_messages.h"
+#include "bench/support/line_feed.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/frame_codec.h"
@@ -28,7 +29,8 @@
 
 namespace {
 
-constexpr double line_bytes_per_second = 11520;
+using bench::line_bytes_per_second;
+using bench::write_all;
 
 QByteArray frame(std::vector<int> body) {
     return build_frame(with_length(std::move(body))).bytes;
@@ -68,19 +70,6 @@ QByteArray random_bytes(int size, QRandomGenerator& random) {
     return out;
 }
 
-void write_all(int fd, const QByteArray& bytes) {
-    int done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<int>(n);
-        } else {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        }
-    }
-}
-
 // The child: each phase's bytes, then one byte on the pipe to say it is done.
 [[noreturn]] void feed(int master, int done_pipe, int seconds_at_line_rate) {
     QRandomGenerator random(12);
@@ -90,18 +79,7 @@ void write_all(int fd, const QByteArray& bytes) {
     ::write(done_pipe, "m", 1);
     const QByteArray paced =
         mixed_traffic(int(line_bytes_per_second * seconds_at_line_rate), random);
-    QElapsedTimer clock;
-    clock.start();
-    int sent = 0;
-    while (sent < paced.size()) {
-        const int due =
-            std::min<int>(paced.size(), int(clock.nsecsElapsed() * 1e-9 * line_bytes_per_second));
-        if (due > sent) {
-            write_all(master, paced.mid(sent, due - sent));
-            sent = due;
-        }
-        ::usleep(2000);
-    }
+    bench::feed_at_line_rate(master, paced);
     ::write(done_pipe, "p", 1);
     ::_exit(0);
 }
@@ -122,18 +100,13 @@ int main(int argc, char** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const int seconds_at_line_rate = argc > 1 ? std::atoi(argv[1]) : 10;
 
-    int master = -1, slave = -1;
-    char name[256] = {};
-    termios tio{};
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B115200);
-    cfsetospeed(&tio, B115200);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    bench::Pty pty;
     int done_pipe[2];
-    if (openpty(&master, &slave, name, &tio, nullptr) != 0 || ::pipe(done_pipe) != 0)
+    if (!bench::open_raw_pty(pty) || ::pipe(done_pipe) != 0)
         return 1;
+    const int master = pty.master;
     auto port = std::make_shared<SerialPort>();
-    port->open(QString::fromLocal8Bit(name));
+    port->open(pty.device);
     ArmState state;
     state.set_sers(port);
     // The feeder is forked before any thread of ours runs.

@@ -4,6 +4,7 @@
 // files' sizes after the run (pending summaries written) give the growth.
 #include "base/logging.h"
 #include "base/operator_messages.h"
+#include "bench/support/line_feed.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/frame_codec.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr double line_bytes_per_second = 11520;
+using bench::line_bytes_per_second;
 
 QByteArray frame(std::vector<int> body) {
     return build_frame(with_length(std::move(body))).bytes;
@@ -119,35 +120,11 @@ QByteArray random_frames(int size, QRandomGenerator& random) {
     return out;
 }
 
-void write_all(int fd, const QByteArray& bytes) {
-    int done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<int>(n);
-        } else {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        }
-    }
-}
-
 // The child: the stream at the line's rate, then one byte on the pipe.
 [[noreturn]] void feed(int master, int done_pipe, const Stream& stream, int seconds) {
     QRandomGenerator random(18);
     const QByteArray bytes = stream(int(line_bytes_per_second * seconds), random);
-    QElapsedTimer clock;
-    clock.start();
-    int sent = 0;
-    while (sent < bytes.size()) {
-        const int due =
-            std::min<int>(bytes.size(), int(clock.nsecsElapsed() * 1e-9 * line_bytes_per_second));
-        if (due > sent) {
-            write_all(master, bytes.mid(sent, due - sent));
-            sent = due;
-        }
-        ::usleep(2000);
-    }
+    bench::feed_at_line_rate(master, bytes);
     ::write(done_pipe, "d", 1);
     ::_exit(0);
 }
@@ -160,16 +137,11 @@ struct Growth {
 
 Growth run_stream(const Stream& stream, int seconds) {
     Growth growth;
-    int master = -1, slave = -1;
-    char name[256] = {};
-    termios tio{};
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B115200);
-    cfsetospeed(&tio, B115200);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    bench::Pty pty;
     int done_pipe[2];
-    if (openpty(&master, &slave, name, &tio, nullptr) != 0 || ::pipe(done_pipe) != 0)
+    if (!bench::open_raw_pty(pty) || ::pipe(done_pipe) != 0)
         return growth;
+    const int master = pty.master, slave = pty.slave;
     // Forked while no thread of ours runs.
     const pid_t child = fork();
     if (child == 0) {
@@ -181,7 +153,7 @@ Growth run_stream(const Stream& stream, int seconds) {
     QFile::remove("error.log");
     install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
     auto port = std::make_shared<SerialPort>();
-    port->open(QString::fromLocal8Bit(name));
+    port->open(pty.device);
     ArmState state;
     state.set_sers(port);
     QElapsedTimer clock;

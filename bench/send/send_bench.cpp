@@ -1,6 +1,7 @@
 // Streams 2,000 path-points frames of 242 bytes through a pty whose far end
 // reads at 115200 baud (11,520 bytes a second, paced by itself), and prints
 // the wall time over the wire time. Every frame must arrive whole and in order.
+#include "bench/support/line_feed.h"
 #include "link/arm_state.h"
 #include "link/frame_codec.h"
 #include "link/serial_port.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int frames = 2000;
 constexpr int frame_size = 242;
-constexpr double line_bytes_per_second = 11520;
+using bench::line_bytes_per_second;
 
 std::vector<int> numbered_packet(int number) {
     std::vector<int> packet(239, 0);
@@ -40,19 +41,14 @@ std::vector<int> numbered_packet(int number) {
 } // namespace
 
 int main() {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    termios tio{};
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B115200);
-    cfsetospeed(&tio, B115200);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    if (openpty(&master, &slave, name, &tio, nullptr) != 0) {
+    bench::Pty pty;
+    if (!bench::open_raw_pty(pty)) {
         std::perror("openpty");
         return 1;
     }
     auto port = std::make_shared<SerialPort>();
-    port->open(QString::fromLocal8Bit(name));
+    port->open(pty.device);
+    const int master = pty.master, slave = pty.slave;
     arm_state().set_sers(port);
 
     const qint64 total = qint64(frames) * frame_size;
