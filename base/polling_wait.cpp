@@ -1,6 +1,7 @@
 #include "base/polling_wait.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QThread>
@@ -17,6 +18,12 @@ bool on_gui_thread() {
 
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// A pause of `period`, cut short where the wait's deadline comes first.
+std::chrono::milliseconds pause_within(std::chrono::milliseconds period,
+                                       const WaitDeadline& deadline) {
+    return std::min(period, deadline.remaining());
 }
 
 std::atomic<bool> wakeups_enabled{true};
@@ -76,7 +83,7 @@ WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds 
                    const WaitStops& stops, const std::function<void()>& between) {
     const auto stopped = [&] {
         return (stops.cancelled && stops.cancelled->load()) ||
-               (stops.link_lost && stops.link_lost->load()) || stops.deadline.hasExpired();
+               (stops.link_lost && stops.link_lost->load()) || stops.deadline.has_expired();
     };
     for (int checks = 0;; ++checks) {
         if (stops.max_checks >= 0 && checks >= stops.max_checks)
@@ -87,22 +94,19 @@ WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds 
             return WaitEnd::cancelled;
         if (stops.link_lost && stops.link_lost->load())
             return WaitEnd::link_lost;
-        if (stops.deadline.hasExpired())
+        if (stops.deadline.has_expired())
             return WaitEnd::timed_out;
         if (between)
             between();
         if (!stops.wakeup) {
-            pause_for(period);
+            pause_for(pause_within(period, stops.deadline));
             continue;
         }
         // Woken, the wait looks again at once; a wake that changed nothing
         // (another wait's event) sleeps on to the end of the period.
         const QDeadlineTimer period_end(period);
         do {
-            std::chrono::milliseconds left = remaining(period_end);
-            if (!stops.deadline.isForever())
-                left = std::min(left, remaining(stops.deadline));
-            stops.wakeup->pause(left);
+            stops.wakeup->pause(pause_within(remaining(period_end), stops.deadline));
         } while (!period_end.hasExpired() && !done() && !stopped());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "base/wait_clock.h"
+
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -34,11 +35,11 @@ void set_wait_wakeups(bool enabled);
 
 // What ends a polling wait besides its own condition.
 struct WaitStops {
-    const std::atomic<bool>* cancelled = nullptr;     // the calling job's cancellation
-    const std::atomic<bool>* link_lost = nullptr;     // the receiver's stop request
-    QDeadlineTimer deadline{QDeadlineTimer::Forever}; // the caller's bound, if any
-    int max_checks = -1;                              // -1: no limit on the number of checks
-    WaitWakeup* wakeup = nullptr;                     // ends a pause early to re-check at once
+    const std::atomic<bool>* cancelled = nullptr; // the calling job's cancellation
+    const std::atomic<bool>* link_lost = nullptr; // the receiver's stop request
+    WaitDeadline deadline;                        // the caller's bound on the wait clock, if any
+    int max_checks = -1;                          // -1: no limit on the number of checks
+    WaitWakeup* wakeup = nullptr;                 // ends a pause early to re-check at once
 };
 
 // Why a wait ended. `failed`: a step around the wait failed and the catch-all
@@ -49,7 +50,8 @@ enum class WaitEnd { done, cancelled, link_lost, timed_out, failed };
 // and pauses one period; and again. On the GUI thread the pause keeps serving
 // queued events (messages from workers) but no operator input. With a wakeup,
 // a pause ends as soon as `done` or a stop holds after a wake; the checks and
-// `between` keep their period.
+// `between` keep their period. A pause never outlasts the deadline by the wait
+// clock, so a test that moves that clock on sees the wait end within a period.
 WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds period,
                    const WaitStops& stops = {}, const std::function<void()>& between = {});
 

@@ -27,7 +27,7 @@ FirmwareTransferResult wait_for_ack(int chunk_number, const FirmwareTransferOpti
     WaitStops stops;
     stops.link_lost = options.link_lost;
     stops.cancelled = options.cancelled;
-    stops.deadline = QDeadlineTimer(options.ack_bound.count());
+    stops.deadline = WaitDeadline(options.ack_bound);
     // A failed write closes the port; nothing can be acknowledged after that.
     const WaitEnd end = poll_until([&] { return state.firmware_update_flag || !port_open(); },
                                    firmware_ack_period, stops);

@@ -5,8 +5,6 @@
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
 
-#include <QElapsedTimer>
-
 #include <functional>
 #include <utility>
 
@@ -62,16 +60,19 @@ public:
         : kind(kind), target(target), record(arm_state(), kind, &wakeup, target) {}
 
     // Polls the record every `period` until it is marked or a stop holds, at
-    // most `max_checks` times (-1: as the caller's stops say). A
-    // wait that ends by its bound says so in the log, with what the arm reported.
+    // most `max_checks` times and their time by the wait clock (-1: as the
+    // caller's stops say). A wait that ends by its bound says so in the log,
+    // with what the arm reported.
     WaitEnd wait(std::chrono::milliseconds period, const WaitStops& stops, int max_checks = -1,
                  const std::function<void()>& between = {}) {
         WaitStops w = stops;
         w.wakeup = &wakeup;
-        if (max_checks >= 0 && (w.max_checks < 0 || max_checks < w.max_checks))
-            w.max_checks = max_checks;
-        QElapsedTimer clock;
-        clock.start();
+        if (max_checks >= 0) {
+            if (w.max_checks < 0 || max_checks < w.max_checks)
+                w.max_checks = max_checks;
+            w.deadline = w.deadline.earlier(WaitDeadline(max_checks * period));
+        }
+        const std::chrono::milliseconds started = wait_clock::now();
         const WaitEnd end = poll_until([&] { return record.arrived(); }, period, w, between);
         if (end == WaitEnd::timed_out) {
             ArmState& state = arm_state();
@@ -83,7 +84,7 @@ public:
             log_info(QStringLiteral("%1 not reported done within its bound (%2 s)%3; the arm "
                                     "last reported %4")
                          .arg(wait_name(kind, target))
-                         .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                         .arg((wait_clock::now() - started).count() / 1000.0, 0, 'f', 1)
                          .arg(starts_text, position_text(state.last_position())));
         }
         return end;

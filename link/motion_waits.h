@@ -18,13 +18,15 @@
 
 // Polling periods and bounds of the waits.
 constexpr std::chrono::milliseconds point_movement_period{200};
-constexpr int point_movement_checks = 50; // about 10 s
+// About 10 s; the wait also ends when the checks' time has passed by the wait
+// clock (base/wait_clock.h), so a test that moves that clock on sees the bound.
+constexpr int point_movement_checks = 50;
 constexpr std::chrono::milliseconds zero_wait_period{100};
 constexpr std::chrono::milliseconds sliding_table_period{100};
 
 // Sends a point movement of type `point` (3 absolute, 4 relative) and waits at most
-// 50 checks 0.2 s apart (fewer when the caller's stops allow fewer) for its
-// arrival. True when the arrival was reported.
+// 50 checks 0.2 s apart and their 10 s (less when the caller's stops allow less)
+// for its arrival. True when the arrival was reported.
 bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, const NumberValue& z1,
                     const NumberValue& x2, const NumberValue& y2, const NumberValue& z2,
                     const WaitStops& stops = {});

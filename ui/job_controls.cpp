@@ -234,6 +234,8 @@ bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
     WaitStops devices;
     devices.link_lost = &link_lost;
     devices.max_checks = devices_reply_checks;
+    // The checks' time on the wait clock too, which tests may move on.
+    devices.deadline = WaitDeadline(devices_reply_checks * devices_reply_period);
     // A list kept from an earlier reply ends the wait at once.
     if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
         WaitEnd::link_lost) {
@@ -252,7 +254,7 @@ bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
 WaitEnd MainWindow::move_zero_for_start(const std::atomic<bool>& link_lost) {
     WaitStops zero;
     zero.link_lost = &link_lost;
-    zero.deadline = QDeadlineTimer(zero_bound_at_start);
+    zero.deadline = WaitDeadline(zero_bound_at_start);
     return move_zero_and_wait(zero);
 }
 

@@ -91,7 +91,7 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
     while (sent > 0 && count_before == sent && !fresh) {
         const int reports_before = state.status_reports.load();
         WaitStops fresh_wait = unbounded;
-        fresh_wait.deadline = QDeadlineTimer(fresh_count_bound);
+        fresh_wait.deadline = WaitDeadline(fresh_count_bound);
         const WaitEnd moved = poll_until([&] { return state.reuse_num.load() != count_before; },
                                          fresh_count_period, fresh_wait);
         if (moved != WaitEnd::done && stopped(stops))

@@ -55,7 +55,7 @@ void WriteWord::run() {
 
 bool WriteWord::table_wait(const std::function<WaitEnd(const WaitStops&)>& wait) {
     WaitStops bounded = stops();
-    bounded.deadline = QDeadlineTimer(table_bound);
+    bounded.deadline = WaitDeadline(table_bound);
     const WaitEnd end = wait(bounded);
     if (end == WaitEnd::done)
         return true;

@@ -5,6 +5,7 @@
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
 #include "base/settings.h"
+#include "base/wait_clock.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -50,6 +53,9 @@ private slots:
     void worker_message_waits_for_the_gui_thread();
     void polling_wait_ends_data();
     void polling_wait_ends();
+    void wait_deadline_runs_on_the_wait_clock();
+    void a_bound_ends_when_the_wait_clock_passes_it_data();
+    void a_bound_ends_when_the_wait_clock_passes_it();
 };
 
 void TestBase::log_record_format() {
@@ -294,7 +300,7 @@ void TestBase::polling_wait_ends() {
     std::atomic<bool> cancelled{false}, lost{false};
     int checks = 0, betweens = 0;
     WaitStops stops{&cancelled, &lost,
-                    QDeadlineTimer(ending == int(WaitEnd::timed_out) ? 150 : 5000)};
+                    WaitDeadline(ending == int(WaitEnd::timed_out) ? 150ms : 5000ms)};
     const auto done = [&] {
         ++checks;
         if (checks == 3) {
@@ -317,6 +323,96 @@ void TestBase::polling_wait_ends() {
     limited.max_checks = 4;
     QCOMPARE(poll_until([&] { return ++checks > 100; }, 1ms, limited), WaitEnd::timed_out);
     QCOMPARE(checks, 4);
+}
+
+void TestBase::wait_deadline_runs_on_the_wait_clock() {
+    const wait_clock::ResetOnExit reset;
+    const WaitDeadline unbounded;
+    QVERIFY(unbounded.is_forever());
+    QVERIFY(!unbounded.has_expired());
+    QCOMPARE(unbounded.remaining(), std::chrono::milliseconds::max());
+    QVERIFY(WaitDeadline(0ms).has_expired());
+    QVERIFY(WaitDeadline(-5ms).has_expired());
+    const WaitDeadline bound(10s);
+    QVERIFY(!bound.has_expired());
+    QVERIFY(bound.remaining() > 9s && bound.remaining() <= 10s);
+    wait_clock::advance(9900ms);
+    QVERIFY(!bound.has_expired());
+    QVERIFY(bound.remaining() <= 100ms);
+    wait_clock::advance(100ms);
+    QVERIFY(bound.has_expired());
+    QCOMPARE(bound.remaining(), 0ms);
+    // Made after the move, a deadline counts from the moved clock.
+    const WaitDeadline later(1s);
+    QVERIFY(!later.has_expired());
+    QVERIFY(later.earlier(unbounded).remaining() <= 1s);
+    QVERIFY(unbounded.earlier(later).remaining() <= 1s);
+    QVERIFY(later.earlier(bound).has_expired());
+    QVERIFY(bound.earlier(later).has_expired());
+    // A bound too long to add is as good as forever, and does not overflow.
+    QVERIFY(!WaitDeadline(std::chrono::milliseconds::max()).has_expired());
+    // The offset goes; real time stays.
+    wait_clock::reset();
+    QVERIFY(!WaitDeadline(1s).has_expired());
+}
+
+void TestBase::a_bound_ends_when_the_wait_clock_passes_it_data() {
+    QTest::addColumn<bool>("on_worker");
+    QTest::addColumn<bool>("with_wakeup");
+    QTest::newRow("worker, plain pauses") << true << false;
+    QTest::newRow("worker, with a wakeup") << true << true;
+    QTest::newRow("GUI thread, plain pauses") << false << false;
+    QTest::newRow("GUI thread, with a wakeup") << false << true;
+}
+
+// A wait with a 10 s bound is still running when the wait clock stands just
+// under it, and ends timed out within a period once the clock passes it, with
+// no 10 s of real time spent.
+void TestBase::a_bound_ends_when_the_wait_clock_passes_it() {
+    QFETCH(bool, on_worker);
+    QFETCH(bool, with_wakeup);
+    const wait_clock::ResetOnExit reset;
+    constexpr auto period = 100ms;
+    WaitWakeup wakeup;
+    WaitStops stops;
+    stops.deadline = WaitDeadline(10s);
+    if (with_wakeup)
+        stops.wakeup = &wakeup;
+    const std::chrono::milliseconds started = wait_clock::now();
+    QElapsedTimer real;
+    real.start();
+    std::atomic<bool> ended{false};
+    std::atomic<bool> running_just_under{false};
+    std::atomic<qint64> ended_after_passing{-1};
+    const auto drive = [&] {
+        // 300 ms under the bound, of which a short moment (two periods) passes.
+        wait_clock::advance(started + 9700ms - wait_clock::now());
+        std::this_thread::sleep_for(2 * period);
+        running_just_under = !ended;
+        QElapsedTimer since;
+        since.start();
+        wait_clock::advance(started + 10050ms - wait_clock::now());
+        while (!ended && since.elapsed() < 5000)
+            std::this_thread::sleep_for(1ms);
+        ended_after_passing = since.elapsed();
+    };
+    WaitEnd end = WaitEnd::done;
+    const auto wait = [&] {
+        end = poll_until([] { return false; }, period, stops);
+        ended = true;
+    };
+    std::thread other(on_worker ? std::function<void()>(wait) : std::function<void()>(drive));
+    if (on_worker)
+        drive();
+    else
+        wait();
+    other.join();
+    QVERIFY(running_just_under);
+    QCOMPARE(end, WaitEnd::timed_out);
+    // Seen at the next check: within a period, with room for a loaded machine.
+    QVERIFY2(ended_after_passing >= 0 && ended_after_passing <= period.count() + 400,
+             qPrintable(QString::number(ended_after_passing)));
+    QVERIFY2(real.elapsed() < 3000, qPrintable(QString::number(real.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestBase)

@@ -31,7 +31,7 @@ std::vector<NumberValue> two_points() {
 // A point movement's frame goes out before its wait; a cancellation raised
 // beforehand ends the wait at its first check. The waits have tests of their own.
 const std::atomic<bool> already_cancelled{true};
-const WaitStops no_wait{&already_cancelled, nullptr, QDeadlineTimer(QDeadlineTimer::Forever)};
+const WaitStops no_wait{&already_cancelled, nullptr, WaitDeadline()};
 
 QString frame_of_18_points() {
     QString hex = QStringLiteral("BB BB EE 46 04 02 12");

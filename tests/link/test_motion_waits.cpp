@@ -365,7 +365,7 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
     QVERIFY(linear_movement(0, -247, 124));
     send_move(0, -247, -56);
     WaitStops s = stops();
-    s.deadline = QDeadlineTimer(1000);
+    s.deadline = WaitDeadline(std::chrono::milliseconds(1000));
     QElapsedTimer clock;
     clock.start();
     // On this (the GUI) thread, as the start sequence.
@@ -382,7 +382,7 @@ void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
     QVERIFY(link->started());
     link->open(true);
     WaitStops s = stops();
-    s.deadline = QDeadlineTimer(5000);
+    s.deadline = WaitDeadline(std::chrono::milliseconds(5000));
     QCOMPARE(move_zero_and_wait(s), WaitEnd::done);
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("路径越界")});
     verify_flags_lowered();
@@ -417,7 +417,7 @@ void TestMotionWaits::relative_start_is_where_the_arm_stood_before_the_command()
     QVERIFY(wait_until([] { return reported_near(10, -200, 80); }, 2000));
     WaitStops s;
     s.link_lost = &receiver.stop_request();
-    s.deadline = QDeadlineTimer(3000);
+    s.deadline = WaitDeadline(std::chrono::milliseconds(3000));
     const std::array<double, 3> by{offset[0], offset[1], offset[2]};
     std::future<bool> arrived = std::async(
         std::launch::async, [&s, by] { return relative_movement(by[0], by[1], by[2], s); });

@@ -41,7 +41,7 @@ void TestWaitRecords::late_arrival_never_taken_for_the_next_movement() {
     });
     long movements = 0, first_arrived = 0, false_arrivals = 0;
     WaitStops give_up_at_once;
-    give_up_at_once.deadline = QDeadlineTimer(0);
+    give_up_at_once.deadline = WaitDeadline(std::chrono::milliseconds(0));
     QElapsedTimer clock;
     clock.start();
     // Past the set time the run goes on until movement 1 has seen its report
@@ -77,7 +77,7 @@ void TestWaitRecords::a_marked_wait_wakes_its_waiter_at_once() {
     QElapsedTimer clock;
     clock.start();
     WaitStops stops;
-    stops.deadline = QDeadlineTimer(3000);
+    stops.deadline = WaitDeadline(std::chrono::milliseconds(3000));
     QCOMPARE(move_zero_and_wait(stops), WaitEnd::done);
     const qint64 after = clock.elapsed();
     arm.join();

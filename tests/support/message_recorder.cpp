@@ -53,6 +53,6 @@ bool MessageRecorder::wait_for(int count, int timeout_ms) const {
         return static_cast<int>(shown.size()) >= count;
     };
     WaitStops stops;
-    stops.deadline = QDeadlineTimer(timeout_ms);
+    stops.deadline = WaitDeadline(std::chrono::milliseconds(timeout_ms));
     return poll_until(enough, 10ms, stops) == WaitEnd::done;
 }

@@ -70,7 +70,7 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
         EstimateLog estimates;
         bool shot_taken = false;
         WaitStops stops;
-        stops.deadline = QDeadlineTimer(line_bound);
+        stops.deadline = WaitDeadline(line_bound);
         const bool ended =
             poll_until(
                 [&] {
@@ -162,7 +162,7 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     window.pushButton_17->click();
     const WritingView& view = *window.writing_view_widget();
     WaitStops stops;
-    stops.deadline = QDeadlineTimer(line_bound);
+    stops.deadline = WaitDeadline(line_bound);
     // The arm falls silent while the character's strokes are drawn.
     if (poll_until(
             [&] {
@@ -174,7 +174,7 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     ::kill(static_cast<pid_t>(arm_pid), SIGSTOP);
     out << "the arm stopped at character " << character << Qt::endl;
     WaitStops stall_stops;
-    stall_stops.deadline = QDeadlineTimer(std::chrono::seconds(10));
+    stall_stops.deadline = WaitDeadline(std::chrono::seconds(10));
     // Stalled, and the window back to not connected.
     const bool stalled = poll_until(
                              [&] {
