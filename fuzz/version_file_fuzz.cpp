@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -29,20 +30,31 @@ void write_file(const QString& path, const QByteArray& bytes) {
         std::abort();
 }
 
+// Parses and writes the bytes; none when either refuses them, which must say why.
+std::optional<QByteArray> rewritten_document(const QByteArray& bytes) {
+    const Parsed<QDomDocument> document = parse_document(bytes);
+    if (!document) {
+        if (document.error().isEmpty())
+            std::abort();
+        return std::nullopt;
+    }
+    const Parsed<QByteArray> written = serialize_document(*document);
+    if (!written) {
+        if (written.error().isEmpty())
+            std::abort();
+        return std::nullopt;
+    }
+    return *written;
+}
+
 void serializer_reproduces_itself(const QByteArray& bytes) {
-    QByteArray first;
-    try {
-        first = serialize_document(parse_document(bytes));
-    } catch (const Failure&) {
+    const std::optional<QByteArray> first = rewritten_document(bytes);
+    if (!first)
         return;
-    }
-    QByteArray second;
-    try {
-        second = serialize_document(parse_document(first));
-    } catch (const Failure&) {
+    const std::optional<QByteArray> second = rewritten_document(*first);
+    if (!second)
         std::abort(); // what we wrote cannot be read back
-    }
-    if (first != second)
+    if (*first != *second)
         std::abort();
 }
 

@@ -42,15 +42,12 @@ VersionFile VersionFile::load(const QString& path, VersionFileKind kind) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read the version file %1: %2").arg(path, file.errorString()));
-    QDomDocument document;
-    try {
-        document = parse_document(bytes);
-    } catch (const Failure& failure) {
-        fail(QStringLiteral("the version file %1 is %2").arg(path, failure.text()));
-    }
-    if (document.documentElement().isNull())
+    const Parsed<QDomDocument> document = parse_document(bytes);
+    if (!document)
+        fail(QStringLiteral("the version file %1 is %2").arg(path, document.error()));
+    if (document->documentElement().isNull())
         fail(QStringLiteral("the version file %1 has no root element").arg(path));
-    return VersionFile(path, kind, document);
+    return VersionFile(path, kind, *document);
 }
 
 QDomElement VersionFile::element(const QString& tag) const {
@@ -114,7 +111,9 @@ void VersionFile::set_text(const QString& tag, const QString& value) {
 }
 
 void VersionFile::save() const {
-    const QByteArray bytes = serialize_document(document_);
+    const Parsed<QByteArray> bytes = serialize_document(document_);
+    if (!bytes)
+        fail(bytes.error());
     QSaveFile file(path_);
     // Only a complete new file may take the old one's place.
     file.setDirectWriteFallback(false);
@@ -122,7 +121,7 @@ void VersionFile::save() const {
         fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, file.errorString()));
     // commit() misses a failure of the last buffered write (a full disk),
     // so the flush is checked on its own.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    if (file.write(*bytes) != bytes->size() || !file.flush() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         fail(QStringLiteral("cannot write the version file %1: %2").arg(path_, reason));

@@ -1,7 +1,5 @@
 #include "updates/xml_serializer.h"
 
-#include "base/guarded.h"
-
 #include <QBuffer>
 #include <QStringList>
 #include <QXmlInputSource>
@@ -16,8 +14,8 @@ bool is_xml_char(uint c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Fails on characters that no XML parser accepts, including lone surrogates.
-void check_characters(const QString& text) {
+// Refuses characters that no XML parser accepts, including lone surrogates.
+Checked check_characters(const QString& text) {
     for (int i = 0; i < text.size(); ++i) {
         uint c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -27,14 +25,18 @@ void check_characters(const QString& text) {
             c = 0xFFFF;
         }
         if (!is_xml_char(c)) {
-            fail(QStringLiteral("the text contains the character U+%1, which XML cannot carry")
-                     .arg(c, 4, 16, QLatin1Char('0')));
+            return Checked::refused(
+                QStringLiteral("the text contains the character U+%1, which XML cannot carry")
+                    .arg(c, 4, 16, QLatin1Char('0')));
         }
     }
+    return check_holds();
 }
 
-void append_escaped(QString& out, const QString& text) {
-    check_characters(text);
+Checked append_escaped(QString& out, const QString& text) {
+    const Checked carried = check_characters(text);
+    if (!carried)
+        return carried;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case '&':
@@ -53,11 +55,12 @@ void append_escaped(QString& out, const QString& text) {
             out += c;
         }
     }
+    return check_holds();
 }
 
-void append_node(QString& out, const QDomNode& node);
+Checked append_node(QString& out, const QDomNode& node);
 
-void append_element(QString& out, const QDomElement& element) {
+Checked append_element(QString& out, const QDomElement& element) {
     const QString name = element.tagName();
     out += QLatin1Char('<') + name;
     const QDomNamedNodeMap attributes = element.attributes();
@@ -67,27 +70,34 @@ void append_element(QString& out, const QDomElement& element) {
     std::sort(names.begin(), names.end());
     for (const QString& attribute : names) {
         out += QLatin1Char(' ') + attribute + QLatin1String("=\"");
-        append_escaped(out, element.attribute(attribute));
+        const Checked escaped = append_escaped(out, element.attribute(attribute));
+        if (!escaped)
+            return escaped;
         out += QLatin1Char('"');
     }
     if (!element.hasChildNodes()) {
         out += QLatin1String("/>");
-        return;
+        return check_holds();
     }
     out += QLatin1Char('>');
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-        append_node(out, child);
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const Checked appended = append_node(out, child);
+        if (!appended)
+            return appended;
+    }
     out += QLatin1String("</") + name + QLatin1Char('>');
+    return check_holds();
 }
 
-void append_node(QString& out, const QDomNode& node) {
+Checked append_node(QString& out, const QDomNode& node) {
     switch (node.nodeType()) {
     case QDomNode::ElementNode:
-        append_element(out, node.toElement());
-        break;
+        return append_element(out, node.toElement());
     case QDomNode::CDATASectionNode: {
         const QString data = node.toCDATASection().data();
-        check_characters(data);
+        const Checked carried = check_characters(data);
+        if (!carried)
+            return carried;
         // "]]>" cannot stand inside one section: split it across two.
         QString safe = data;
         safe.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
@@ -95,13 +105,15 @@ void append_node(QString& out, const QDomNode& node) {
         break;
     }
     case QDomNode::TextNode:
-        append_escaped(out, node.toText().data());
-        break;
+        return append_escaped(out, node.toText().data());
     case QDomNode::CommentNode: {
         const QString data = node.toComment().data();
-        check_characters(data);
+        const Checked carried = check_characters(data);
+        if (!carried)
+            return carried;
         if (data.contains(QLatin1String("--")) || data.endsWith(QLatin1Char('-')))
-            fail(QStringLiteral("a comment contains \"--\" and cannot be written"));
+            return Checked::refused(
+                QStringLiteral("a comment contains \"--\" and cannot be written"));
         out += QLatin1String("<!--") + data + QLatin1String("-->");
         break;
     }
@@ -109,7 +121,9 @@ void append_node(QString& out, const QDomNode& node) {
         const QDomProcessingInstruction pi = node.toProcessingInstruction();
         if (pi.target().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
             break; // the declaration is written anew
-        check_characters(pi.data());
+        const Checked carried = check_characters(pi.data());
+        if (!carried)
+            return carried;
         out += QLatin1String("<?") + pi.target();
         if (!pi.data().isEmpty())
             out += QLatin1Char(' ') + pi.data();
@@ -122,18 +136,20 @@ void append_node(QString& out, const QDomNode& node) {
     case QDomNode::DocumentTypeNode:
         // The tree always holds a document type node; only a declared one counts.
         if (!node.toDocumentType().name().isEmpty())
-            fail(QStringLiteral("documents with a document type declaration are not written"));
+            return Checked::refused(
+                QStringLiteral("documents with a document type declaration are not written"));
         break;
     default:
         break;
     }
+    return check_holds();
 }
 
 } // namespace
 
-QByteArray serialize_document(const QDomDocument& document) {
+Parsed<QByteArray> serialize_document(const QDomDocument& document) {
     if (document.documentElement().isNull())
-        fail(QStringLiteral("the document has no root element"));
+        return Parsed<QByteArray>::refused(QStringLiteral("the document has no root element"));
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
         // White space outside the root is not part of the stored layout.
@@ -142,19 +158,23 @@ QByteArray serialize_document(const QDomDocument& document) {
         // The reader lets an entity reference in the declaration through as a
         // node beside the root; written there, it would make the file unreadable.
         if (node.isEntityReference() || node.isCDATASection())
-            fail(QStringLiteral("the document holds \"%1\" outside its root element, which "
-                                "cannot be written")
-                     .arg(node.isEntityReference()
-                              ? QLatin1Char('&') + node.nodeName() + QLatin1Char(';')
-                              : node.toCDATASection().data().left(40)));
-        append_node(out, node);
+            return Parsed<QByteArray>::refused(
+                QStringLiteral("the document holds \"%1\" outside its root element, which "
+                               "cannot be written")
+                    .arg(node.isEntityReference()
+                             ? QLatin1Char('&') + node.nodeName() + QLatin1Char(';')
+                             : node.toCDATASection().data().left(40)));
+        const Checked appended = append_node(out, node);
+        if (!appended)
+            return Parsed<QByteArray>::refused(appended.error());
     }
     if (!document.doctype().name().isEmpty())
-        fail(QStringLiteral("documents with a document type declaration are not written"));
+        return Parsed<QByteArray>::refused(
+            QStringLiteral("documents with a document type declaration are not written"));
     return out.toUtf8();
 }
 
-QDomDocument parse_document(const QByteArray& bytes) {
+Parsed<QDomDocument> parse_document(const QByteArray& bytes) {
     // Only the deprecated reader interface lets QDomDocument keep white-space-only text.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -168,12 +188,14 @@ QDomDocument parse_document(const QByteArray& bytes) {
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&source, &reader, &error, &line, &column)) {
-        fail(QStringLiteral("not well-formed XML (line %1, column %2): %3")
-                 .arg(line)
-                 .arg(column)
-                 .arg(error));
-    }
+    const bool parsed = document.setContent(&source, &reader, &error, &line, &column);
     QT_WARNING_POP
+    if (!parsed) {
+        return Parsed<QDomDocument>::refused(
+            QStringLiteral("not well-formed XML (line %1, column %2): %3")
+                .arg(line)
+                .arg(column)
+                .arg(error));
+    }
     return document;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updates/parsed.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 
@@ -9,13 +11,14 @@
 // white space between elements, comments); attributes sorted by name; <a/>
 // for an element with no child, <a></a> for one whose only child is an empty
 // text; &, <, > and " as entity references; UTF-8 without a byte-order mark.
-// White space outside the root is not written. Fails (throws Failure) on a
-// document type declaration or a character that XML 1.0 cannot carry, so
-// that nothing unreadable is ever written.
-QByteArray serialize_document(const QDomDocument& document);
+// White space outside the root is not written. Refused, saying why, for a
+// document without a root element, with a document type declaration or with
+// a character that XML 1.0 cannot carry, so that nothing unreadable is ever
+// written. Pure.
+Parsed<QByteArray> serialize_document(const QDomDocument& document);
 
 // Parses a document into a tree, honouring the encoding its declaration
 // names (UTF-8 without one) and keeping white-space-only text, which the
-// plain QDomDocument::setContent drops. Fails (throws Failure) with the line
-// and column of the first error.
-QDomDocument parse_document(const QByteArray& bytes);
+// plain QDomDocument::setContent drops. Refused with the line and column of
+// the first error. Pure.
+Parsed<QDomDocument> parse_document(const QByteArray& bytes);

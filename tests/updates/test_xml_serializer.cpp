@@ -1,5 +1,4 @@
 // The version files' serializer: DOM in, bytes out.
-#include "base/guarded.h"
 #include "updates/xml_serializer.h"
 
 #include <QtTest>
@@ -8,8 +7,20 @@ namespace {
 
 const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
+// The tree of bytes the test expects to parse; a refusal fails the test with its reason.
 QDomDocument parse(const QByteArray& bytes) {
-    return parse_document(bytes);
+    const Parsed<QDomDocument> parsed = parse_document(bytes);
+    if (!parsed) {
+        QTest::qFail(qPrintable(parsed.error()), __FILE__, __LINE__);
+        return QDomDocument();
+    }
+    return *parsed;
+}
+
+// What the serializer writes: the bytes, or "refused: " and why.
+QByteArray written_of(const QDomDocument& document) {
+    const Parsed<QByteArray> written = serialize_document(document);
+    return written ? *written : "refused: " + written.error().toUtf8();
 }
 
 } // namespace
@@ -58,7 +69,7 @@ void XmlSerializerTest::writes_parsed_documents_data() {
 void XmlSerializerTest::writes_parsed_documents() {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, output);
-    const QByteArray written = serialize_document(parse(input));
+    const QByteArray written = written_of(parse(input));
     QCOMPARE(written, declaration + output);
     QVERIFY(!written.startsWith("\xef\xbb\xbf"));
 }
@@ -66,7 +77,7 @@ void XmlSerializerTest::writes_parsed_documents() {
 void XmlSerializerTest::keeps_empty_text_apart_from_no_child() {
     QDomDocument document = parse("<r><a>old</a><b/></r>");
     document.documentElement().firstChildElement("a").firstChild().toText().setData(QString());
-    QCOMPARE(serialize_document(document), declaration + "<r><a></a><b/></r>");
+    QCOMPARE(written_of(document), declaration + "<r><a></a><b/></r>");
 }
 
 void XmlSerializerTest::escapes_set_values() {
@@ -74,7 +85,7 @@ void XmlSerializerTest::escapes_set_values() {
     QDomElement info = document.documentElement().firstChildElement("info");
     info.firstChild().toText().setData(QStringLiteral("R&D <beta> \"quoted\""));
     info.setAttribute("note", QStringLiteral("a<b&c>\"d\""));
-    const QByteArray written = serialize_document(document);
+    const QByteArray written = written_of(document);
     QCOMPARE(written, declaration + "<r><info note=\"a&lt;b&amp;c&gt;&quot;d&quot;\">"
                                     "R&amp;D &lt;beta&gt; &quot;quoted&quot;</info></r>");
     // What was written reads back unchanged.
@@ -94,14 +105,19 @@ void XmlSerializerTest::refuses_what_xml_cannot_carry() {
     QFETCH(QString, text);
     QDomDocument document = parse("<r><a>x</a></r>");
     document.documentElement().firstChild().firstChild().toText().setData(text);
-    QVERIFY_EXCEPTION_THROWN(serialize_document(document), Failure);
+    const Parsed<QByteArray> written = serialize_document(document);
+    QVERIFY(!written);
+    QVERIFY(written.error().contains("which XML cannot carry"));
 }
 
 void XmlSerializerTest::refuses_what_cannot_stand_outside_the_root() {
     // The reader takes this declaration and leaves "&x;" beside the root.
-    const QDomDocument document =
-        parse_document("<?xml version=\"1.0\" encoding=\"utf-8&x;\"?><r>a</r>");
-    QVERIFY_EXCEPTION_THROWN(serialize_document(document), Failure);
+    const QDomDocument document = parse("<?xml version=\"1.0\" encoding=\"utf-8&x;\"?><r>a</r>");
+    const Parsed<QByteArray> written = serialize_document(document);
+    QVERIFY(!written);
+    QCOMPARE(written.error(),
+             QStringLiteral("the document holds \"&x;\" outside its root element, which cannot "
+                            "be written"));
 }
 
 QTEST_APPLESS_MAIN(XmlSerializerTest)
