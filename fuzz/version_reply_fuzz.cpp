@@ -1,7 +1,6 @@
 // Parses arbitrary version service replies. Any crash, sanitizer report or
 // exception is a fault, and so is an accepted reply whose version code cannot
 // be read.
-#include "base/guarded.h"
 #include "updates/version_record.h"
 
 #include <QByteArray>
@@ -18,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!is_valid_gbk(bytes) || record->field_count() < 1)
         std::abort();
-    const std::optional<qint64> code = parse_decimal_code(record->version_code_text());
-    if (!code || record->version_code() != *code)
+    const std::optional<qint64> expected = parse_decimal_code(record->fields().first());
+    const Parsed<qint64> code = record->version_code();
+    if (!expected || !code || *code != *expected)
         std::abort();
     return 0;
 }

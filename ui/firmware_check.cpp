@@ -17,15 +17,20 @@ std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
             host, firmware_keyword(file.text(QStringLiteral("release_status"))), port);
         if (!reply.result.ok())
             fail(QStringLiteral("firmware version query failed: %1").arg(reply.result.message));
-        const qint64 newest = reply.record.version_code();
+        const Parsed<qint64> newest = reply.record.version_code();
+        if (!newest)
+            fail(newest.error());
         ArmInfo answer;
-        if (current >= newest) {
+        if (current >= *newest) {
             show_hint(QStringLiteral("已经是最新版本"));
         } else {
             answer.result = ArmInfo::update;
             // Fails here, naming the field, when the record lacks the package.
-            static_cast<void>(reply.record.package_file_name());
-            static_cast<void>(reply.record.package_directory());
+            for (const Parsed<QString>& field :
+                 {reply.record.package_file_name(), reply.record.package_directory()}) {
+                if (!field)
+                    fail(field.error());
+            }
             answer.order.record = reply.record;
             answer.order.current_code = current;
         }

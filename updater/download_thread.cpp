@@ -21,6 +21,14 @@ struct RunStopped {};
     throw RunFailure{code, text};
 }
 
+// The value the run needs: a record's field, or a text of the version file;
+// without it the run ends, saying why.
+template <typename T> T required(const Parsed<T>& parsed) {
+    if (!parsed)
+        end_run(UpdaterError::unknown_error, parsed.error());
+    return *parsed;
+}
+
 } // namespace
 
 downloadThread::downloadThread(const UpdaterSetup& setup, QObject* parent)
@@ -44,7 +52,7 @@ void downloadThread::run() {
     } catch (const RunStopped&) {
         log_info(QStringLiteral("the update was stopped before it was complete"));
     } catch (const std::exception& failure) {
-        // A record without a field the run needs, and anything unforeseen.
+        // Anything unforeseen.
         log_info(QString::fromStdString(failure.what()));
         emit error_code(int(UpdaterError::unknown_error));
     }
@@ -78,7 +86,7 @@ void downloadThread::install() {
                 QStringLiteral("%1 (%2)").arg(opened.message, step_status_name(opened.status)));
     }
     const VersionRecord newest = ask(connection, keyword.value_or(QString()), keyword.has_value());
-    const qint64 newest_code = newest.version_code();
+    const qint64 newest_code = required(newest.version_code());
     const qint64 gap = newest_code - installed;
     if (gap <= 0) {
         end_run(UpdaterError::no_update,
@@ -101,13 +109,14 @@ void downloadThread::install() {
     for (int back = int(gap) - 1; back >= 1; --back) {
         check_stop();
         const VersionRecord record = ask(connection, chain_keyword(back), true);
+        const qint64 record_code = required(record.version_code());
         // Recording a version that is not the one asked for would misstate
         // what is installed, so a wrong answer ends the run.
-        if (record.version_code() != newest_code - back) {
+        if (record_code != newest_code - back) {
             end_run(UpdaterError::unknown_error,
                     QStringLiteral("the version service answered version %1 for the version %2 "
                                    "below %3")
-                        .arg(record.version_code())
+                        .arg(record_code)
                         .arg(back)
                         .arg(newest_code));
         }
@@ -115,7 +124,7 @@ void downloadThread::install() {
         if (!down_zip(record, installed))
             return;
         set_xml_info(record);
-        installed = record.version_code();
+        installed = record_code;
     }
     check_stop();
     if (!down_zip(newest, installed))
@@ -139,11 +148,11 @@ VersionRecord downloadThread::ask(VersionServiceConnection& connection, const QS
 }
 
 int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
-    const QString package_directory = record.package_directory();
-    const QString package_file_name = record.package_file_name();
+    const QString package_directory = required(record.package_directory());
+    const QString package_file_name = required(record.package_file_name());
     FetchOptions options;
     options.variant = FetchVariant::updater;
-    options.version_code = record.version_code();
+    options.version_code = required(record.version_code());
     options.installed_code = installed;
     options.on_file_name = [this](const QString& name) { emit download_fliename_signal(name); };
     options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
@@ -164,6 +173,7 @@ void downloadThread::set_xml_info(const VersionRecord& record) {
         end_run(UpdaterError::unknown_error,
                 QStringLiteral("version %1 was installed but cannot be recorded, so the update "
                                "stops here: %2")
-                    .arg(record.version_code_text(), QString::fromStdString(failure.what())));
+                    .arg(record.version_code_text().value_or(QString()),
+                         QString::fromStdString(failure.what())));
     }
 }

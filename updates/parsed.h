@@ -32,6 +32,8 @@ public:
     // The value; only when ok().
     const T& operator*() const { return *value_; }
     const T* operator->() const { return &*value_; }
+    // The value, or `fallback` when there is none.
+    T value_or(T fallback) const { return value_ ? *value_ : std::move(fallback); }
     // Why there is no value; empty when ok().
     const QString& error() const { return error_; }
 

@@ -142,13 +142,16 @@ void store_record(VersionFile& file, const VersionRecord& record) {
     // Check everything first, so that a failure leaves the loaded tree untouched.
     for (const QString& tag : text_tags)
         file.settable_element(tag);
-    const qint64 code = record.version_code();
+    const Parsed<qint64> code = record.version_code();
+    if (!code)
+        fail(code.error());
     file.code_element();
-    file.set_version_code(kind == VersionFileKind::software ? record.version_code_text()
-                                                            : QString::number(code));
-    const QString texts[6] = {record.package_file_name(),  record.release_date(),
-                              record.update_information(), record.package_directory(),
-                              record.version_number(),     record.package_size()};
+    // The record has all seven fields, so each getter below has its value.
+    file.set_version_code(kind == VersionFileKind::software ? *record.version_code_text()
+                                                            : QString::number(*code));
+    const QString texts[6] = {*record.package_file_name(),  *record.release_date(),
+                              *record.update_information(), *record.package_directory(),
+                              *record.version_number(),     *record.package_size()};
     for (int i = 0; i < 6; ++i)
         file.set_text(text_tags[i], texts[i]);
 }

@@ -1,6 +1,5 @@
 #include "updates/version_record.h"
 
-#include "base/guarded.h"
 #include "base/logging.h"
 
 #include <QTextCodec>
@@ -28,21 +27,25 @@ QString trim_white_space(const QString& text) {
 
 VersionRecord::VersionRecord(QStringList fields) : fields_(std::move(fields)) {}
 
-QString VersionRecord::field(int index) const {
+Parsed<QString> VersionRecord::field(int index) const {
     if (index < 0 || index >= fields_.size()) {
-        fail(QStringLiteral("the version reply has %1 fields; field %2 is missing")
-                 .arg(fields_.size())
-                 .arg(index));
+        return Parsed<QString>::refused(
+            QStringLiteral("the version reply has %1 fields; field %2 is missing")
+                .arg(fields_.size())
+                .arg(index));
     }
     return fields_.at(index);
 }
 
-qint64 VersionRecord::version_code() const {
-    const QString text = version_code_text();
-    const std::optional<qint64> code = parse_decimal_code(text);
+Parsed<qint64> VersionRecord::version_code() const {
+    const Parsed<QString> text = version_code_text();
+    if (!text)
+        return Parsed<qint64>::refused(text.error());
+    const std::optional<qint64> code = parse_decimal_code(*text);
     if (!code)
-        fail(QStringLiteral("the version code \"%1\" is not a decimal integer")
-                 .arg(bounded_quote(text)));
+        return Parsed<qint64>::refused(
+            QStringLiteral("the version code \"%1\" is not a decimal integer")
+                .arg(bounded_quote(*text)));
     return *code;
 }
 
@@ -86,12 +89,13 @@ Parsed<VersionRecord> parse_version_reply(const QByteArray& bytes) {
     if (!gbk || !is_valid_gbk(bytes) || text.contains(QChar::ReplacementCharacter))
         return Parsed<VersionRecord>::refused(
             QStringLiteral("the version service's reply is not GBK text"));
-    const VersionRecord record(trim_white_space(text).split(QLatin1Char('*')));
-    if (!parse_decimal_code(record.version_code_text()))
+    // Splitting gives at least one field, the version code.
+    const QStringList fields = trim_white_space(text).split(QLatin1Char('*'));
+    if (!parse_decimal_code(fields.first()))
         return Parsed<VersionRecord>::refused(
             QStringLiteral("the version code \"%1\" in the reply is not a decimal integer")
-                .arg(bounded_quote(record.version_code_text())));
-    return record;
+                .arg(bounded_quote(fields.first())));
+    return VersionRecord(fields);
 }
 
 std::optional<QString> software_keyword(const QString& version_bit, const QString& release_status) {

@@ -21,20 +21,21 @@ public:
     const QStringList& fields() const { return fields_; }
     // The number of fields.
     int field_count() const { return int(fields_.size()); }
-    // Field `index` exactly as received; fails (throws Failure) when the reply lacks it.
-    QString field(int index) const;
+    // Field `index` exactly as received; refused when the reply lacks it.
+    Parsed<QString> field(int index) const;
 
-    // The fields by name, each exactly as received; each fails (throws
-    // Failure) when the reply lacks it.
-    QString version_code_text() const { return field(0); }
-    QString package_file_name() const { return field(1); }
-    QString release_date() const { return field(2); }
-    QString update_information() const { return field(3); }
-    QString package_directory() const { return field(4); }
-    QString version_number() const { return field(5); }
-    QString package_size() const { return field(6); }
-    // The version code read as a decimal integer (blanks around it allowed); fails otherwise.
-    qint64 version_code() const;
+    // The fields by name, each exactly as received; each refused when the
+    // reply lacks it.
+    Parsed<QString> version_code_text() const { return field(0); }
+    Parsed<QString> package_file_name() const { return field(1); }
+    Parsed<QString> release_date() const { return field(2); }
+    Parsed<QString> update_information() const { return field(3); }
+    Parsed<QString> package_directory() const { return field(4); }
+    Parsed<QString> version_number() const { return field(5); }
+    Parsed<QString> package_size() const { return field(6); }
+    // The version code read as a decimal integer (blanks around it allowed);
+    // refused otherwise.
+    Parsed<qint64> version_code() const;
 
 private:
     QStringList fields_;

@@ -150,7 +150,7 @@ void TestFirmwareCheck::version_comparison() {
         QCOMPARE(info->order.package_directory(), QStringLiteral("/fw/arm"));
         QCOMPARE(info->order.version_code_text(), version_code_text);
         // The whole record goes with the order: it is what the file records once sent.
-        QCOMPARE(info->order.record.package_size(), QStringLiteral("5120"));
+        QCOMPARE(info->order.record.package_size().value_or("!"), QStringLiteral("5120"));
         QCOMPARE(info->order.current_code, stored);
     }
 }

@@ -141,8 +141,8 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
 
     const Settings settings = settings_for(server->port());
-    const StepResult result =
-        fetch(settings, newest.record.package_directory(), newest.record.package_file_name());
+    const StepResult result = fetch(settings, newest.record.package_directory().value_or(QString()),
+                                    newest.record.package_file_name().value_or(QString()));
     QVERIFY(!result.ok());
     QVERIFY(server->commands().isEmpty());
     // Nothing lies in the installation for the next start to apply.
@@ -195,7 +195,7 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
     const VersionReply newest =
         query_version("127.0.0.1", QStringLiteral("calligraphy_new_version"), service.port());
     QVERIFY2(newest.result.ok(), qPrintable(newest.result.message));
-    const QString name = newest.record.package_file_name();
+    const QString name = newest.record.package_file_name().value_or(QString());
     // What the server holds under the offered name.
     const QString path = server_dir_ + '/' + name;
     QString error;
@@ -214,10 +214,11 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
 
     FetchOptions options;
     options.variant = firmware ? FetchVariant::firmware : FetchVariant::updater;
-    options.version_code = newest.record.version_code();
+    options.version_code = *newest.record.version_code();
     options.installed_code = 103;
-    const StepResult result = fetch_package(settings_for(server->port()),
-                                            newest.record.package_directory(), name, options);
+    const StepResult result =
+        fetch_package(settings_for(server->port()),
+                      newest.record.package_directory().value_or(QString()), name, options);
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     QCOMPARE(!server->commands().isEmpty(), connects);

@@ -1,5 +1,4 @@
 // The version service's reply parsing and the request keywords: pure code.
-#include "base/guarded.h"
 #include "updates/version_record.h"
 
 #include <QtTest>
@@ -69,17 +68,23 @@ void VersionRecordTest::parses_replies() {
         return;
     }
     QCOMPARE(record->fields(), fields);
-    QCOMPARE(record->version_code(), fields.first().trimmed().toLongLong());
+    QCOMPARE(record->version_code().value_or(-1), fields.first().trimmed().toLongLong());
 }
 
 void VersionRecordTest::record_fails_at_missing_field() {
     const VersionRecord record = *parse_version_reply("105*update_1.0.5.zip*d*i*/p");
-    QCOMPARE(record.field(4), QStringLiteral("/p"));
-    QCOMPARE(record.package_directory(), QStringLiteral("/p"));
-    QVERIFY_EXCEPTION_THROWN(record.field(5), Failure);
-    QVERIFY_EXCEPTION_THROWN(record.version_number(), Failure);
-    QVERIFY_EXCEPTION_THROWN(record.field(-1), Failure);
-    QVERIFY_EXCEPTION_THROWN(VersionRecord({"x1"}).version_code(), Failure);
+    QCOMPARE(record.field(4).value_or("!"), QStringLiteral("/p"));
+    QCOMPARE(record.package_directory().value_or("!"), QStringLiteral("/p"));
+    const QString missing = QStringLiteral("the version reply has 5 fields; field %1 is missing");
+    QVERIFY(!record.field(5));
+    QCOMPARE(record.field(5).error(), missing.arg(5));
+    QVERIFY(!record.version_number());
+    QCOMPARE(record.version_number().error(), missing.arg(5));
+    QVERIFY(!record.field(-1));
+    QCOMPARE(record.field(-1).error(), missing.arg(-1));
+    const Parsed<qint64> code = VersionRecord({"x1"}).version_code();
+    QVERIFY(!code);
+    QCOMPARE(code.error(), QStringLiteral("the version code \"x1\" is not a decimal integer"));
 }
 
 void VersionRecordTest::chooses_keywords_data() {

@@ -50,13 +50,14 @@ void VersionServiceTest::answers_keyword_requests() {
         query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
     QVERIFY2(software.result.ok(), qPrintable(software.result.message));
     QCOMPARE(software.record.field_count(), 7);
-    QCOMPARE(software.record.version_code(), 105);
-    QCOMPARE(software.record.package_directory(), QStringLiteral("/pkg/x64"));
+    QCOMPARE(software.record.version_code().value_or(-1), 105);
+    QCOMPARE(software.record.package_directory().value_or("!"), QStringLiteral("/pkg/x64"));
 
     const VersionReply firmware =
         query_version(localhost, QStringLiteral("arm_new_version_test"), service.port());
     QVERIFY2(firmware.result.ok(), qPrintable(firmware.result.message));
-    QCOMPARE(firmware.record.package_file_name(), QStringLiteral("arm_server_V1.0.7_3.zip"));
+    QCOMPARE(firmware.record.package_file_name().value_or("!"),
+             QStringLiteral("arm_server_V1.0.7_3.zip"));
     // Each one-shot query has its own connection.
     QCOMPARE(service.connections(), 2);
     QCOMPARE(service.requests(), (QStringList{"calligraphy_new_version", "arm_new_version_test"}));
@@ -71,13 +72,14 @@ void VersionServiceTest::one_connection_carries_the_chain() {
 
     VersionServiceConnection connection;
     QVERIFY(connection.open(localhost, service.port()).ok());
-    QCOMPARE(
-        connection.request(QStringLiteral("calligraphy_new_version_test")).record.version_code(),
-        103);
+    QCOMPARE(connection.request(QStringLiteral("calligraphy_new_version_test"))
+                 .record.version_code()
+                 .value_or(-1),
+             103);
     // A long pause between two requests does not end the connection.
     QTest::qWait(200);
-    QCOMPARE(connection.request(chain_keyword(2)).record.version_code(), 101);
-    QCOMPARE(connection.request(chain_keyword(1)).record.version_code(), 102);
+    QCOMPARE(connection.request(chain_keyword(2)).record.version_code().value_or(-1), 101);
+    QCOMPARE(connection.request(chain_keyword(1)).record.version_code().value_or(-1), 102);
     connection.close();
     QVERIFY(!connection.is_open());
     QCOMPARE(service.connections(), 1);
@@ -217,9 +219,9 @@ void VersionServiceTest::reply_in_pieces_is_read_whole() {
         query_version(localhost, QStringLiteral("calligraphy_new_version"), service.port());
     QVERIFY2(got.result.ok(), qPrintable(got.result.message));
     QCOMPARE(got.record.field_count(), fields);
-    QCOMPARE(got.record.version_code(), 101);
+    QCOMPARE(got.record.version_code().value_or(-1), 101);
     if (reply.size() > 1024)
-        QCOMPARE(got.record.package_file_name().size(), 1024 - 4);
+        QCOMPARE(got.record.package_file_name().value_or(QString()).size(), 1024 - 4);
 }
 
 void VersionServiceTest::dripping_service_times_out() {
