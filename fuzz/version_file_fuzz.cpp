@@ -1,10 +1,9 @@
 // Loads arbitrary bytes as a version file (software or firmware, by the first
 // byte) and rewrites it with a service record, as the updater does after an
-// update. Any crash, sanitizer report or exception other than the loader's
-// Failure is a fault, and so is a file we wrote that cannot be rewritten, or
+// update. Any crash, sanitizer report or exception is a fault, and so is a
+// refusal without a reason, a file we wrote that cannot be rewritten, or one
 // whose rewrite differs from it. The serializer alone must reproduce its own
 // output the same way.
-#include "base/guarded.h"
 #include "updates/version_file.h"
 #include "updates/xml_serializer.h"
 
@@ -73,17 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const VersionRecord record(QStringList{"0105", "update_1.0.5.zip", "2024-05-01", "修复",
                                            "/packages", "1.0.5", "2048"});
     write_file(path, bytes);
-    try {
-        rewrite_version_file(path, kind, record);
-    } catch (const Failure&) {
+    const StepResult first = rewrite_version_file(path, kind, record);
+    if (!first.ok()) {
+        if (first.status != StepStatus::local_error || first.message.isEmpty())
+            std::abort(); // a refusal is the disk's or the file's, and says why
         return 0;
     }
     const QByteArray rewritten = read_file(path);
-    try {
-        rewrite_version_file(path, kind, record);
-    } catch (const Failure&) {
+    if (!rewrite_version_file(path, kind, record).ok())
         std::abort(); // a file we rewrote cannot be rewritten again
-    }
     if (read_file(path) != rewritten)
         std::abort();
     return 0;

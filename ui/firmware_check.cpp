@@ -10,11 +10,23 @@ namespace firmware {
 std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
     std::optional<ArmInfo> info;
     run_guarded([&] {
-        VersionFile file = VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
+        LoadedVersionFile loaded =
+            VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
+        if (!loaded.result.ok())
+            fail(loaded.result.message);
+        VersionFile& file = loaded.file;
         const int reported = arm_state().vcode;
-        const qint64 current = reported > 0 ? reported : file.version_code();
-        const VersionReply reply = query_version(
-            host, firmware_keyword(file.text(QStringLiteral("release_status"))), port);
+        qint64 current = reported;
+        if (reported <= 0) {
+            const Parsed<qint64> recorded = file.version_code();
+            if (!recorded)
+                fail(recorded.error());
+            current = *recorded;
+        }
+        const Parsed<QString> release_status = file.text(QStringLiteral("release_status"));
+        if (!release_status)
+            fail(release_status.error());
+        const VersionReply reply = query_version(host, firmware_keyword(*release_status), port);
         if (!reply.result.ok())
             fail(QStringLiteral("firmware version query failed: %1").arg(reply.result.message));
         const Parsed<qint64> newest = reply.record.version_code();
@@ -34,8 +46,12 @@ std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
             answer.order.record = reply.record;
             answer.order.current_code = current;
         }
-        file.set_version_code(QString::number(current));
-        file.save();
+        const Checked set = file.set_version_code(QString::number(current));
+        if (!set)
+            fail(set.error());
+        const StepResult saved = file.save();
+        if (!saved.ok())
+            fail(saved.message);
         info = answer;
     });
     return info;

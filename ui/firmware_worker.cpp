@@ -136,9 +136,10 @@ bool downloadThread::run_armfile(const QString& image_file_name) {
 void downloadThread::xmlfile_info() {
     // The record of the image that went out, not a second answer of the
     // service, which could name another version than the one the arm got.
-    run_guarded([&] {
+    const StepResult rewritten =
         rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, order.record);
-    });
+    if (!rewritten.ok())
+        log_info(rewritten.message);
 }
 
 } // namespace firmware

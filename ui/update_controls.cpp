@@ -20,17 +20,31 @@ struct VersionGap {
 };
 
 // Reads the software version file and asks the version service on a new
-// connection; fails (throws Failure) on any failure of either.
+// connection; leaves the step that runs it (by fail()) on any failure of either.
 VersionGap ask_newest_version(quint16 port) {
     VersionGap gap;
-    const VersionFile file = VersionFile::load(software_version_path(), VersionFileKind::software);
-    gap.installed = file.version_code();
-    const std::optional<QString> keyword = software_keyword(
-        file.text(QStringLiteral("version_bit")), file.text(QStringLiteral("release_status")));
+    const LoadedVersionFile loaded =
+        VersionFile::load(software_version_path(), VersionFileKind::software);
+    if (!loaded.result.ok())
+        fail(loaded.result.message);
+    const Parsed<qint64> installed = loaded.file.version_code();
+    if (!installed)
+        fail(installed.error());
+    gap.installed = *installed;
+    const Parsed<QString> version_bit = loaded.file.text(QStringLiteral("version_bit"));
+    if (!version_bit)
+        fail(version_bit.error());
+    const Parsed<QString> release_status = loaded.file.text(QStringLiteral("release_status"));
+    if (!release_status)
+        fail(release_status.error());
+    const std::optional<QString> keyword = software_keyword(*version_bit, *release_status);
     const VersionReply reply = query_version(load_settings().host_ip, keyword, port);
     if (!reply.result.ok())
         fail(QStringLiteral("software check: %1").arg(reply.result.message));
-    gap.newest = reply.record.version_code();
+    const Parsed<qint64> newest = reply.record.version_code();
+    if (!newest)
+        fail(newest.error());
+    gap.newest = *newest;
     return gap;
 }
 

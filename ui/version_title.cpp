@@ -16,8 +16,9 @@ QString title_for_version_name(const QString& version_name) {
 }
 
 QString version_title() {
-    QString version_name;
     // Without a readable version file the title carries no version.
-    run_guarded([&] { version_name = current_version_name(); });
-    return title_for_version_name(version_name);
+    const CurrentVersionName current = current_version_name();
+    if (!current.result.ok())
+        log_info(current.result.message);
+    return title_for_version_name(current.name);
 }

@@ -64,17 +64,14 @@ void downloadThread::check_stop() const {
 }
 
 void downloadThread::install() {
-    qint64 installed = 0;
-    std::optional<QString> keyword;
-    try {
-        const VersionFile file =
-            VersionFile::load(software_version_path(), VersionFileKind::software);
-        installed = file.version_code();
-        keyword = software_keyword(file.text(QStringLiteral("version_bit")),
-                                   file.text(QStringLiteral("release_status")));
-    } catch (const Failure& failure) {
-        end_run(UpdaterError::unknown_error, failure.text());
-    }
+    const LoadedVersionFile loaded =
+        VersionFile::load(software_version_path(), VersionFileKind::software);
+    if (!loaded.result.ok())
+        end_run(UpdaterError::unknown_error, loaded.result.message);
+    qint64 installed = required(loaded.file.version_code());
+    const QString version_bit = required(loaded.file.text(QStringLiteral("version_bit")));
+    const QString release_status = required(loaded.file.text(QStringLiteral("release_status")));
+    const std::optional<QString> keyword = software_keyword(version_bit, release_status);
 
     const Settings settings = load_settings();
     check_stop();
@@ -167,13 +164,12 @@ int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
 }
 
 void downloadThread::set_xml_info(const VersionRecord& record) {
-    try {
+    const StepResult rewritten =
         rewrite_version_file(software_version_path(), VersionFileKind::software, record);
-    } catch (const std::exception& failure) {
+    if (!rewritten.ok()) {
         end_run(UpdaterError::unknown_error,
                 QStringLiteral("version %1 was installed but cannot be recorded, so the update "
                                "stops here: %2")
-                    .arg(record.version_code_text().value_or(QString()),
-                         QString::fromStdString(failure.what())));
+                    .arg(record.version_code_text().value_or(QString()), rewritten.message));
     }
 }

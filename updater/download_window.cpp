@@ -28,9 +28,11 @@ download::download(const UpdaterSetup& setup, QWidget* parent) : QDialog(parent)
     initUI();
     // Without a readable version file nothing is installed: the window stays
     // as built until the operator closes it.
-    const bool readable = run_guarded([] { current_version_name(); });
-    if (!readable)
+    const CurrentVersionName current = current_version_name();
+    if (!current.result.ok()) {
+        log_info(current.result.message);
         return;
+    }
     connect(thread, &downloadThread::download_proess_signal, this,
             &download::change_progressbar_value, Qt::QueuedConnection);
     connect(thread, &downloadThread::download_fliename_signal, this, &download::change_filename,

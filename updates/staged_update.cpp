@@ -41,13 +41,16 @@ void apply(const Settings& settings, const QString& package, const QString& sign
     PackageExpectation expected;
     expected.file = staged_package_name();
     expected.kind = PackageKind::software;
-    try {
-        expected.code = VersionFile::load(QDir(directory).filePath(software_version_path()),
-                                          VersionFileKind::software)
-                            .version_code();
-    } catch (const Failure& failure) {
-        fail(QStringLiteral("the installed version cannot be read: %1").arg(failure.text()));
-    }
+    const LoadedVersionFile installed = VersionFile::load(
+        QDir(directory).filePath(software_version_path()), VersionFileKind::software);
+    if (!installed.result.ok())
+        fail(QStringLiteral("the installed version cannot be read: %1")
+                 .arg(installed.result.message));
+    const Parsed<qint64> installed_code = installed.file.version_code();
+    if (!installed_code)
+        fail(
+            QStringLiteral("the installed version cannot be read: %1").arg(installed_code.error()));
+    expected.code = *installed_code;
     const StepResult checked = check_package(*key, read_signature(signature), package, expected);
     if (!checked.ok())
         fail(checked.message);

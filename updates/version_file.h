@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updates/parsed.h"
+#include "updates/step_result.h"
 #include "updates/version_record.h"
 
 #include <QDomDocument>
@@ -14,13 +16,18 @@ QString firmware_version_path();
 // or `arm_version`) and names the date and the size differently.
 enum class VersionFileKind { software, firmware };
 
+struct LoadedVersionFile;
+
 // One loaded version file. Elements are found by tag name among the root's
 // descendants in document order (the root itself never matches); the first
-// match counts. Every failure throws Failure with a text for the log.
+// match counts. Reading and setting change nothing on disk and are refused,
+// saying why, when the element they need is not there; loading and saving
+// are steps on disk.
 class VersionFile {
 public:
-    // Parses the whole file, honouring the encoding its declaration names.
-    static VersionFile load(const QString& path, VersionFileKind kind);
+    // Reads and parses the whole file, honouring the encoding its declaration
+    // names. On failure the file holds no tree: every read and set is refused.
+    static LoadedVersionFile load(const QString& path, VersionFileKind kind);
 
     // The path the file was loaded from and is saved to.
     const QString& path() const { return path_; }
@@ -29,44 +36,60 @@ public:
     // The loaded tree (shared, not copied).
     const QDomDocument& document() const { return document_; }
 
-    // The character data of the first child of the first `tag` element; fails
-    // when the element is missing or its first child is not text.
-    QString text(const QString& tag) const;
+    // The character data of the first child of the first `tag` element;
+    // refused when the element is missing or its first child is not text.
+    Parsed<QString> text(const QString& tag) const;
     // The attribute version_code of this kind's code element as an integer;
     // the other kind's element never counts.
-    qint64 version_code() const;
-    // Sets that attribute to the text, exactly as given.
-    void set_version_code(const QString& text);
+    Parsed<qint64> version_code() const;
+    // Sets that attribute to the text, exactly as given; refused when the
+    // element is missing.
+    Checked set_version_code(const QString& text);
     // Replaces the character data of the first `tag` element's first child,
     // which must be text; an element with no child gets one, so an empty value
     // written once can be written again.
-    void set_text(const QString& tag, const QString& value);
+    Checked set_text(const QString& tag, const QString& value);
     // Writes the whole tree back to the path; the old file is replaced only
-    // once the new content has been written completely.
-    void save() const;
+    // once the new content has been written completely. A tree the serializer
+    // refuses, or a write that fails, is a local_error and leaves the old file.
+    StepResult save() const;
 
 private:
-    friend void store_record(VersionFile& file, const VersionRecord& record);
+    friend Checked store_record(VersionFile& file, const VersionRecord& record);
 
     VersionFile(QString path, VersionFileKind kind, QDomDocument document);
     QDomElement element(const QString& tag) const;
-    QDomElement code_element() const;
-    QDomElement settable_element(const QString& tag) const;
+    Parsed<QDomElement> code_element() const;
+    Parsed<QDomElement> settable_element(const QString& tag) const;
 
     QString path_;
     VersionFileKind kind_;
     QDomDocument document_;
 };
 
-// Stores a whole record by the file's kind: the software file takes field 0
-// exactly as received (0105 stays 0105), the firmware file the code as an
-// integer (105); fields 1 to 6 go to the six texts. Fails, changing nothing,
-// on fewer than seven fields, a missing element or one whose first child is
-// not text.
-void store_record(VersionFile& file, const VersionRecord& record);
+// A load's outcome: on success the loaded file.
+struct LoadedVersionFile {
+    StepResult result;
+    VersionFile file;
+};
+
+// Stores a whole record in the loaded tree by the file's kind: the software
+// file takes field 0 exactly as received (0105 stays 0105), the firmware file
+// the code as an integer (105); fields 1 to 6 go to the six texts. Refused,
+// changing nothing, on fewer than seven fields, a code that is not an
+// integer, a missing element or one whose first child is not text.
+Checked store_record(VersionFile& file, const VersionRecord& record);
 
 // Loads the file, stores the record and saves: the rewrite after an update.
-void rewrite_version_file(const QString& path, VersionFileKind kind, const VersionRecord& record);
+// Any failure is a local_error and leaves the file as it was.
+StepResult rewrite_version_file(const QString& path, VersionFileKind kind,
+                                const VersionRecord& record);
 
-// The installed package's name: the text of `version_name` in the software file.
-QString current_version_name();
+// The installed package's name, or why it cannot be read.
+struct CurrentVersionName {
+    StepResult result;
+    QString name;
+};
+
+// The text of `version_name` in the software version file.
+CurrentVersionName current_version_name();

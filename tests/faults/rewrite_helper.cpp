@@ -33,8 +33,9 @@ int main(int argc, char* argv[]) {
     const VersionRecord record(QStringList{"0105", "update_1.0.5.zip", "2024-06-05",
                                            "fixes for 105 " + QString(400, QLatin1Char('x')),
                                            "/software/x64", "1.0.5", "4096"});
-    const bool rewritten = run_guarded([&] {
+    const StepResult rewritten =
         rewrite_version_file(QString::fromLocal8Bit(argv[1]), VersionFileKind::software, record);
-    });
-    return rewritten ? 0 : 3;
+    if (!rewritten.ok())
+        log_info(rewritten.message);
+    return rewritten.ok() ? 0 : 3;
 }

@@ -32,8 +32,11 @@ void write_firmware_file(int code, const QString& release_status) {
                    .toUtf8());
 }
 
+// The firmware version file's code, or -1 when it cannot be read.
 qint64 file_code() {
-    return VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code();
+    return VersionFile::load(firmware_version_path(), VersionFileKind::firmware)
+        .file.version_code()
+        .value_or(-1);
 }
 
 } // namespace

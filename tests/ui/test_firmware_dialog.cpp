@@ -202,13 +202,14 @@ void TestFirmwareDialog::update_completes_then_closes() {
     QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
     QCOMPARE(file_bytes(received), image);
     QCOMPARE(firmware_frames(link.sim).size(), 1 + 5 + 2);
-    const VersionFile refreshed =
+    const LoadedVersionFile refreshed =
         VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
+    QVERIFY2(refreshed.result.ok(), qPrintable(refreshed.result.message));
     // The record of what was sent, not a second answer of the service.
-    QCOMPARE(refreshed.version_code(), 1001);
-    QCOMPARE(refreshed.text("version_name"), good_package);
-    QCOMPARE(refreshed.text("update_info"), QStringLiteral("sent to the arm"));
-    QCOMPARE(refreshed.text("file_size"), QStringLiteral("777"));
+    QCOMPARE(refreshed.file.version_code().value_or(-1), 1001);
+    QCOMPARE(refreshed.file.text("version_name").value_or("!"), good_package);
+    QCOMPARE(refreshed.file.text("update_info").value_or("!"), QStringLiteral("sent to the arm"));
+    QCOMPARE(refreshed.file.text("file_size").value_or("!"), QStringLiteral("777"));
     QVERIFY(service->requests().isEmpty());
 
     QVERIFY(dialog->close());
@@ -274,7 +275,9 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     if (package.startsWith("update_"))
         QVERIFY(ftp->commands().isEmpty());
     QVERIFY(service->requests().isEmpty()); // the version file is not refreshed
-    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware)
+                 .file.version_code()
+                 .value_or(-1),
              100);
 
     QVERIFY(dialog->close());
@@ -310,7 +313,9 @@ void TestFirmwareDialog::download_can_be_cancelled() {
     QVERIFY(!QDir("vantor_armfile").exists());
     QTest::qWait(200);
     QVERIFY(firmware_frames(link.sim).isEmpty());
-    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware)
+                 .file.version_code()
+                 .value_or(-1),
              100);
     QVERIFY(dialog->close());
     QVERIFY(messages->texts().isEmpty());
@@ -347,7 +352,9 @@ void TestFirmwareDialog::menu_action_runs_the_update() {
     QCOMPARE(service->requests(), QStringList{"arm_new_version"});
     QVERIFY(wait_until([&] { return QFile::exists(received); }, 3000));
     QCOMPARE(file_bytes(received), image);
-    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware)
+                 .file.version_code()
+                 .value_or(-1),
              1001);
     window.pushButton_16->click(); // disconnect
 }

@@ -84,12 +84,9 @@ void Installation::configure(const QString& host, quint16 ftp_port, const Packag
 }
 
 int Installation::recorded_code() const {
-    try {
-        return int(
-            VersionFile::load(software_version_path(), VersionFileKind::software).version_code());
-    } catch (const std::exception&) {
-        return -1;
-    }
+    return int(VersionFile::load(software_version_path(), VersionFileKind::software)
+                   .file.version_code()
+                   .value_or(-1));
 }
 
 QStringList Installation::controller_starts() const {

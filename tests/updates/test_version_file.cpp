@@ -1,5 +1,4 @@
 // The two version files: reading, rewriting from a record, whole-file replacement.
-#include "base/guarded.h"
 #include "fixtures.h"
 #include "updates/version_file.h"
 
@@ -51,6 +50,11 @@ QString written(const QString& name, const QByteArray& content) {
     return name;
 }
 
+// The loaded file; a failed load leaves it without a tree, so every read is refused.
+VersionFile loaded(const QString& path, VersionFileKind kind) {
+    return VersionFile::load(path, kind).file;
+}
+
 } // namespace
 
 class VersionFileTest : public QObject {
@@ -74,8 +78,9 @@ private slots:
 };
 
 void VersionFileTest::rewrite_keeps_layout() {
-    rewrite_version_file(written("layout.xml", software_file), VersionFileKind::software,
-                         record_0105);
+    const StepResult first = rewrite_version_file(written("layout.xml", software_file),
+                                                  VersionFileKind::software, record_0105);
+    QVERIFY2(first.ok(), qPrintable(first.message));
     const QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?><info>\n"
                                 "    <!-- installed software -->\n"
                                 "    <version version_code=\"0105\"/>\n"
@@ -92,7 +97,9 @@ void VersionFileTest::rewrite_keeps_layout() {
                                 "</info>";
     QCOMPARE(file_bytes("layout.xml"), expected);
     // A second rewrite changes nothing more.
-    rewrite_version_file("layout.xml", VersionFileKind::software, record_0105);
+    const StepResult second =
+        rewrite_version_file("layout.xml", VersionFileKind::software, record_0105);
+    QVERIFY2(second.ok(), qPrintable(second.message));
     QCOMPARE(file_bytes("layout.xml"), expected);
 }
 
@@ -118,24 +125,31 @@ void VersionFileTest::stores_code_by_kind() {
     const QString path = written("code.xml", firmware ? firmware_file : software_file);
     QStringList fields = record_0105.fields();
     fields[0] = code;
-    rewrite_version_file(path, kind_of(firmware), VersionRecord(fields));
-    const VersionFile reloaded = VersionFile::load(path, kind_of(firmware));
+    const StepResult rewritten =
+        rewrite_version_file(path, kind_of(firmware), VersionRecord(fields));
+    QVERIFY2(rewritten.ok(), qPrintable(rewritten.message));
+    const LoadedVersionFile reloaded = VersionFile::load(path, kind_of(firmware));
+    QVERIFY2(reloaded.result.ok(), qPrintable(reloaded.result.message));
     const QString tag = firmware ? "arm_version" : "version";
-    QCOMPARE(reloaded.document().documentElement().firstChildElement(tag).attribute("version_code"),
-             stored);
-    QCOMPARE(reloaded.version_code(), 105);
-    QCOMPARE(reloaded.text(firmware ? "release_date" : "version_date"),
+    QCOMPARE(
+        reloaded.file.document().documentElement().firstChildElement(tag).attribute("version_code"),
+        stored);
+    QCOMPARE(reloaded.file.version_code().value_or(-1), 105);
+    QCOMPARE(reloaded.file.text(firmware ? "release_date" : "version_date").value_or("!"),
              QStringLiteral("2024-05-01"));
-    QCOMPARE(reloaded.text(firmware ? "file_size" : "package_size"), QStringLiteral("5120"));
+    QCOMPARE(reloaded.file.text(firmware ? "file_size" : "package_size").value_or("!"),
+             QStringLiteral("5120"));
 }
 
 void VersionFileTest::special_characters_round_trip() {
     const QString path = written("special.xml", software_file);
     QStringList fields = record_0105.fields();
     fields[3] = QStringLiteral("R&D <fix> \"quoted\" 修复");
-    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    const StepResult rewritten =
+        rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    QVERIFY2(rewritten.ok(), qPrintable(rewritten.message));
     QVERIFY(file_bytes(path).contains("R&amp;D &lt;fix&gt; &quot;quoted&quot;"));
-    QCOMPARE(VersionFile::load(path, VersionFileKind::software).text("update_info"), fields[3]);
+    QCOMPARE(loaded(path, VersionFileKind::software).text("update_info").value_or("!"), fields[3]);
 }
 
 void VersionFileTest::each_kind_keeps_to_its_code_element_data() {
@@ -165,15 +179,23 @@ void VersionFileTest::each_kind_keeps_to_its_code_element() {
     const VersionFileKind kind = kind_of(firmware);
     const QString own_tag = firmware ? "arm_version" : "version";
     const QString other_tag = firmware ? "version" : "arm_version";
+    const QString missing =
+        QStringLiteral("the version file kind.xml has no element %1").arg(own_tag);
     if (!usable) {
-        QVERIFY_EXCEPTION_THROWN(VersionFile::load(path, kind).version_code(), Failure);
-        QVERIFY_EXCEPTION_THROWN(rewrite_version_file(path, kind, record_0105), Failure);
+        const Parsed<qint64> code = loaded(path, kind).version_code();
+        QVERIFY(!code);
+        QCOMPARE(code.error(), missing);
+        const StepResult rewritten = rewrite_version_file(path, kind, record_0105);
+        QVERIFY(!rewritten.ok());
+        QCOMPARE(rewritten.status, StepStatus::local_error);
+        QCOMPARE(rewritten.message, missing);
         QCOMPARE(file_bytes(path), content);
         return;
     }
-    QCOMPARE(VersionFile::load(path, kind).version_code(), 3);
-    rewrite_version_file(path, kind, record_0105);
-    const QDomElement root = VersionFile::load(path, kind).document().documentElement();
+    QCOMPARE(loaded(path, kind).version_code().value_or(-1), 3);
+    const StepResult rewritten = rewrite_version_file(path, kind, record_0105);
+    QVERIFY2(rewritten.ok(), qPrintable(rewritten.message));
+    const QDomElement root = loaded(path, kind).document().documentElement();
     QCOMPARE(root.firstChildElement(own_tag).attribute("version_code"), QStringLiteral("105"));
     // The other kind's element is left as it was.
     QCOMPARE(root.firstChildElement(other_tag).attribute("version_code"), QStringLiteral("900"));
@@ -198,21 +220,28 @@ void VersionFileTest::empty_field_stays_rewritable() {
     // The service sends an empty update information, then a later version fills it.
     QStringList fields = record_0105.fields();
     fields[3] = QString();
-    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    const auto rewrite = [&] {
+        return rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    };
+    const StepResult emptied = rewrite();
+    QVERIFY2(emptied.ok(), qPrintable(emptied.message));
     QVERIFY(file_bytes(path).contains("<update_info></update_info>"));
     fields[0] = "0106";
-    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    const StepResult kept_empty = rewrite();
+    QVERIFY2(kept_empty.ok(), qPrintable(kept_empty.message));
     fields[0] = "0107";
     fields[3] = "filled";
-    rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
-    const VersionFile reloaded = VersionFile::load(path, VersionFileKind::software);
-    QCOMPARE(reloaded.version_code(), 107);
-    QCOMPARE(reloaded.text("update_info"), QStringLiteral("filled"));
+    const StepResult filled = rewrite();
+    QVERIFY2(filled.ok(), qPrintable(filled.message));
+    const VersionFile reloaded = loaded(path, VersionFileKind::software);
+    QCOMPARE(reloaded.version_code().value_or(-1), 107);
+    QCOMPARE(reloaded.text("update_info").value_or("!"), QStringLiteral("filled"));
 }
 
 void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("reason");
 
     const QStringList seven = record_0105.fields();
     QByteArray missing = software_file;
@@ -225,28 +254,38 @@ void VersionFileTest::rewrite_that_cannot_store_leaves_file_data() {
     QByteArray firmware_code_element = software_file;
     firmware_code_element.replace("<version version_code=", "<arm_version version_code=");
 
-    QTest::newRow("element missing") << missing << seven;
-    QTest::newRow("first child is a comment") << comment_first << seven;
-    QTest::newRow("code element missing") << no_code_element << seven;
-    QTest::newRow("only the firmware's code element") << firmware_code_element << seven;
-    QTest::newRow("five fields") << software_file << QStringList(seven.mid(0, 5));
+    const QString no_version = "the version file unchanged.xml has no element version";
+    QTest::newRow("element missing")
+        << missing << seven << "the version file unchanged.xml has no element package_size";
+    QTest::newRow("first child is a comment")
+        << comment_first << seven << "the element update_info in unchanged.xml holds no text";
+    QTest::newRow("code element missing") << no_code_element << seven << no_version;
+    QTest::newRow("only the firmware's code element")
+        << firmware_code_element << seven << no_version;
+    QTest::newRow("five fields") << software_file << QStringList(seven.mid(0, 5))
+                                 << "a version record needs 7 fields to be stored; the reply has 5";
     QTest::newRow("code not an integer")
-        << software_file << QStringList(QStringList{"abc"} + seven.mid(1));
+        << software_file << QStringList(QStringList{"abc"} + seven.mid(1))
+        << "the version code \"abc\" is not a decimal integer";
 }
 
 void VersionFileTest::rewrite_that_cannot_store_leaves_file() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, fields);
+    QFETCH(QString, reason);
     const QString path = written("unchanged.xml", content);
-    QVERIFY_EXCEPTION_THROWN(
-        rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields)), Failure);
+    const StepResult rewritten =
+        rewrite_version_file(path, VersionFileKind::software, VersionRecord(fields));
+    QVERIFY(!rewritten.ok());
+    QCOMPARE(rewritten.status, StepStatus::local_error);
+    QCOMPARE(rewritten.message, reason);
     QCOMPARE(file_bytes(path), content);
 }
 
 void VersionFileTest::failed_save_leaves_old_file() {
     const QString path = written("limited.xml", software_file);
-    VersionFile file = VersionFile::load(path, VersionFileKind::software);
-    file.set_text("update_info", QString(200 * 1024, QLatin1Char('x')));
+    VersionFile file = loaded(path, VersionFileKind::software);
+    QVERIFY(file.set_text("update_info", QString(200 * 1024, QLatin1Char('x'))));
     // Writes past 64 KB fail (EFBIG), even for root; the signal is ignored.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -254,15 +293,13 @@ void VersionFileTest::failed_save_leaves_old_file() {
     rlimit limited = saved;
     limited.rlim_cur = 64 * 1024;
     setrlimit(RLIMIT_FSIZE, &limited);
-    bool failed = false;
-    try {
-        file.save();
-    } catch (const Failure&) {
-        failed = true;
-    }
+    const StepResult saved_file = file.save();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    QVERIFY(failed);
+    QVERIFY(!saved_file.ok());
+    QCOMPARE(saved_file.status, StepStatus::local_error);
+    QVERIFY2(saved_file.message.startsWith("cannot write the version file limited.xml: "),
+             qPrintable(saved_file.message));
     QCOMPARE(file_bytes(path), software_file);
     // No half-written file is left beside it.
     QCOMPARE(QDir().entryList({"limited.xml*"}, QDir::Files | QDir::Hidden),
@@ -300,12 +337,9 @@ void VersionFileTest::reads_by_tag() {
     QFETCH(QString, tag);
     QFETCH(QString, text);
     const QString path = written("read.xml", content);
-    QString got = QStringLiteral("!");
-    try {
-        got = VersionFile::load(path, VersionFileKind::software).text(tag);
-    } catch (const Failure&) {
-    }
-    QCOMPARE(got, text);
+    const Parsed<QString> got = loaded(path, VersionFileKind::software).text(tag);
+    QCOMPARE(got.value_or("!"), text);
+    QCOMPARE(got.error().isEmpty(), got.ok()); // a refusal says why
 }
 
 void VersionFileTest::installed_files_are_usable() {
@@ -317,20 +351,29 @@ void VersionFileTest::installed_files_are_usable() {
         QFile::remove("version_info/" + name);
         QVERIFY(QFile::copy(source, "version_info/" + name));
     }
-    const VersionFile software =
+    const LoadedVersionFile software =
         VersionFile::load(software_version_path(), VersionFileKind::software);
-    QVERIFY(software_keyword(software.text("version_bit"), software.text("release_status")));
-    QCOMPARE(current_version_name(), QStringLiteral("update_1.0.0.zip"));
-    QVERIFY(software.version_code() > 0);
-    const VersionFile firmware =
+    QVERIFY2(software.result.ok(), qPrintable(software.result.message));
+    QVERIFY(software_keyword(software.file.text("version_bit").value_or("!"),
+                             software.file.text("release_status").value_or("!")));
+    const CurrentVersionName current = current_version_name();
+    QVERIFY2(current.result.ok(), qPrintable(current.result.message));
+    QCOMPARE(current.name, QStringLiteral("update_1.0.0.zip"));
+    QVERIFY(software.file.version_code().value_or(-1) > 0);
+    const LoadedVersionFile firmware =
         VersionFile::load(firmware_version_path(), VersionFileKind::firmware);
-    QVERIFY(firmware_keyword(firmware.text("release_status")));
-    QVERIFY(firmware.version_code() > 0);
+    QVERIFY2(firmware.result.ok(), qPrintable(firmware.result.message));
+    QVERIFY(firmware_keyword(firmware.file.text("release_status").value_or("!")));
+    QVERIFY(firmware.file.version_code().value_or(-1) > 0);
     // Both take a whole record.
     const VersionRecord record({"101", "x.zip", "d", "i", "/p", "1.0.1", "1"});
-    rewrite_version_file(software_version_path(), VersionFileKind::software, record);
-    rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, record);
-    QCOMPARE(VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code(),
+    const StepResult software_rewritten =
+        rewrite_version_file(software_version_path(), VersionFileKind::software, record);
+    QVERIFY2(software_rewritten.ok(), qPrintable(software_rewritten.message));
+    const StepResult firmware_rewritten =
+        rewrite_version_file(firmware_version_path(), VersionFileKind::firmware, record);
+    QVERIFY2(firmware_rewritten.ok(), qPrintable(firmware_rewritten.message));
+    QCOMPARE(loaded(firmware_version_path(), VersionFileKind::firmware).version_code().value_or(-1),
              101);
 }
 

@@ -123,9 +123,10 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
         app.quit();
     });
     app.exec();
-    const qint64 code =
-        VersionFile::load(firmware_version_path(), VersionFileKind::firmware).version_code();
-    say(QStringLiteral("firmware version file now holds code %1").arg(code));
+    const Parsed<qint64> code =
+        VersionFile::load(firmware_version_path(), VersionFileKind::firmware).file.version_code();
+    say(code ? QStringLiteral("firmware version file now holds code %1").arg(*code)
+             : QStringLiteral("the firmware version file cannot be read: %1").arg(code.error()));
     window.pushButton_16->click();
     pause_for(300ms);
     window.close();
