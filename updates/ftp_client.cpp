@@ -131,22 +131,26 @@ StepResult FtpClient::change_directory(const QString& directory) {
     return StepResult::success();
 }
 
-StepResult FtpClient::size(const QString& file_name, qint64* bytes) {
+FtpSize FtpClient::size(const QString& file_name) {
+    FtpSize size;
     FtpReply reply;
-    const StepResult step = command("SIZE", file_name, &reply);
-    if (!step.ok())
-        return step;
-    if (reply.code != 213)
-        return refused("SIZE " + file_name.toUtf8(), reply);
+    size.result = command("SIZE", file_name, &reply);
+    if (!size.result.ok())
+        return size;
+    if (reply.code != 213) {
+        size.result = refused("SIZE " + file_name.toUtf8(), reply);
+        return size;
+    }
     bool ok = false;
     const qint64 value = reply.lines.last().mid(4).trimmed().toLongLong(&ok);
     if (!ok || value < 0) {
-        return StepResult::failure(
+        size.result = StepResult::failure(
             StepStatus::bad_reply,
             QStringLiteral("the FTP server's SIZE reply holds no size: %1").arg(quoted(reply)));
+        return size;
     }
-    *bytes = value;
-    return StepResult::success();
+    size.bytes = value;
+    return size;
 }
 
 StepResult FtpClient::set_binary_type() {

@@ -14,6 +14,12 @@
 
 class QTcpSocket;
 
+// A SIZE exchange's outcome: on success the file's size in bytes.
+struct FtpSize {
+    StepResult result;
+    qint64 bytes = 0;
+};
+
 // A small FTP client (RFC 959 with SIZE from RFC 3659) over QTcpSocket with
 // blocking waits. Commands go out in exactly the order they are called. Every
 // wait for the server gives up after the time-out given at construction
@@ -50,7 +56,7 @@ public:
     // CWD to the directory.
     StepResult change_directory(const QString& directory);
     // SIZE of the file; only the reply 213 gives a size.
-    StepResult size(const QString& file_name, qint64* bytes);
+    FtpSize size(const QString& file_name);
     // TYPE I.
     StepResult set_binary_type();
     // PASV, a data connection to the control connection's host and the

@@ -214,12 +214,12 @@ public:
         if (firmware_) {
             if (options_.on_file_name)
                 options_.on_file_name(name_);
-            require(ftp_.size(name_, &download_.total));
+            download_.total = package_size();
             create_download_file(download_, leftovers_, download_path_);
-            require(ftp_.size(name_, &download_.total));
+            download_.total = package_size();
         } else {
             create_download_file(download_, leftovers_, download_path_);
-            require(ftp_.size(name_, &download_.total));
+            download_.total = package_size();
             if (options_.on_file_name)
                 options_.on_file_name(name_);
         }
@@ -286,6 +286,13 @@ private:
             return;
         failure_status_ = result.status;
         fail(result.message);
+    }
+
+    // The package's size by SIZE.
+    qint64 package_size() {
+        const FtpSize size = ftp_.size(name_);
+        require(size.result);
+        return size.bytes;
     }
 
     const Settings& settings_;
