@@ -24,35 +24,46 @@ StepResult socket_failure(const QTcpSocket& socket, const QString& what) {
                                QStringLiteral("%1: %2").arg(what, socket.errorString()));
 }
 
+// A receive's outcome: on success the reply's bytes.
+struct ReceivedReply {
+    StepResult result;
+    QByteArray bytes;
+};
+
 // Reads one reply, which a service or the network may cut into pieces: waits
 // up to the deadline for the first bytes, then takes bytes until none has
 // come for reply_quiet_ms, max_reply_bytes are read, or the service closes.
 // Bytes still arriving after the deadline mean a reply that is not whole.
-StepResult receive_reply(QTcpSocket& socket, const QDeadlineTimer& deadline, const QString& what,
-                         QByteArray* bytes) {
+ReceivedReply receive_reply(QTcpSocket& socket, const QDeadlineTimer& deadline,
+                            const QString& what) {
+    ReceivedReply received;
     if (socket.bytesAvailable() == 0 &&
-        !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime()))))
-        return socket_failure(socket, what);
+        !socket.waitForReadyRead(int(qMax<qint64>(0, deadline.remainingTime())))) {
+        received.result = socket_failure(socket, what);
+        return received;
+    }
+    QByteArray& bytes = received.bytes;
     for (;;) {
-        bytes->append(socket.read(max_reply_bytes - bytes->size()));
-        if (bytes->size() >= max_reply_bytes)
-            return StepResult::success();
+        bytes.append(socket.read(max_reply_bytes - bytes.size()));
+        if (bytes.size() >= max_reply_bytes)
+            return received;
         if (socket.bytesAvailable() > 0)
             continue;
         if (socket.state() != QAbstractSocket::ConnectedState)
-            return StepResult::success(); // closed after its reply
+            return received; // closed after its reply
         if (!socket.waitForReadyRead(reply_quiet_ms)) {
             // Quiet, or closed in order: the reply is whole. Reset: it may not be.
-            if (socket.error() == QAbstractSocket::SocketTimeoutError ||
-                socket.error() == QAbstractSocket::RemoteHostClosedError)
-                return StepResult::success();
-            return socket_failure(socket, what);
+            if (socket.error() != QAbstractSocket::SocketTimeoutError &&
+                socket.error() != QAbstractSocket::RemoteHostClosedError)
+                received.result = socket_failure(socket, what);
+            return received;
         }
         if (deadline.hasExpired()) {
-            return StepResult::failure(
+            received.result = StepResult::failure(
                 StepStatus::timed_out,
                 QStringLiteral("%1: the reply was still arriving when the time-out ended")
                     .arg(what));
+            return received;
         }
     }
 }
@@ -104,13 +115,12 @@ VersionReply VersionServiceConnection::request(const std::optional<QString>& key
                                  : QStringLiteral("no keyword was sent (the version file selects "
                                                   "none); waiting for a reply");
     // The receive has the whole time-out, whatever the send took.
-    QByteArray bytes;
-    const StepResult received = receive_reply(*socket_, QDeadlineTimer(timeout), what, &bytes);
-    if (!received.ok()) {
-        reply.result = received;
+    const ReceivedReply received = receive_reply(*socket_, QDeadlineTimer(timeout), what);
+    if (!received.result.ok()) {
+        reply.result = received.result;
         return reply;
     }
-    const Parsed<VersionRecord> parsed = parse_version_reply(bytes);
+    const Parsed<VersionRecord> parsed = parse_version_reply(received.bytes);
     if (parsed) {
         reply.record = *parsed;
         return reply;
