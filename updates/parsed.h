@@ -7,8 +7,8 @@
 // - a step that touches the disk or the network returns a StepResult (the kind
 //   of failure and its message), or a struct that holds one beside its value;
 // - fail() (a thrown Failure) only leaves a step's body early; the step's
-//   public function catches it into its result. The interfaces that still
-//   throw say "fails (throws Failure)".
+//   public function catches it into its result. No interface of updates/
+//   throws a Failure.
 
 #include <QString>
 
