@@ -1,5 +1,6 @@
-// The writing job against the arm simulator (its core, in memory): the character cycle's frames in
-// order, the line flags and task_over, the spacing and its range, a missing
+// The writing job against the arm simulator: a whole line end to end on the
+// armsim program (the character cycle's frames in order), and on its core in
+// memory the line flags and task_over, the spacing and its range, a missing
 // stroke file, cancellation, a sliding table that never answers and a lost link.
 #include "base/logging.h"
 #include "frame_story.h"
@@ -8,6 +9,7 @@
 #include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/serial_port.h"
+#include "tests/support/armsim_process.h"
 #include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/waiting.h"
@@ -26,10 +28,18 @@ using frame_story::story;
 
 namespace {
 
-// A relative movement starts from the first report after its command, so the
-// arm may move at most about 2 units between two reports: 1600 units a second
-// at 1000 reports a second.
-const QStringList fast_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
+// A relative movement starts from the latest report before its command, so
+// the waits hold however far the arm moves between two reports: 16 units at
+// 16000 units a second and 1000 reports a second. The table is in place at
+// once. The arm's speed is not what these tests test.
+const QStringList fast_arm{"--rate", "1000", "--speed", "16000", "--table-time", "0"};
+// As quick, with a table that takes 0.05 s: it is still on its way at the first
+// in-position query, so the wait queries again.
+const QStringList fast_arm_slower_table{"--rate", "1000",         "--speed",
+                                        "16000",  "--table-time", "0.05"};
+
+// Which arm a test runs against.
+enum class Arm { memory, program };
 
 std::vector<int> upper_line(int couplet) {
     const std::vector<int>& ids = couplet_table()[couplet - 1].glyph_ids;
@@ -67,13 +77,15 @@ private slots:
 
 private:
     // Starts the simulator, opens the port on it and starts the receiver.
-    void connect_arm(const QStringList& options = fast_arm);
+    void connect_arm(const QStringList& options = fast_arm, Arm arm = Arm::memory);
     // A job for the glyphs with the given spacing text, its task_over counted.
     void make_job(const std::vector<int>& glyphs, const QString& spacing = "150");
+    QList<LoggedFrame> frames() const { return program ? program->frames() : sim->frames(); }
+    QStringList frame_hex() const { return program ? program->frame_hex() : sim->frame_hex(); }
     // The story of everything the arm received.
-    QStringList received() const { return story(sim->frame_hex()); }
+    QStringList received() const { return story(frame_hex()); }
     bool last_frame_is_a_path_end() const {
-        const QStringList frames = sim->frame_hex();
+        const QStringList frames = frame_hex();
         if (frames.isEmpty())
             return false;
         const QList<int> b = frame_story::bytes_of(frames.last());
@@ -82,6 +94,7 @@ private:
 
     std::unique_ptr<MessageRecorder> messages;
     std::unique_ptr<MemoryArm> sim;
+    std::unique_ptr<ArmsimProcess> program; // the end-to-end test's arm
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<WriteWord> job;
@@ -112,14 +125,23 @@ void TestWriteWord::cleanup() {
         port->close();
     port.reset();
     sim.reset();
+    program.reset();
     messages.reset();
     arm_state().reset();
 }
 
-void TestWriteWord::connect_arm(const QStringList& options) {
-    sim = std::make_unique<MemoryArm>(options);
-    QVERIFY(sim->started());
-    port = open_serial_port(sim->device());
+void TestWriteWord::connect_arm(const QStringList& options, Arm arm) {
+    QString device;
+    if (arm == Arm::program) {
+        program = std::make_unique<ArmsimProcess>(options);
+        QVERIFY(program->started());
+        device = program->device();
+    } else {
+        sim = std::make_unique<MemoryArm>(options);
+        QVERIFY(sim->started());
+        device = sim->device();
+    }
+    port = open_serial_port(device);
     arm_state().set_sers(port);
     arm_state().ping_flag = true;
     receiver = std::make_unique<DataReceive>(arm_state());
@@ -135,16 +157,18 @@ void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spac
     connect(job.get(), &WriteWord::write_info, this, [this](const QString& t) { infos << t; });
 }
 
+// End to end: the armsim program on a pty, the installed stroke files.
 void TestWriteWord::upper_line_of_couplet_1_in_order() {
     GlyphFixture glyphs(GlyphFixture::Kind::installed);
-    connect_arm();
+    connect_arm(fast_arm_slower_table, Arm::program);
     arm_state().upper_couplet_flag = true;
     const std::vector<int> line = upper_line(1);
     make_job(line);
     job->start();
     QVERIFY(wait_until([&] { return job->isFinished(); }, 120000));
     QTest::qWait(50);
-    QCOMPARE(received(), line_story(line, 150));
+    // The program logs each frame as it reads it: the last ones may still be on the line.
+    QTRY_COMPARE_WITH_TIMEOUT(received(), line_story(line, 150), 5000);
     QCOMPARE(task_overs, 1);
     ArmState& s = arm_state();
     QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
@@ -171,7 +195,7 @@ void TestWriteWord::lower_line_of_couplet_10() {
     // Between the table in place and the run signal before the strokes: the 0.2 s pause.
     double in_place = -1;
     int pauses = 0;
-    for (const LoggedFrame& f : sim->frames()) {
+    for (const LoggedFrame& f : frames()) {
         const QString word = frame_story::word(f.hex);
         if (word == "table in place?") {
             in_place = f.seconds;
@@ -240,14 +264,18 @@ void TestWriteWord::missing_third_stroke_file() {
 
 void TestWriteWord::cancel_during_the_completion_wait() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
-    // The table takes 2 s to reach the character's place: the pause goes out
-    // while the job waits for it, before the job's run signal and its paths.
-    connect_arm({"--rate", "500", "--speed", "800", "--table-time", "2"});
+    // The arm is held as the table is sent to the first character's place, so
+    // the table stands there on its way: the pause goes out while the job
+    // waits for it, before the job's run signal and its paths.
+    connect_arm(fast_arm_slower_table);
+    sim->hold_when([](const QString& hex) { return frame_story::word(hex) == "table 0"; });
     make_job(upper_line(1));
     job->start();
     QVERIFY(wait_until([&] { return received().contains("table in place?"); }, 15000));
     set_control_signal(ControlSignal::pause);
     QVERIFY(wait_until([&] { return received().contains("c2"); }, 3000));
+    QVERIFY(!received().contains("paths 1"));
+    sim->release();
     // Held by the pause, the arm leaves the path undone: once its end is in,
     // the job has nothing left to send but waits for the path's completion.
     QVERIFY(wait_until([&] { return last_frame_is_a_path_end(); }, 10000));
@@ -268,7 +296,7 @@ void TestWriteWord::cancel_during_the_completion_wait() {
 
 void TestWriteWord::table_that_never_answers_ends_the_job() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
-    connect_arm({"--rate", "500", "--speed", "800", "--table-time", "30"});
+    connect_arm({"--rate", "1000", "--speed", "16000", "--table-time", "30"});
     make_job(upper_line(1));
     job->set_sliding_table_bound(1000ms);
     QElapsedTimer clock;
@@ -286,9 +314,13 @@ void TestWriteWord::table_that_never_answers_ends_the_job() {
 
 void TestWriteWord::lost_link_ends_the_job() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
-    connect_arm(fast_arm + QStringList{"--hangup-after", "3"});
+    connect_arm();
     make_job(upper_line(1));
     job->start();
+    // The line is hung up as the second character's table position arrives,
+    // with five characters still to go.
+    QVERIFY(wait_until([&] { return received().contains("table 150"); }, 10000));
+    sim->port()->fail(QStringLiteral("the serial line was hung up"));
     QVERIFY(wait_until([&] { return receiver->stop_request().load(); }, 10000));
     QElapsedTimer clock;
     clock.start();
