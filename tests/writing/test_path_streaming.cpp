@@ -1,19 +1,23 @@
-// One character streamed to a pty peer that plays the arm: the path packets
-// and their order on the wire, the 18-point slices, the path numbers, a stroke
-// that fails, and the completion wait on the arm's count of completed paths.
+// One character streamed to a memory port whose far end plays the arm: the
+// path packets and their order on the wire, the 18-point slices, the path
+// numbers, a stroke that fails, and the completion wait on the arm's count of
+// completed paths.
 #include "base/logging.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/serial_port.h"
 #include "tests/link/frames.h"
+#include "tests/support/memory_port.h"
 #include "tests/support/message_recorder.h"
-#include "tests/support/pty_peer.h"
 #include "tests/support/waiting.h"
 #include "writing/path_streaming.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <atomic>
 #include <future>
@@ -70,16 +74,21 @@ QString token(const PathFrame& f) {
     }
 }
 
-// Plays the arm on a pty: status reports every 0.1 s with the completed-path
-// count the test sets, and every frame the controller sent, split whole.
+// Plays the arm on a memory port: status reports every 20 ms (armsim's
+// default rate) with the completed-path count the test sets, and every frame
+// the controller sent, split whole.
 class FakeArm {
 public:
     FakeArm() {
+        opener.add(device(), line);
         reporter = std::thread([this] {
             while (!quit) {
-                if (reporting)
-                    report(count);
-                std::this_thread::sleep_for(100ms);
+                {
+                    QMutexLocker lock(&reporting_mutex);
+                    if (reporting)
+                        report(count);
+                }
+                std::this_thread::sleep_for(20ms);
             }
         });
     }
@@ -88,23 +97,33 @@ public:
         reporter.join();
     }
 
+    // The name the controller opens the port by.
+    static QString device() { return QStringLiteral("fake-arm"); }
+
     // The frames received within `timeout_ms`, or once `until` is among them.
     QStringList tokens(int timeout_ms, const QString& until = QString()) {
         QDeadlineTimer deadline(timeout_ms);
-        while (!deadline.hasExpired()) {
-            bytes += peer.read(20);
+        do {
+            const QByteArray more = line->written_from(consumed, deadline.remainingTime());
+            consumed += more.size();
+            bytes += more;
             split();
             if (!until.isEmpty() && seen.contains(until))
                 break;
-        }
+        } while (!deadline.hasExpired());
         return seen;
     }
+    // Every frame received so far: once the writer has returned, all it sent.
+    QStringList sent() { return tokens(0); }
 
-    void report(int completed) { peer.write(test_frames::status_report(0, -247, 144, completed)); }
+    void report(int completed) { line->feed(test_frames::status_report(0, -247, 144, completed)); }
+    // The reports every 20 ms on or off; off, none is on its way when this returns.
+    void set_reporting(bool on) {
+        QMutexLocker lock(&reporting_mutex);
+        reporting = on;
+    }
 
-    PtyPeer peer;
     std::atomic<int> count{0};
-    std::atomic<bool> reporting{true}; // the reports every 0.1 s
     QList<QByteArray> frames;
 
 private:
@@ -119,8 +138,13 @@ private:
         }
     }
 
+    std::shared_ptr<MemoryPort> line = std::make_shared<MemoryPort>();
+    MemoryPortOpener opener;
+    QMutex reporting_mutex; // held while a report is fed
+    bool reporting = true;
     std::atomic<bool> quit{false};
     std::thread reporter;
+    int consumed = 0;
     QByteArray bytes;
     QStringList seen;
 };
@@ -166,8 +190,7 @@ void TestPathStreaming::init() {
     arm_state().reset();
     messages = std::make_unique<MessageRecorder>();
     arm = std::make_unique<FakeArm>();
-    port = std::make_shared<SerialPort>();
-    port->open(arm->peer.device());
+    port = open_serial_port(FakeArm::device());
     arm_state().set_sers(port);
     arm_state().ping_flag = true;
     receiver = std::make_unique<DataReceive>(arm_state());
@@ -240,16 +263,16 @@ void TestPathStreaming::points_packets_per_stroke() {
 
 void TestPathStreaming::path_numbers_start_again_per_character() {
     std::shared_future<CharacterEnd> first = write(character_of(3));
-    QTRY_COMPARE_WITH_TIMEOUT(arm->tokens(50).count("E"), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(arm->sent().count("E"), 3, 3000);
     arm->count = 3;
     QCOMPARE(first.wait_for(3s), std::future_status::ready);
     QCOMPARE(first.get(), CharacterEnd::complete);
     arm->count = 0;
     std::shared_future<CharacterEnd> second = write(character_of(2));
-    QTRY_COMPARE_WITH_TIMEOUT(arm->tokens(50).count("E"), 5, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(arm->sent().count("E"), 5, 3000);
     arm->count = 2;
     QCOMPARE(second.wait_for(3s), std::future_status::ready);
-    QStringList starts = arm->tokens(0).filter(QRegularExpression("^S"));
+    QStringList starts = arm->sent().filter(QRegularExpression("^S"));
     QCOMPARE(starts, (QStringList{"S1", "S2", "S3", "S1", "S2"}));
 }
 
@@ -260,7 +283,7 @@ void TestPathStreaming::failing_third_stroke_ends_the_character() {
     // No report of two completed paths is needed: the wait is skipped.
     QCOMPARE(done.wait_for(2s), std::future_status::ready);
     QCOMPARE(done.get(), CharacterEnd::stroke_failed);
-    QCOMPARE(arm->tokens(500), (QStringList{"S1", "P3", "E", "S2", "P3", "E"}));
+    QCOMPARE(arm->sent(), (QStringList{"S1", "P3", "E", "S2", "P3", "E"}));
 }
 
 void TestPathStreaming::only_the_exact_count_ends_the_wait() {
@@ -268,8 +291,7 @@ void TestPathStreaming::only_the_exact_count_ends_the_wait() {
     std::shared_future<CharacterEnd> done = write(character_of(2));
     arm->tokens(3000, "S2");
     QVERIFY(done.wait_for(600ms) == std::future_status::timeout);
-    arm->reporting = false;
-    QTest::qWait(150);
+    arm->set_reporting(false);
     arm->report(2);
     QCOMPARE(done.wait_for(1s), std::future_status::ready);
     QCOMPARE(done.get(), CharacterEnd::complete);
@@ -277,7 +299,7 @@ void TestPathStreaming::only_the_exact_count_ends_the_wait() {
     // The 0 written at the end holds only until the next report.
     arm->report(2);
     QTRY_COMPARE_WITH_TIMEOUT(arm_state().reuse_num.load(), 2, 1000);
-    arm->reporting = true;
+    arm->set_reporting(true);
 }
 
 // The arm still reports the count of the character before, equal to this
@@ -343,7 +365,7 @@ void TestPathStreaming::stops_between_strokes_and_in_the_wait() {
     }
     QCOMPARE(done.wait_for(300ms), std::future_status::ready);
     QCOMPARE(done.get(), CharacterEnd::stopped);
-    const QStringList sent = arm->tokens(300);
+    const QStringList sent = arm->sent();
     QCOMPARE(sent.count("E"), during_strokes ? 2 : 4);
     QCOMPARE(sent.last(), QStringLiteral("E"));
 }
