@@ -80,7 +80,7 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
         return false;
     const QString text = glyph_text ? glyph_text(glyph_id) : read_stroke_file(glyph_id);
     emit write_info(text);
-    return step([] { pause_for(pause_before_writing); }) && write_strokes(index, text) &&
+    return step([this] { pause_for(writing_pause); }) && write_strokes(index, text) &&
            return_home(index);
 }
 

@@ -38,6 +38,8 @@ public:
     void set_glyph_texts(std::function<QString(int)> source) { glyph_text = std::move(source); }
     // Replaces the sliding-table bound (tests).
     void set_sliding_table_bound(std::chrono::milliseconds bound) { table_bound = bound; }
+    // Replaces the pause before writing (tests whose subject is not the pause).
+    void set_pause_before_writing(std::chrono::milliseconds pause) { writing_pause = pause; }
 
     // Asks the job to end at its next test; returns at once.
     void request_cancel();
@@ -102,6 +104,7 @@ private:
     std::atomic<bool> cancelled{false};
     const std::atomic<bool>* link_lost = nullptr;
     std::chrono::milliseconds table_bound = sliding_table_bound;
+    std::chrono::milliseconds writing_pause = pause_before_writing;
     int first_character = 0;
     int writing_index = 0;
     std::atomic<int> unwritten{0};
