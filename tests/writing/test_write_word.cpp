@@ -3,6 +3,7 @@
 // memory the line flags and task_over, the spacing and its range, a missing
 // stroke file, cancellation, a sliding table that never answers and a lost link.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "frame_story.h"
 #include "glyph_fixture.h"
 #include "link/arm_state.h"
@@ -72,6 +73,7 @@ private slots:
     void spacing_and_the_table_range();
     void missing_third_stroke_file();
     void cancel_during_the_completion_wait();
+    void table_that_never_answers_ends_the_job_data();
     void table_that_never_answers_ends_the_job();
     void lost_link_ends_the_job();
 
@@ -84,6 +86,13 @@ private:
     QStringList frame_hex() const { return program ? program->frame_hex() : sim->frame_hex(); }
     // The story of everything the arm received.
     QStringList received() const { return story(frame_hex()); }
+    // How many in-position queries the table has had.
+    int table_queries() const {
+        int queries = 0;
+        for (const QString& hex : frame_hex())
+            queries += frame_story::word(hex) == QLatin1String("table in place?");
+        return queries;
+    }
     bool last_frame_is_a_path_end() const {
         const QStringList frames = frame_hex();
         if (frames.isEmpty())
@@ -160,7 +169,7 @@ void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spac
 // End to end: the armsim program on a pty, the installed stroke files.
 void TestWriteWord::upper_line_of_couplet_1_in_order() {
     GlyphFixture glyphs(GlyphFixture::Kind::installed);
-    connect_arm(fast_arm_slower_table, Arm::program);
+    connect_arm(fast_arm, Arm::program);
     arm_state().upper_couplet_flag = true;
     const std::vector<int> line = upper_line(1);
     make_job(line);
@@ -229,6 +238,7 @@ void TestWriteWord::spacing_and_the_table_range() {
     arm_state().upper_couplet_flag = true;
     const std::vector<int> line = upper_line(1);
     make_job(line, spacing);
+    job->set_pause_before_writing(0ms); // the lower line's test times the pause
     job->start();
     QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
     QTest::qWait(50);
@@ -250,6 +260,7 @@ void TestWriteWord::missing_third_stroke_file() {
     connect_arm();
     arm_state().upper_couplet_flag = true;
     make_job(upper_line(1));
+    job->set_pause_before_writing(0ms);
     job->start();
     QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
     QTest::qWait(50);
@@ -270,6 +281,7 @@ void TestWriteWord::cancel_during_the_completion_wait() {
     connect_arm(fast_arm_slower_table);
     sim->hold_when([](const QString& hex) { return frame_story::word(hex) == "table 0"; });
     make_job(upper_line(1));
+    job->set_pause_before_writing(0ms);
     job->start();
     QVERIFY(wait_until([&] { return received().contains("table in place?"); }, 15000));
     set_control_signal(ControlSignal::pause);
@@ -294,18 +306,35 @@ void TestWriteWord::cancel_during_the_completion_wait() {
     QCOMPARE(task_overs, 0);
 }
 
+void TestWriteWord::table_that_never_answers_ends_the_job_data() {
+    QTest::addColumn<int>("set_bound"); // seconds; 0 leaves the job's own
+    QTest::addColumn<int>("bound");     // seconds
+    QTest::newRow("the job's own bound") << 0 << 60;
+    QTest::newRow("a bound set for the job") << 30 << 30;
+}
+
 void TestWriteWord::table_that_never_answers_ends_the_job() {
+    QFETCH(int, set_bound);
+    QFETCH(int, bound);
+    const wait_clock::ResetOnExit reset_clock;
     GlyphFixture glyphs(GlyphFixture::Kind::small);
     connect_arm({"--rate", "1000", "--speed", "16000", "--table-time", "30"});
     make_job(upper_line(1));
-    job->set_sliding_table_bound(1000ms);
+    if (set_bound > 0)
+        job->set_sliding_table_bound(std::chrono::seconds(set_bound));
+    job->start();
+    // The bound runs from the wait, by the wait clock: moved on to 2 s short
+    // of it, the wait goes on querying; moved on past it, the job ends at once.
+    QVERIFY(wait_until([&] { return table_queries() > 0; }, 10000));
+    wait_clock::advance(std::chrono::seconds(bound) - 2s);
+    const int queries = table_queries();
+    QVERIFY(wait_until([&] { return table_queries() >= queries + 2 || job->isFinished(); }, 5000));
+    QVERIFY(job->isRunning());
+    wait_clock::advance(4s);
     QElapsedTimer clock;
     clock.start();
-    job->start();
-    QVERIFY(wait_until([&] { return job->isFinished(); }, 10000));
-    // The moves before the table take some tenths of a second; the bound runs from the wait.
-    QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 3500,
-             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 5000));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(messages->texts(), QStringList{"滑动台无响应"});
     QCOMPARE(received().last(), QStringLiteral("table in place?"));
     QVERIFY(!arm_state().sliding_table_flag);
@@ -315,10 +344,12 @@ void TestWriteWord::table_that_never_answers_ends_the_job() {
 void TestWriteWord::lost_link_ends_the_job() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
     connect_arm();
-    make_job(upper_line(1));
-    job->start();
     // The line is hung up as the second character's table position arrives,
-    // with five characters still to go.
+    // with five characters still to go; held there, the arm goes no further.
+    sim->hold_when([](const QString& hex) { return frame_story::word(hex) == "table 150"; });
+    make_job(upper_line(1));
+    job->set_pause_before_writing(0ms);
+    job->start();
     QVERIFY(wait_until([&] { return received().contains("table 150"); }, 10000));
     sim->port()->fail(QStringLiteral("the serial line was hung up"));
     QVERIFY(wait_until([&] { return receiver->stop_request().load(); }, 10000));
