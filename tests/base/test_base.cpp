@@ -385,8 +385,8 @@ void TestBase::a_bound_ends_when_the_wait_clock_passes_it() {
     std::atomic<bool> running_just_under{false};
     std::atomic<qint64> ended_after_passing{-1};
     const auto drive = [&] {
-        // 300 ms under the bound, of which a short moment (two periods) passes.
-        wait_clock::advance(started + 9700ms - wait_clock::now());
+        // Half a second under the bound, of which a short moment (two periods) passes.
+        wait_clock::advance(started + 9500ms - wait_clock::now());
         std::this_thread::sleep_for(2 * period);
         running_just_under = !ended;
         QElapsedTimer since;

@@ -3,6 +3,7 @@
 // the return to zero, the sliding-table queries, and every wait ending on
 // cancellation, a lost link or the caller's bound with its flags lowered.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "frames.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <future>
+#include <thread>
 
 using Wait = std::function<bool(const WaitStops&)>;
 // A wait that says why it ended.
@@ -42,11 +44,6 @@ void verify_flags_lowered() {
     ArmState& s = arm_state();
     QVERIFY(!s.sliding_table_flag);
     QCOMPARE(s.wait_count(), 0);
-}
-
-// A point movement the test sends without waiting (to keep the arm busy).
-void send_move(double x, double y, double z) {
-    TxPacket(*point_movement_packet(3, x, y, z, 0, 0, 0));
 }
 
 // Runs a wait on a worker thread, as the writing job does, while this thread
@@ -90,6 +87,8 @@ private:
     // Starts the simulator with `options`, opens the link and waits for a report.
     void connect_sim(const QStringList& options);
     WaitStops stops() const;
+    // Moves the arm to x, y, z and waits for the arrival, the travel taken at once.
+    bool moved_at_once(double x, double y, double z);
 
     std::unique_ptr<MemoryLink> link;
     std::unique_ptr<MessageRecorder> messages;
@@ -119,6 +118,23 @@ void TestMotionWaits::connect_sim(const QStringList& options) {
     QVERIFY(wait_until([] { return reported_near(0, -247, 144); }, 3000));
 }
 
+bool TestMotionWaits::moved_at_once(double x, double y, double z) {
+    link->sim.hold_when([](const QString& hex) { return hex.startsWith("BB BB 1B 44 04"); });
+    std::future<bool> arrived =
+        std::async(std::launch::async, [x, y, z] { return linear_movement(x, y, z); });
+    if (!wait_until([&] { return link->sim.held(); }, 3000))
+        return false;
+    // The arm takes up a command after its next report; the travel goes after that.
+    const int reports = arm_state().status_reports.load();
+    if (!wait_until([&] { return arm_state().status_reports.load() >= reports + 2; }, 3000))
+        return false;
+    link->sim.advance(60);
+    link->sim.release();
+    while (arrived.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    return arrived.get() && reported_near(x, y, z);
+}
+
 WaitStops TestMotionWaits::stops() const {
     WaitStops stops;
     stops.link_lost = &link->receiver->stop_request();
@@ -145,7 +161,7 @@ void TestMotionWaits::point_movements_arrive_data() {
                                               << 3000;
     // Measured from the position captured after sending, not from zero.
     QTest::newRow("relative from the captured start")
-        << Step([] { QVERIFY(linear_movement(10, -200, 80)); })
+        << Step([this] { QVERIFY(moved_at_once(10, -200, 80)); })
         << Wait([](const WaitStops& s) { return relative_movement(0, -25, 11, s); })
         << QVector<double>{10, -225, 91} << 300 << 3000;
     QTest::newRow("relative 0, 0, 0 arrives on the capture report")
@@ -155,7 +171,7 @@ void TestMotionWaits::point_movements_arrive_data() {
         << Step() << Wait([](const WaitStops& s) { return move_zero_and_wait(s) == WaitEnd::done; })
         << QVector<double>{0, -247, 144} << 0 << 80;
     QTest::newRow("zero from away")
-        << Step([] { QVERIFY(linear_movement(40, -220, 120)); })
+        << Step([this] { QVERIFY(moved_at_once(40, -220, 120)); })
         << Wait([](const WaitStops& s) { return move_zero_and_wait(s) == WaitEnd::done; })
         << QVector<double>{0, -247, 144} << 700 << 3000;
 }
@@ -184,14 +200,37 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken_data() {
 }
 
 void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
+    using namespace std::chrono_literals;
     QFETCH(bool, after_late_arrival);
-    // 130 units at 10 a second: the first target is reached after about 13 s.
-    connect_sim({"--speed", "10"});
+    // 130 units at 50 a second, but the arm stands from the command on until
+    // the wait has given up: it cannot arrive within the bound, however loaded
+    // the machine. The bound is passed on the wait clock, not waited out.
+    connect_sim({"--speed", "50"});
+    link->sim.hold_when([](const QString& hex) { return hex.startsWith("BB BB 1B 44 04 03"); });
+    const wait_clock::ResetOnExit reset_clock;
     const WaitStops s = stops();
-    qint64 elapsed = 0;
-    QVERIFY(!on_worker([&] { return linear_movement(0, -117, 144, s); }, &elapsed));
-    // 50 checks 0.2 s apart.
+    const std::chrono::milliseconds started = wait_clock::now();
+    std::future<bool> arrived =
+        std::async(std::launch::async, [&] { return linear_movement(0, -117, 144, s); });
+    const auto ended = [&] {
+        return arrived.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    };
+    QVERIFY(wait_until([&] { return link->sim.held(); }, 3000));
+    // 50 checks 0.2 s apart: just under them the wait goes on...
+    wait_clock::advance(started + 9500ms - wait_clock::now());
+    arm_state().wake_waits();
+    QTest::qWait(100);
+    QVERIFY(!ended());
+    // ...and past them it ends at once.
+    wait_clock::advance(started + 10030ms - wait_clock::now());
+    arm_state().wake_waits();
+    QElapsedTimer since_passed;
+    since_passed.start();
+    QVERIFY(wait_until(ended, 1000));
+    QVERIFY2(since_passed.elapsed() <= 500, qPrintable(QString::number(since_passed.elapsed())));
+    const qint64 elapsed = (wait_clock::now() - started).count();
     QVERIFY2(elapsed >= 9800 && elapsed <= 10700, qPrintable(QString::number(elapsed)));
+    QVERIFY(!arrived.get());
     QVERIFY(!reported_near(0, -117, 144));
     // A wait that ends by its bound says so, with where the arm was.
     QFile log("test.log");
@@ -199,13 +238,17 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     QVERIFY(log.readAll().contains(
         "absolute movement 0 -117 144 not reported done within its bound (10.0 s); the arm "
         "last reported 0 -"));
+    // The arm goes on as if it had travelled the 10 s: 100 units, 30 short of the target.
+    link->sim.advance(2);
+    link->sim.release();
     if (after_late_arrival) {
-        link->sim.advance(5); // the 3 s of travel left, at once
+        link->sim.advance(5); // the travel left, at once
         QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
         QTest::qWait(300); // the receiver has handled reports at the first target
     }
     // The job goes on: the next movement, 10 further, ends only where it leads.
-    QVERIFY(on_worker([&] { return linear_movement(0, -107, 144, s); }, &elapsed));
+    qint64 next_elapsed = 0;
+    QVERIFY(on_worker([&] { return linear_movement(0, -107, 144, s); }, &next_elapsed));
     QVERIFY(reported_near(0, -107, 144));
     verify_flags_lowered();
 }
@@ -296,14 +339,17 @@ void TestMotionWaits::every_wait_ends_on_its_stop_data() {
         int period;
     };
     const Kind kinds[] = {
-        // 200 units at 20 a second: no arrival within the test.
-        {"point movement", Step(),
+        // The arm stands from the command on: no arrival within the test.
+        {"point movement",
+         [this] {
+             link->sim.hold_when([](const QString& hex) { return hex.startsWith("BB BB 1B 44"); });
+         },
          [](const WaitStops& s) { return linear_movement(0, -47, 144, s); }, Ending(), 200},
-        // The arm is kept busy with a long movement first, so zero is never reached.
+        // The arm stands away from zero, so zero is never reached.
         {"return to zero",
-         [] {
-             QVERIFY(linear_movement(0, -247, 124));
-             send_move(0, -247, -56);
+         [this] {
+             QVERIFY(moved_at_once(0, -247, 124));
+             link->sim.hold();
          },
          Wait(), [](const WaitStops& s) { return move_zero_and_wait(s); }, 100},
         {"sliding table zero", [] { sliding_table_move_to_zero(); }, Wait(),
@@ -325,7 +371,7 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
     QFETCH(Ending, ending);
     QFETCH(int, period_ms);
     QFETCH(bool, link_lost);
-    connect_sim({"--speed", "20", "--table-time", "60"});
+    connect_sim({"--table-time", "60"});
     if (setup)
         setup();
     std::atomic<bool> cancelled{false};
@@ -343,7 +389,9 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
         },
         &total,
         [&] {
-            QTest::qWait(600);
+            // Well into the wait: registered, and a check or more made.
+            QVERIFY(wait_until([] { return arm_state().wait_count() > 0; }, 3000));
+            QTest::qWait(period_ms + 50);
             since_stop.start();
             if (link_lost)
                 link->receiver->flag_change();
@@ -361,17 +409,34 @@ void TestMotionWaits::every_wait_ends_on_its_stop() {
 }
 
 void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
-    connect_sim({"--speed", "20"});
-    QVERIFY(linear_movement(0, -247, 124));
-    send_move(0, -247, -56);
+    using namespace std::chrono_literals;
+    connect_sim({});
+    QVERIFY(moved_at_once(0, -247, 124));
+    link->sim.hold(); // away from zero from now on
+    const wait_clock::ResetOnExit reset_clock;
     WaitStops s = stops();
-    s.deadline = WaitDeadline(std::chrono::milliseconds(1000));
-    QElapsedTimer clock;
-    clock.start();
+    const std::chrono::milliseconds started = wait_clock::now();
+    s.deadline = WaitDeadline(1000ms);
+    std::atomic<bool> ended{false};
+    std::atomic<bool> running_under_the_bound{false};
+    // The bound is passed on the wait clock: first to well under it, then past it.
+    std::thread clock_mover([&] {
+        wait_clock::advance(started + 600ms - wait_clock::now());
+        std::this_thread::sleep_for(150ms);
+        running_under_the_bound = !ended;
+        wait_clock::advance(started + 1050ms - wait_clock::now());
+    });
+    QElapsedTimer real;
+    real.start();
     // On this (the GUI) thread, as the start sequence.
-    QCOMPARE(move_zero_and_wait(s), WaitEnd::timed_out);
-    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() <= 2000,
-             qPrintable(QString::number(clock.elapsed())));
+    const WaitEnd end = move_zero_and_wait(s);
+    ended = true;
+    const qint64 elapsed = (wait_clock::now() - started).count();
+    clock_mover.join();
+    QCOMPARE(end, WaitEnd::timed_out);
+    QVERIFY(running_under_the_bound);
+    QVERIFY2(elapsed >= 900 && elapsed <= 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(real.elapsed() < 900, qPrintable(QString::number(real.elapsed())));
     verify_flags_lowered();
 }
 
