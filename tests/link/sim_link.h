@@ -54,11 +54,13 @@ public:
 
     bool started() const { return sim.started(); }
 
-    // Opens a fresh port on the simulator, publishes it and raises the link
-    // flag; with `receive`, starts a receiver on it too.
-    void open(bool receive) {
+    // Opens a fresh port on the simulator (or `made`, when given), publishes
+    // it and raises the link flag; with `receive`, starts a receiver on it too.
+    void open(bool receive, std::shared_ptr<SerialPort> made = nullptr) {
         close();
-        port = open_serial_port(sim.device());
+        if (made)
+            made->open(sim.device());
+        port = made ? std::move(made) : open_serial_port(sim.device());
         arm_state().set_sers(port);
         arm_state().ping_flag = true;
         if (receive) {

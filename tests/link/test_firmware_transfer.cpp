@@ -1,6 +1,7 @@
 // The firmware transfer on the wire to the arm simulator: the packets in
 // order, each chunk after the arm acknowledged the one before, the image the
 // arm received, and every way the arm can let a transfer down.
+#include "base/wait_clock.h"
 #include "link/firmware_transfer.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/message_recorder.h"
@@ -44,6 +45,18 @@ QList<LoggedFrame> transfer_frames(const ArmsimProcess& sim) {
     return frames;
 }
 
+// The device port, counting the looks at its state: the acknowledgement wait
+// looks at each check, and nothing else in a transfer does, so a count that
+// moves after the last chunk went out shows that the wait is under way.
+class WatchedPort final : public SerialPort {
+public:
+    bool is_open() const override {
+        ++looks;
+        return SerialPort::is_open();
+    }
+    mutable std::atomic<int> looks{0};
+};
+
 QByteArray bytes_of(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
 }
@@ -54,19 +67,23 @@ struct Outcome {
     double seconds = 0;
 };
 
-// Runs the transfer on a worker thread, as the firmware worker does.
-Outcome transfer(SimLink& link, const QString& image, const QString& code = "1001") {
+// Runs the transfer on a worker thread, as the firmware worker does; `during`
+// runs here meanwhile. Its time is taken on the wait clock, which is real
+// time unless `during` moves that clock on.
+Outcome transfer(SimLink& link, const QString& image, const QString& code = "1001",
+                 const std::function<void(QThread&)>& during = {}) {
     Outcome outcome;
     FirmwareTransferOptions options;
     options.link_lost = &link.receiver->stop_request();
     options.on_progress = [&](int value) { outcome.progress << value; };
-    QElapsedTimer clock;
-    clock.start();
+    const std::chrono::milliseconds started = wait_clock::now();
     std::unique_ptr<QThread> worker(QThread::create(
         [&] { outcome.result = send_firmware_image(image, code, package, options); }));
     worker->start();
+    if (during)
+        during(*worker);
     wait_until([&] { return worker->isFinished(); }, 20000);
-    outcome.seconds = clock.elapsed() / 1000.0;
+    outcome.seconds = (wait_clock::now() - started).count() / 1000.0;
     worker->wait();
     return outcome;
 }
@@ -177,14 +194,16 @@ void TestFirmwareTransfer::arm_lets_the_transfer_down_data() {
     QTest::addColumn<double>("at_least");
     QTest::addColumn<double>("at_most");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("bound_passed");
     const QString no_answer = "机械臂没有应答，固件发送中断";
-    // The acknowledgement bound is 3 s: chunk 2 goes out about 0.05 s after chunk 1.
+    // The acknowledgement bound is 3 s, passed on the wait clock: chunk 2 goes
+    // out about 0.05 s after chunk 1.
     QTest::newRow("status 1 holds the next chunk")
-        << QStringList{"--nak-chunk", "2"} << 2 << 3.0 << 3.8 << no_answer;
+        << QStringList{"--nak-chunk", "2"} << 2 << 3.0 << 3.8 << no_answer << true;
     QTest::newRow("dropped acknowledgement")
-        << QStringList{"--drop-ack", "3"} << 3 << 3.0 << 3.8 << no_answer;
+        << QStringList{"--drop-ack", "3"} << 3 << 3.0 << 3.8 << no_answer << true;
     QTest::newRow("hang-up mid-transfer") << QStringList{"--hangup-at-chunk", "2"} << 2 << 0.0
-                                          << 2.5 << "与机械臂连接中断，固件发送中断";
+                                          << 2.5 << "与机械臂连接中断，固件发送中断" << false;
 }
 
 void TestFirmwareTransfer::arm_lets_the_transfer_down() {
@@ -193,10 +212,35 @@ void TestFirmwareTransfer::arm_lets_the_transfer_down() {
     QFETCH(double, at_least);
     QFETCH(double, at_most);
     QFETCH(QString, reason);
+    QFETCH(bool, bound_passed);
+    using namespace std::chrono_literals;
     SimLink link(options);
     QVERIFY(link.started());
-    link.open(true);
-    const Outcome outcome = transfer(link, write_image(dir, "arm_5.bin", image_of(2000)));
+    const auto port = std::make_shared<WatchedPort>();
+    link.open(true, port);
+    const wait_clock::ResetOnExit reset_clock;
+    bool sent_in_time = false;
+    bool running_under_the_bound = false;
+    // Once the wait for the last chunk's answer is under way: well under its
+    // bound the transfer waits on, past it it ends.
+    const auto pass_the_bound = [&](QThread& worker) {
+        sent_in_time =
+            wait_until([&] { return transfer_frames(link.sim).size() == 1 + chunks_sent; }, 5000);
+        const int looks = port->looks;
+        sent_in_time = sent_in_time && wait_until([&] { return port->looks > looks; }, 5000);
+        const std::chrono::milliseconds waiting_at = wait_clock::now();
+        wait_clock::advance(waiting_at + 2500ms - wait_clock::now());
+        QTest::qWait(100);
+        running_under_the_bound = !worker.isFinished();
+        wait_clock::advance(waiting_at + 3000ms - wait_clock::now());
+    };
+    const Outcome outcome =
+        transfer(link, write_image(dir, "arm_5.bin", image_of(2000)), "1001",
+                 bound_passed ? std::function<void(QThread&)>(pass_the_bound) : nullptr);
+    if (bound_passed) {
+        QVERIFY(sent_in_time);
+        QVERIFY(running_under_the_bound);
+    }
     QVERIFY(!outcome.result.ok);
     QCOMPARE(outcome.result.failure.operator_text, reason);
     QVERIFY2(outcome.seconds >= at_least && outcome.seconds <= at_most,
