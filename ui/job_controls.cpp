@@ -30,7 +30,6 @@ namespace {
 
 constexpr int devices_reply_checks = 50; // about 5 s
 constexpr std::chrono::milliseconds devices_reply_period{100};
-constexpr std::chrono::seconds enable_cycle_pause{1};
 
 } // namespace
 
@@ -77,9 +76,9 @@ bool line_under_way(const ArmState& state) {
 }
 
 // Off, a second, on: the table starts a couplet from rest.
-void cycle_sliding_table_enable() {
+void cycle_sliding_table_enable(std::chrono::milliseconds pause) {
     sliding_table_enable(TableEnable::off);
-    pause_for(enable_cycle_pause);
+    pause_for(pause);
     sliding_table_enable(TableEnable::on);
 }
 
@@ -198,7 +197,7 @@ void MainWindow::run_start_sequence() {
     if (!sliding_table_attached(link_lost))
         return;
     if (!state.task_flag || resuming)
-        cycle_sliding_table_enable();
+        cycle_sliding_table_enable(enable_pause_at_start);
     show_start_button(true);
     lock_job_fields(true);
     state.yuejie_flag = false;
@@ -286,6 +285,7 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     const std::shared_ptr<GlyphTexts> texts = glyph_texts;
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
     writethread->set_sliding_table_bound(job_table_bound);
+    writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
     follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);

@@ -27,6 +27,9 @@ inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-t
 // As fast again with the same 1.6 units between reports: the arm in memory
 // reports 1000 times a second at little cost.
 inline const QStringList quicker_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
+// As quicker_arm, with a sliding table that stands at once: for whole lines,
+// where the table's travel is not what a test checks.
+inline const QStringList quickest_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
 
@@ -79,6 +82,13 @@ public:
     }
     bool wait_story_has(const QString& word, int timeout_ms) const {
         return wait_until([&] { return story().contains(word); }, timeout_ms);
+    }
+
+    // Leaves out the start's enable pause and the job's pause before each
+    // character, for tests that do not measure them.
+    void drop_fixed_pauses() {
+        window->enable_pause_at_start = std::chrono::milliseconds(0);
+        window->job_pause_before_writing = std::chrono::milliseconds(0);
     }
 
     bool job_running() const { return window->writing_job() && window->writing_job()->isRunning(); }

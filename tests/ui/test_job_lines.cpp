@@ -11,8 +11,13 @@ namespace {
 
 const QStringList end_frames{"c4", "c5", "zero", "table zero"};
 
+// Neither the table's travel nor the job's fixed pauses are what these tests check.
+struct LineWindow : MemoryJobWindow {
+    LineWindow() : MemoryJobWindow(quickest_arm) { drop_fixed_pauses(); }
+};
+
 // Presses start and waits until the line it began has been written.
-bool write_line(MemoryJobWindow& w, const std::vector<int>& glyphs) {
+bool write_line(LineWindow& w, const std::vector<int>& glyphs) {
     w.mark();
     w.window->pushButton_17->click();
     if (!w.window->writing_job() || w.window->writing_job()->glyphs() != glyphs)
@@ -46,7 +51,7 @@ void TestJobLines::initTestCase() {
 }
 
 void TestJobLines::upper_lower_and_upper_again() {
-    MemoryJobWindow w;
+    LineWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     ArmState& s = arm_state();
@@ -65,7 +70,7 @@ void TestJobLines::upper_lower_and_upper_again() {
 }
 
 void TestJobLines::lower_line_of_couplet_10() {
-    MemoryJobWindow w;
+    LineWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton_10->click();
     QVERIFY(write_line(w, {109, 109, 110, 111, 112, 113, 48}));
@@ -77,7 +82,7 @@ void TestJobLines::lower_line_of_couplet_10() {
 }
 
 void TestJobLines::end_between_the_lines_and_after_an_end() {
-    MemoryJobWindow w;
+    LineWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
@@ -120,7 +125,7 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
 }
 
 void TestJobLines::end_with_nothing_chosen() {
-    MemoryJobWindow w;
+    LineWindow w;
     QVERIFY(w.connect_arm());
     w.window->lineEdit->setReadOnly(true);
     w.mark();

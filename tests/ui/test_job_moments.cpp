@@ -62,6 +62,8 @@ void TestJobMoments::initTestCase() {
 }
 
 void TestJobMoments::start_line(MemoryJobWindow& w) {
+    // The moments are caught by holding the arm; the fixed pauses add nothing.
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -139,7 +141,9 @@ void TestJobMoments::pause_and_end_at_each_moment() {
 }
 
 void TestJobMoments::refused_while_the_table_moves() {
-    MemoryJobWindow w(QStringList{"--rate", "500", "--speed", "800", "--table-time", "3"});
+    MemoryJobWindow w;
+    // Held from the table's first move on, the table stays on its way.
+    w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "table 0"; });
     start_line(w);
     QVERIFY(wait_until(
         [&] { return w.story().contains("table 0") && arm_state().sliding_table_flag; }, 10000));

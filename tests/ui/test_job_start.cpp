@@ -6,10 +6,14 @@
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
 #include "writing/couplet_table.h"
+#include "writing/line_estimate.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+
+#include <map>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -46,6 +50,39 @@ void type_into(QLineEdit* field, const QString& text) {
 QRgb background_of(QLineEdit* field) {
     return field->grab().toImage().pixel(field->width() - 4, field->height() / 2);
 }
+
+// The job's pauses between showing a character's stroke text and writing it,
+// recorded on the job's thread.
+class PauseRecord {
+public:
+    void showing(int index) {
+        QMutexLocker lock(&mutex);
+        shown_index = index;
+    }
+    void shown() {
+        QMutexLocker lock(&mutex);
+        if (shown_index >= 0)
+            shown_at[shown_index] = Clock::now();
+    }
+    void writing(int index) {
+        QMutexLocker lock(&mutex);
+        if (shown_at.count(index) && first < 0)
+            first =
+                std::chrono::duration<double, std::milli>(Clock::now() - shown_at[index]).count();
+    }
+    // The first pause seen in ms; -1 before.
+    double first_ms() const {
+        QMutexLocker lock(&mutex);
+        return first;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    mutable QMutex mutex;
+    int shown_index = -1;
+    std::map<int, Clock::time_point> shown_at;
+    double first = -1;
+};
 
 } // namespace
 
@@ -152,7 +189,22 @@ void TestJobStart::upper_line_from_rest() {
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(w.fields_read_only());
     QVERIFY(w.job_running());
-    QCOMPARE(w.window->writing_job()->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    WriteWord* job = w.window->writing_job();
+    QCOMPARE(job->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    // The pause before writing: from the stroke text shown to the paths' step,
+    // on the job's thread (the record outlives this function, as the job may).
+    const auto pauses = std::make_shared<PauseRecord>();
+    connect(
+        job, &WriteWord::step_begun, job,
+        [pauses](int index, int step) {
+            if (step == static_cast<int>(WriteStep::table_out))
+                pauses->showing(index);
+            if (step == static_cast<int>(WriteStep::writing))
+                pauses->writing(index);
+        },
+        Qt::DirectConnection);
+    connect(
+        job, &WriteWord::write_info, job, [pauses] { pauses->shown(); }, Qt::DirectConnection);
     QVERIFY(w.wait_story_has("c1", 3000));
     QCOMPARE(w.story().mid(0, 6), (QStringList{"devices?", "table enable 0", "table enable 1",
                                                "zero", "table at zero?", "c1"}));
@@ -165,6 +217,9 @@ void TestJobStart::upper_line_from_rest() {
             on = f.seconds;
     }
     QVERIFY2(on - off >= 0.95 && on - off < 1.5, qPrintable(QString::number(on - off)));
+    QVERIFY(wait_until([&] { return pauses->first_ms() >= 0; }, 5000));
+    QVERIFY2(pauses->first_ms() >= 195 && pauses->first_ms() < 300,
+             qPrintable(QString::number(pauses->first_ms())));
     QCOMPARE(w.messages->texts(), QStringList());
 }
 
@@ -291,6 +346,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
     QFETCH(int, answer);
     QFETCH(QString, ink_move);
     MemoryJobWindow w;
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.window->lineEdit->setText(down_height);
@@ -320,6 +376,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
 
 void TestJobStart::fields_greyed_while_read_only() {
     MemoryJobWindow w(slow_arm);
+    w.drop_fixed_pauses();
     w.window->show();
     QLineEdit* const fields[] = {w.window->lineEdit, w.window->lineEdit_2, w.window->lineEdit_3,
                                  w.window->lineEdit_4};
