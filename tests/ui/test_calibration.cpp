@@ -2,6 +2,7 @@
 // confirmations, the worker's run with its result in the owner-less message
 // box, the phases on the wire and their timing, and the worker's end.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "link/arm_state.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/armsim_process.h"
@@ -203,7 +204,7 @@ void TestCalibration::result_shown_then_phase_3_data() {
 void TestCalibration::result_shown_then_phase_3() {
     QFETCH(QString, mode);
     QFETCH(QString, text);
-    connect_window({"--calibration", mode, "--calibration-delay", "0.5"});
+    connect_window({"--calibration", mode, "--calibration-delay", "0.1"});
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
     QVERIFY(window->calibration_worker());
@@ -243,8 +244,14 @@ void TestCalibration::no_answer_shows_nothing_and_ends_after_5_s() {
     connect_window({"--calibration", "none"});
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
+    // Once phase 2 is out, the wait clock moves on by most of the 5 s; the
+    // simulator's clock tells the rest.
+    const wait_clock::ResetOnExit reset_clock;
+    QVERIFY(sim->wait_for_frame(phase_2, 2000));
+    constexpr double moved_on = 4.0;
+    wait_clock::advance(std::chrono::milliseconds(static_cast<int>(moved_on * 1000)));
     QVERIFY(sim->wait_for_frame(phase_3, 8000));
-    const double waited = arrival_of(*sim, phase_3) - arrival_of(*sim, phase_2);
+    const double waited = arrival_of(*sim, phase_3) - arrival_of(*sim, phase_2) + moved_on;
     QVERIFY2(waited >= 4.8 && waited <= 5.6, qPrintable(QString::number(waited)));
     QVERIFY(wait_for_worker_end(2000)->isFinished());
     QVERIFY(boxes->boxes().empty());

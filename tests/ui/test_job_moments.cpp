@@ -3,6 +3,7 @@
 // wait, a point movement, the completion wait and the return to zero; an
 // out-of-bounds report ending the job; quitting during a line.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "job_window.h"
 
 #include <QElapsedTimer>
@@ -95,6 +96,9 @@ void TestJobMoments::pause_and_end_at_each_moment() {
                    (moment != "zero" || s.contains("by 0 0 20"));
         },
         20000));
+    // The moment's wait began before this.
+    const std::chrono::milliseconds moment_seen = wait_clock::now();
+    const wait_clock::ResetOnExit reset_clock;
     QVERIFY(w.sim.held());
     const int before = w.story().size();
     if (end) {
@@ -116,10 +120,15 @@ void TestJobMoments::pause_and_end_at_each_moment() {
         QVERIFY(w.wait_story_ends("c2", 1000));
         const QString next = step_after(moment);
         if (moment == ink_move) {
-            // The held arm does not arrive: the job moves on once the 10 s bound has run out.
+            // The held arm does not arrive: the job moves on once the 10 s bound
+            // has run out by the wait clock, which the test moves on.
             QTest::qWait(1500);
             QCOMPARE(w.story().mid(before), QStringList{"c2"});
-            QVERIFY(w.wait_story_ends(next, 11000));
+            wait_clock::advance(moment_seen + 9500ms - wait_clock::now());
+            QTest::qWait(300);
+            QCOMPARE(w.story().mid(before), QStringList{"c2"});
+            wait_clock::advance(moment_seen + 10500ms - wait_clock::now());
+            QVERIFY(w.wait_story_ends(next, 2000));
         } else {
             // Waits last while the arm is held.
             QTest::qWait(1500);

@@ -2,6 +2,7 @@
 // core, in memory): the refusals, the devices query, the enable cycle, the
 // bound of the wait for zero, and presses that come while the sequence waits.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "job_window.h"
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
@@ -118,28 +119,35 @@ void TestJobStart::start_refused() {
 
 void TestJobStart::no_sliding_table_data() {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<int>("min_ms");
+    QTest::addColumn<int>("advance_ms"); // the wait clock moved on once the wait is under way
+    QTest::addColumn<int>("min_ms");     // the press's time, by the wait clock
     QTest::addColumn<int>("max_ms");
     QTest::newRow("devices without the table")
-        << (quick_arm + QStringList{"--device-ids", "0,0,0"}) << 0 << 1000;
-    // A reply with a failing status leaves the list empty: the wait runs its 50 tests.
+        << (quick_arm + QStringList{"--device-ids", "0,0,0"}) << 0 << 0 << 1000;
+    // A reply with a failing status leaves the list empty: the wait runs its
+    // 50 tests, 5 s by the wait clock.
     QTest::newRow("no usable devices reply")
-        << (quick_arm + QStringList{"--devices-status", "1"}) << 4700 << 6500;
+        << (quick_arm + QStringList{"--devices-status", "1"}) << 4500 << 4700 << 6500;
 }
 
 void TestJobStart::no_sliding_table() {
     QFETCH(QStringList, options);
+    QFETCH(int, advance_ms);
     QFETCH(int, min_ms);
     QFETCH(int, max_ms);
     MemoryJobWindow w(options);
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
-    QElapsedTimer clock;
-    clock.start();
+    const wait_clock::ResetOnExit reset_clock;
+    // Timers run only in the pauses of the press's waits: this one in the devices wait's first.
+    if (advance_ms > 0)
+        QTimer::singleShot(
+            0, [advance_ms] { wait_clock::advance(std::chrono::milliseconds(advance_ms)); });
+    const std::chrono::milliseconds pressed = wait_clock::now();
     w.window->pushButton_17->click();
-    QVERIFY2(clock.elapsed() >= min_ms && clock.elapsed() < max_ms,
-             qPrintable(QString::number(clock.elapsed())));
+    const qint64 elapsed = (wait_clock::now() - pressed).count();
+    QVERIFY2(elapsed >= min_ms && elapsed < max_ms, qPrintable(QString::number(elapsed)));
     QCOMPARE(w.messages->texts(), QStringList{"没有检查到滑动台"});
     QVERIFY(arm_state().id_list().empty());
     QCOMPARE(w.story(), QStringList{"devices?"});
@@ -224,19 +232,31 @@ void TestJobStart::upper_line_from_rest() {
 }
 
 void TestJobStart::zero_not_reached_undoes_the_start() {
-    MemoryJobWindow w(slow_arm);
+    MemoryJobWindow w;
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    // Away from zero, so the slow arm needs longer than the bound to come back.
+    // Away from zero, and held as the return to zero arrives: the arm never gets back.
     TxPacket(*point_movement_packet(3, 0, -247, 84, 0, 0, 0));
     QVERIFY(wait_until([] { return arm_state().down_height() == "84.00"; }, 5000));
-    w.window->zero_bound_at_start = 1000ms;
+    w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "zero"; });
     w.window->pushButton->click();
     w.mark();
-    QElapsedTimer clock;
-    clock.start();
+    // Once the wait for zero is under way, the wait clock moves on by most of
+    // the 30 s bound (timers run only in the pauses of the press's waits).
+    const wait_clock::ResetOnExit reset_clock;
+    QTimer mover;
+    connect(&mover, &QTimer::timeout, &mover, [&] {
+        if (!w.story().contains("zero"))
+            return;
+        mover.stop();
+        wait_clock::advance(29500ms);
+    });
+    mover.start(5);
+    const std::chrono::milliseconds pressed = wait_clock::now();
     w.window->pushButton_17->click();
-    QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 3500,
-             qPrintable(QString::number(clock.elapsed())));
+    const qint64 elapsed = (wait_clock::now() - pressed).count();
+    QVERIFY(!mover.isActive());
+    QVERIFY2(elapsed >= 30000 && elapsed < 31500, qPrintable(QString::number(elapsed)));
     QCOMPARE(w.messages->texts(), QStringList{"机械臂未回到零点"});
     QCOMPARE(w.story(), (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));

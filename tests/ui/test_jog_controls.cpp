@@ -55,7 +55,7 @@ void TestJogControls::initTestCase() {
 void TestJogControls::init() {
     arm_state().reset();
     messages = std::make_unique<MessageRecorder>();
-    sim = std::make_unique<ArmsimProcess>(QStringList{"--speed", "200", "--rate", "100"});
+    sim = std::make_unique<ArmsimProcess>(QStringList{"--speed", "800", "--rate", "100"});
     QVERIFY(sim->started());
     window = std::make_unique<MainWindow>();
     window->update_check_timer().stop();

@@ -43,7 +43,7 @@ private:
 void TestTeachControls::initTestCase() {
     QFile::remove("test.log");
     install_log_files({"test.log"});
-    sim = std::make_unique<ArmsimProcess>(QStringList{"--speed", "100"});
+    sim = std::make_unique<ArmsimProcess>(QStringList{"--speed", "400"});
     QVERIFY(sim->started());
 }
 
