@@ -226,8 +226,8 @@ StepResult FtpClient::wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const
             return StepResult::failure(
                 StepStatus::timed_out,
                 QStringLiteral("the FTP server sent less than %1 bytes in %2 s (%3)")
-                    .arg(floor_window_bytes)
-                    .arg(floor_window_ms / 1000)
+                    .arg(floor.window_bytes())
+                    .arg(floor.window_ms() / 1000)
                     .arg(what));
         }
         if (quiet.hasExpired())

@@ -1,5 +1,30 @@
 #include "updates/rate_floor.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> window_setting{floor_window_ms};
+
+// The floor's bytes over `window_ms` at the rate of the default window.
+qint64 bytes_over(qint64 window_ms) {
+    return floor_window_bytes * window_ms / floor_window_ms;
+}
+
+} // namespace
+
+void set_rate_floor_window_ms(qint64 window_ms) {
+    window_setting = window_ms;
+}
+
+qint64 rate_floor_window_ms() {
+    return window_setting;
+}
+
+RateFloor::RateFloor() : window_ms_(rate_floor_window_ms()) {
+    window_bytes_ = bytes_over(window_ms_);
+}
+
 RateFloor::RateFloor(qint64 window_bytes, qint64 window_ms)
     : window_bytes_(window_bytes), window_ms_(window_ms) {}
 

@@ -103,6 +103,10 @@ def make_handler(args):
         abstracted_fs = Filesystem
         passive_ports = None
         last_password = ""
+        # A refused login is answered after 0.1 s, not pyftpdlib's 3 s: the
+        # pause is the server's own brake on guessing, far inside every
+        # client time-out, and would only make each refused login slow.
+        auth_failed_timeout = 0.1
 
         def handle(self):
             for _ in range(args.preliminary):

@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "updates/ftp_client.h"
 #include "updates/package_fetch.h"
+#include "updates/rate_floor.h"
 #include "updates/staged_update.h"
 #include "updates/version_service.h"
 
@@ -65,6 +66,8 @@ private:
     QString base_;
     QString server_dir_;
     MinisignKeys keys_;
+    // A server without hostile switches, shared by the cases that need no other.
+    std::unique_ptr<FtpServerFixture> plain_server_;
     qint64 log_mark_ = 0;
 };
 
@@ -78,15 +81,19 @@ void HostileFtpTest::initTestCase() {
     QString error;
     QVERIFY2(make_minisign_keys(base_ + "/keys", &keys_, &error), qPrintable(error));
     publish("update_1.0.5.zip", random_bytes(64 * 1024, 21));
+    plain_server_ = start_server("plain", {});
+    QVERIFY(plain_server_->port() != 0);
 }
 
 void HostileFtpTest::init() {
     set_network_timeout_ms(6000);
+    set_rate_floor_window_ms(floor_window_ms);
     QDir::setCurrent(fresh_run_directory(base_));
     log_mark_ = QFileInfo(base_ + "/test.log").size();
 }
 
 void HostileFtpTest::cleanupTestCase() {
+    plain_server_.reset();
     QDir::setCurrent(base_);
     uninstall_log_files();
 }
@@ -130,7 +137,7 @@ void HostileFtpTest::service_naming_update_zip_installs_nothing() {
     QString error;
     QVERIFY2(make_zip(offered, {{"Rozovoreziz", "forged"}, {"settings.ini", "forged"}}, &error),
              qPrintable(error));
-    const auto server = start_server("staged-name", {});
+    FtpServerFixture* server = plain_server_.get();
     server->clear_commands();
     ServiceFixture service;
     service.set_reply("calligraphy_new_version", "105*update.zip*2024-05-01*x*/pkg*1.0.5*1");
@@ -208,7 +215,7 @@ void HostileFtpTest::only_the_offered_package_is_installed() {
                                                                : PackageKind::software,
                                        &error),
                  qPrintable(error));
-    const auto server = start_server("offered", {});
+    FtpServerFixture* server = plain_server_.get();
     server->clear_commands();
     write_file("Rozovoreziz", "installed");
 
@@ -321,15 +328,16 @@ void HostileFtpTest::sizes_beyond_the_bounds_are_refused() {
 }
 
 void HostileFtpTest::a_dripping_transfer_ends_at_the_deadline() {
-    // Small: at the rate floor the package takes under a second; with a time-out
-    // of 0.5 s the 16 exchanges add 8 s. A byte every 0.2 s keeps every wait
-    // alive and stays far inside the floor's first 30 s window.
-    publish("update_small.zip", random_bytes(600, 3));
+    // Small: at the rate floor the package takes a fifth of a second; with a
+    // time-out of 0.3 s the 16 exchanges add 4.8 s. A byte every 0.1 s keeps
+    // every wait alive and stays far inside the floor's first 30 s window.
+    publish("update_small.zip", random_bytes(100, 3));
     const qint64 size = QFileInfo(server_dir_ + "/update_small.zip").size();
     FtpServerFixture::Options options;
-    options.drips << QStringLiteral("update_small.zip:0.2");
+    options.drips << QStringLiteral("update_small.zip:0.1");
     const auto server = start_server("deadline", options);
-    set_network_timeout_ms(500);
+    constexpr int timeout_ms = 300;
+    set_network_timeout_ms(timeout_ms);
     QElapsedTimer clock;
     clock.start();
     const StepResult result =
@@ -337,7 +345,7 @@ void HostileFtpTest::a_dripping_transfer_ends_at_the_deadline() {
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!result.ok());
     QVERIFY2(result.message.contains("ran past its deadline"), qPrintable(result.message));
-    const qint64 deadline = 16 * 500 + size * 1000 / 1024;
+    const qint64 deadline = 16 * timeout_ms + size * 1000 / 1024;
     QVERIFY2(elapsed >= deadline - 100 && elapsed < deadline + 2000,
              qPrintable(QStringLiteral("%1 ms, deadline %2 ms").arg(elapsed).arg(deadline)));
     QCOMPARE(package_files(), QStringList());
@@ -368,14 +376,19 @@ void HostileFtpTest::preliminary_replies_are_bounded() {
 
 void HostileFtpTest::stop_request_ends_every_wait_data() {
     QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("wait"); // the wait the stop ends, as the result names it
 
-    QTest::newRow("a listener that never greets") << "silent";
-    QTest::newRow("a greeting dripped") << "drip_greeting";
-    QTest::newRow("data dripped") << "drip_data";
+    QTest::newRow("a listener that never greets") << "silent"
+                                                  << "waiting for a reply";
+    QTest::newRow("a greeting dripped") << "drip_greeting"
+                                        << "waiting for a reply";
+    QTest::newRow("data dripped") << "drip_data"
+                                  << "receiving data";
 }
 
 void HostileFtpTest::stop_request_ends_every_wait() {
     QFETCH(QString, server);
+    QFETCH(QString, wait);
     SilentListener listener;
     std::unique_ptr<FtpServerFixture> ftp;
     FtpServerFixture::Options options;
@@ -388,28 +401,42 @@ void HostileFtpTest::stop_request_ends_every_wait() {
     const quint16 port = ftp ? ftp->port() : listener.port();
     QElapsedTimer clock;
     FetchOptions fetch_options;
-    // The operator closes the window a little while after the fetch began.
-    fetch_options.stop_requested = [&] { return clock.elapsed() > 2000; };
+    // The operator closes the window a little while after the fetch began to
+    // wait for the server: for the greeting at once, for the data once the
+    // server has its RETR.
+    const auto waiting = [&] { return server != "drip_data" || ftp->commands().contains("RETR"); };
+    qint64 stop_at = -1;
+    fetch_options.stop_requested = [&] {
+        if (stop_at < 0 && waiting())
+            stop_at = clock.elapsed() + 400;
+        return stop_at >= 0 && clock.elapsed() >= stop_at;
+    };
     clock.start();
     const StepResult result =
         fetch(settings_for(port), package_directory, "update_1.0.5.zip", fetch_options);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!result.ok());
-    QVERIFY2(result.message.contains("stopped"), qPrintable(result.message));
+    QVERIFY2(result.message.contains("stopped") && result.message.contains(wait),
+             qPrintable(result.message));
     // Well before the 6 s time-out that each of these waits would otherwise run into.
-    QVERIFY2(elapsed >= 2000 && elapsed < 3500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(stop_at >= 0 && elapsed >= stop_at && elapsed < stop_at + 1500,
+             qPrintable(QStringLiteral("%1 ms, stopped at %2 ms").arg(elapsed).arg(stop_at)));
     QCOMPARE(package_files(), QStringList());
 }
 
 void HostileFtpTest::dripping_servers_are_given_up() {
     // One byte a second: each well within the 6 s time-out, far below 1 KiB/s.
+    // The floor's window is 3 s here (3 KiB at the same rate), not 30 s; the
+    // default window is pinned by the rate floor's own test.
+    constexpr qint64 window_ms = 3000;
+    set_rate_floor_window_ms(window_ms);
     FtpServerFixture::Options greeting;
     greeting.drip_greeting = 1.0;
     FtpServerFixture::Options data;
     data.drips << QStringLiteral("update_1.0.5.zip:1.0");
     const auto greeting_server = start_server("drip-greeting", greeting);
     const auto data_server = start_server("drip-data", data);
-    // Both at once, to wait out the 30 s floor window only once.
+    // Both at once, to wait out the floor's window only once.
     const auto timed_fetch = [this](quint16 port, const QString& directory) {
         QElapsedTimer clock;
         clock.start();
@@ -424,9 +451,10 @@ void HostileFtpTest::dripping_servers_are_given_up() {
     for (const auto& [result, elapsed] : {std::make_pair(greeting_result, greeting_elapsed),
                                           std::make_pair(data_result, data_elapsed)}) {
         QVERIFY(!result.ok());
-        QVERIFY2(result.message.contains("sent less than 30720 bytes in 30 s"),
+        QVERIFY2(result.message.contains("sent less than 3072 bytes in 3 s"),
                  qPrintable(result.message));
-        QVERIFY2(elapsed >= 29000 && elapsed < 36000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= window_ms - 100 && elapsed < window_ms + 2000,
+                 qPrintable(QString::number(elapsed)));
     }
     QCOMPARE(package_files(), QStringList());
 }
