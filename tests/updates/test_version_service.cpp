@@ -225,8 +225,7 @@ void VersionServiceTest::reply_in_pieces_is_read_whole() {
 }
 
 void VersionServiceTest::dripping_service_times_out() {
-    // A digit every 0.1 s for ever: never quiet, never 1024 bytes in 2 s.
-    set_network_timeout_ms(2000);
+    // A digit every 0.1 s for ever: never quiet, never 1024 bytes in the time-out.
     ServiceFixture service(ServiceFixture::Mode::drip);
     service.start_listening();
     QElapsedTimer clock;
@@ -236,7 +235,8 @@ void VersionServiceTest::dripping_service_times_out() {
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(got.result.status, StepStatus::timed_out);
     QVERIFY2(got.result.message.contains("still arriving"), qPrintable(got.result.message));
-    QVERIFY2(elapsed >= 1900 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= test_timeout_ms - 100 && elapsed < test_timeout_ms + 1000,
+             qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(VersionServiceTest)
