@@ -15,7 +15,7 @@
 int main(int argc, char* argv[]) {
     // The installation's files lie beside the program, whatever folder started it.
     const QString not_entered = enter_own_directory();
-    set_network_timeout_ms(2000);
+    set_network_timeout_ms(controller_network_timeout_ms);
     install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
     if (!not_entered.isEmpty())
         log_info(not_entered);

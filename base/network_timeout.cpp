@@ -3,7 +3,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<int> timeout_ms{2000};
+std::atomic<int> timeout_ms{controller_network_timeout_ms};
 }
 
 void set_network_timeout_ms(int milliseconds) {

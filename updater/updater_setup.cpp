@@ -4,6 +4,6 @@
 #include "base/network_timeout.h"
 
 void prepare_updater() {
-    set_network_timeout_ms(6000);
+    set_network_timeout_ms(updater_network_timeout_ms);
     install_log_files({QStringLiteral("test.log")});
 }

@@ -96,14 +96,16 @@ private:
 };
 
 void TestSoftwareCheck::initTestCase() {
-    // The controller's time-out, as its entry point sets it.
-    set_network_timeout_ms(2000);
+    // The controller's time-out, which its entry point sets and every case
+    // below runs with, unless it says otherwise.
+    QCOMPARE(controller_network_timeout_ms, 2000);
     previous_directory = QDir::currentPath();
     QString error;
     QVERIFY2(make_minisign_keys(key_dir.path(), &keys, &error), qPrintable(error));
 }
 
 void TestSoftwareCheck::init() {
+    set_network_timeout_ms(controller_network_timeout_ms);
     arm_state().reset();
     dir = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(dir->path());
@@ -185,10 +187,10 @@ void TestSoftwareCheck::startup_check_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<int>("open_ms");
 
-    // One message stays open 2.5 s, serving events as a dialog does, while the
+    // One message stays open 2.2 s, serving events as a dialog does, while the
     // repeating start-up timer would fire twice more.
-    QTest::newRow("newest 101, its message open 2.5 s")
-        << 101 << QStringList{"软件有更新了...."} << 2500;
+    QTest::newRow("newest 101, its message open 2.2 s")
+        << 101 << QStringList{"软件有更新了...."} << 2200;
     QTest::newRow("newest 100") << 100 << QStringList{} << 0;
     QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."} << 0;
     QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."} << 0;
@@ -208,7 +210,8 @@ void TestSoftwareCheck::startup_check() {
     const qint64 asked_at =
         messages->messages().empty() ? clock.elapsed() : messages->messages().front().at_ms;
     QVERIFY2(asked_at >= 800 && asked_at <= 2000, qPrintable(QString::number(asked_at)));
-    QTest::qWait(1500);
+    // Past the time the repeating 1 s timer would fire again.
+    QTest::qWait(1200);
     // Once, however long its message stays open; the updater is never started here.
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
@@ -236,8 +239,11 @@ void TestSoftwareCheck::staged_package_without_the_service() {
         QVERIFY2(minisign_sign_package(keys, "update.zip", 100, PackageKind::software, &error),
                  qPrintable(error));
 
+    // The start-up check, about 1 s after the window was built, stops its
+    // timer first and then unpacks the package or leaves it.
+    QVERIFY(wait_until([&] { return !window->update_check_timer().isActive(); }, 5000));
     QVERIFY(wait_until([] { return QFile::exists("staged.txt") || !QFile::exists("update.zip"); },
-                       signed_package ? 5000 : 2500) == signed_package);
+                       signed_package ? 5000 : 0) == signed_package);
     QCOMPARE(QFile::exists("update.zip"), !signed_package);
     QCOMPARE(file_bytes("staged.txt"),
              signed_package ? QByteArray("from the staged package") : QByteArray());
@@ -246,6 +252,9 @@ void TestSoftwareCheck::staged_package_without_the_service() {
 }
 
 void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {
+    // A shorter time-out than the controller's: the wait for it is the point.
+    constexpr int timeout_ms = 500;
+    set_network_timeout_ms(timeout_ms);
     set_up(100, 101, "True");
     window->update_check_timer().stop();
     for (const char* check : {"check_update", "check_soft"}) {
@@ -253,7 +262,8 @@ void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {
         clock.start();
         QVERIFY(!quits_the_program([&] { QMetaObject::invokeMethod(window.get(), check); }));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 1800 && elapsed <= 4000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= timeout_ms - 50 && elapsed <= timeout_ms + 1500,
+                 qPrintable(QString::number(elapsed)));
     }
     QVERIFY(messages->texts().isEmpty());
     QVERIFY(service->requests().isEmpty());

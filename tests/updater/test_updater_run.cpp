@@ -1,5 +1,6 @@
 // The updater window and its worker against a version service on a free
 // port, the real pyftpdlib server and packages signed by the real minisign.
+#include "base/network_timeout.h"
 #include "installation.h"
 #include "tests/support/waiting.h"
 #include "updater/download_thread.h"
@@ -51,41 +52,67 @@ private slots:
     void the_installed_program_logs_to_test_log_only();
 
 private:
-    // Serves the store with the newest version 103 and its chain below it.
-    void serve(const FtpServerFixture::Options& options = {});
+    // Serves the store with the newest version 103 and its chain below it:
+    // the shared plain FTP server, or one of its own with `options`.
+    void serve();
+    void serve(const FtpServerFixture::Options& options);
+    void serve_versions();
     // Opens the window on `installation` and waits until the run has ended.
     void run_window(Installation& installation, Seen* seen = nullptr, int timeout_ms = 30000);
 
     PackageStore store;
     std::unique_ptr<ServiceFixture> service;
-    std::unique_ptr<FtpServerFixture> ftp;
+    // The server of the running case: the plain one, shared by every case
+    // that needs no other, or its own.
+    std::unique_ptr<FtpServerFixture> plain_ftp;
+    std::unique_ptr<FtpServerFixture> own_ftp;
+    FtpServerFixture* ftp = nullptr;
     std::unique_ptr<download> window;
 };
 
 void UpdaterRunTest::initTestCase() {
     prepare_updater();
+    // The updater's time-out; the cases that wait for a shorter one restore it.
+    QCOMPARE(network_timeout_ms(), 6000);
     QString error;
     QVERIFY2(store.make(&error), qPrintable(error));
+    plain_ftp = std::make_unique<FtpServerFixture>(store.root(),
+                                                   store.root() + QStringLiteral("/commands-plain"),
+                                                   FtpServerFixture::Options{});
+    QVERIFY2(plain_ftp->start(&error), qPrintable(error));
 }
 
 void UpdaterRunTest::cleanup() {
     window.reset();
-    ftp.reset();
+    own_ftp.reset();
+    ftp = nullptr;
     service.reset();
+    set_network_timeout_ms(updater_network_timeout_ms);
+}
+
+void UpdaterRunTest::serve() {
+    serve_versions();
+    ftp = plain_ftp.get();
+    ftp->clear_commands();
 }
 
 void UpdaterRunTest::serve(const FtpServerFixture::Options& options) {
+    serve_versions();
+    own_ftp = std::make_unique<FtpServerFixture>(
+        store.root(), store.root() + QStringLiteral("/commands-") + QTest::currentDataTag(),
+        options);
+    ftp = own_ftp.get();
+    ftp->clear_commands();
+    QString error;
+    QVERIFY2(ftp->start(&error), qPrintable(error));
+}
+
+void UpdaterRunTest::serve_versions() {
     service = std::make_unique<ServiceFixture>();
     service->set_reply(keyword, version_record(103));
     service->set_reply(QStringLiteral("calligraphy_version_2"), version_record(101));
     service->set_reply(QStringLiteral("calligraphy_version_1"), version_record(102));
     service->start_listening();
-    ftp = std::make_unique<FtpServerFixture>(
-        store.root(), store.root() + QStringLiteral("/commands-") + QTest::currentDataTag(),
-        options);
-    ftp->clear_commands();
-    QString error;
-    QVERIFY2(ftp->start(&error), qPrintable(error));
 }
 
 void UpdaterRunTest::run_window(Installation& installation, Seen* seen, int timeout_ms) {
@@ -192,7 +219,7 @@ void UpdaterRunTest::failed_fetch_part_way_then_the_next_run_resumes() {
     // version recorded.
     window.reset();
     service.reset();
-    ftp.reset();
+    own_ftp.reset();
     serve();
     installation.configure("127.0.0.1", ftp->port(), store);
     run_window(installation);
@@ -241,11 +268,8 @@ void UpdaterRunTest::installs_only_what_the_chain_expects() {
     else if (fault == "installed package as the newest")
         service->set_reply(keyword, "103*update_1.0.1.zip*x*y*/software/x64*1.0.3*1\r\n");
     service->start_listening();
-    ftp = std::make_unique<FtpServerFixture>(store.root(), store.root() + "/commands-chain",
-                                             FtpServerFixture::Options{});
+    ftp = plain_ftp.get();
     ftp->clear_commands();
-    QString error;
-    QVERIFY2(ftp->start(&error), qPrintable(error));
     // A version file that every check reads but no rewrite can store a record in.
     QByteArray version_file = software_version_file(installed);
     if (fault == "version file not writable")
@@ -276,9 +300,9 @@ void UpdaterRunTest::service_failures_data() {
     QTest::addColumn<int>("max_ms");
 
     // The release channel spelt with capitals selects no keyword: nothing is
-    // sent and the receive waits the updater's full 6 s.
-    QTest::newRow("release_status TRUE times out after 6 s") << "release_status TRUE"
-                                                             << "    连接超时" << 5500 << 9000;
+    // sent and the receive waits the full time-out, here 0.5 s.
+    QTest::newRow("release_status TRUE times out") << "release_status TRUE"
+                                                   << "    连接超时" << 450 << 2500;
     QTest::newRow("unresolvable host") << "unresolvable"
                                        << "    服务器异常" << 0 << 9000;
     QTest::newRow("refused connection") << "refused"
@@ -304,9 +328,10 @@ void UpdaterRunTest::service_failures() {
     service->set_reply("calligraphy_version_2", version_record(101));
     QByteArray version_file = software_version_file(100);
     QString host = QStringLiteral("127.0.0.1");
-    if (setup == "release_status TRUE")
+    if (setup == "release_status TRUE") {
         version_file = software_version_file(100, "TRUE");
-    else if (setup == "no version_bit")
+        set_network_timeout_ms(500);
+    } else if (setup == "no version_bit")
         version_file = software_version_file(100, "true", QString());
     else if (setup == "unresolvable")
         host = QStringLiteral("no-such-host.invalid");
