@@ -100,7 +100,10 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
     MainWindow window;
     window.software_update.version_service_port = version_service_port_from_environment();
     window.show();
-    pause_for(2000ms); // the port listing runs 1.5 s after start
+    // The port listing runs 1.5 s after start.
+    WaitStops listing;
+    listing.deadline = WaitDeadline(5000ms);
+    poll_until([&] { return window.comboBox->findText(port) >= 0; }, 50ms, listing);
     const int index = window.comboBox->findText(port);
     if (index < 0) {
         say(QStringLiteral("port %1 is not in the port box").arg(port));
@@ -108,7 +111,11 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
     }
     window.comboBox->setCurrentIndex(index);
     window.pushButton_16->click();
-    pause_for(1500ms);
+    // Connected once the arm has answered the ping and reported its firmware code.
+    WaitStops connecting;
+    connecting.deadline = WaitDeadline(5000ms);
+    poll_until([] { return arm_state().ping_flag && arm_state().vcode != ArmState::no_vcode; },
+               50ms, connecting);
     if (!arm_state().ping_flag || window.receiver()->stop_request()) {
         say(QStringLiteral("not connected to the arm"));
         return 1;

@@ -40,6 +40,7 @@ import errno
 import os
 import random
 import re
+import shutil
 import socketserver
 import subprocess
 import sys
@@ -76,7 +77,8 @@ def package_name(code):
     return "update_%s.zip" % version_text(code)
 
 
-def build_package(stage, path, code):
+def build_package_body(stage, path):
+    """The staged programs and images, the same in every version's package."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         for name in PACKAGE_PROGRAMS:
             source = os.path.join(stage, name)
@@ -87,6 +89,13 @@ def build_package(stage, path, code):
                 for file_name in sorted(files):
                     source = os.path.join(root, file_name)
                     archive.write(source, os.path.relpath(source, stage))
+
+
+def build_package(body, path, code):
+    """A version's package: the body, compressed once for all versions, and
+    release_notes.txt naming the version."""
+    shutil.copyfile(body, path)
+    with zipfile.ZipFile(path, "a", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr("release_notes.txt", "Rozovoreziz %s\n" % version_text(code))
 
 
@@ -124,15 +133,21 @@ def make_packages(args):
     directory = os.path.join(root, PACKAGE_DIRECTORY.strip("/"))
     os.makedirs(directory, exist_ok=True)
     records = {}
-    for code in range(args.installed + 1, args.newest + 1):
+    body = os.path.join(args.work, "package-body.zip")
+    codes = range(args.installed + 1, args.newest + 1)
+    if codes:
+        build_package_body(args.stage, body)
+    for code in codes:
         path = os.path.join(directory, package_name(code))
-        build_package(args.stage, path, code)
+        build_package(body, path, code)
         sign_package(secret_key, path, code, "software")
         records[code] = "*".join([
             str(code), package_name(code), "2024-06-%02d" % (code - 100),
             "演示版本 %s" % version_text(code), PACKAGE_DIRECTORY, version_text(code),
             str(os.path.getsize(path)),
         ])
+    if codes:
+        os.remove(body)
     if args.firmware_code:
         records["firmware"] = make_firmware_package(root, secret_key, args.firmware_code,
                                                     args.firmware_bytes)
