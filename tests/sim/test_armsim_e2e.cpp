@@ -275,8 +275,9 @@ void TestArmsimE2e::goes_silent_then_hangs_up() {
     QVERIFY(dir.isValid());
     const QString log = dir.filePath(QStringLiteral("frames.log"));
     SimProcess sim;
+    // The hang-up comes half a second after the silent second below has been read.
     QVERIFY(sim.start(
-        {"--garbage", "--silent-after", "0.5", "--hangup-after", "3", "--frame-log", log}));
+        {"--garbage", "--silent-after", "0.5", "--hangup-after", "2.5", "--frame-log", log}));
     QElapsedTimer clock;
     clock.start();
     RawPort port;
