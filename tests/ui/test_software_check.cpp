@@ -186,32 +186,43 @@ void TestSoftwareCheck::startup_check_data() {
     QTest::addColumn<int>("newest");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<int>("open_ms");
+    QTest::addColumn<int>("timer_ms"); // the start-up timer's period in this row
 
     // One message stays open 2.2 s, serving events as a dialog does, while the
-    // repeating start-up timer would fire twice more.
+    // repeating start-up timer, at the 1 s the window gave it, would fire
+    // twice more. The other rows restart the timer at 0.1 s: the replies are
+    // their point.
     QTest::newRow("newest 101, its message open 2.2 s")
-        << 101 << QStringList{"软件有更新了...."} << 2200;
-    QTest::newRow("newest 100") << 100 << QStringList{} << 0;
-    QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."} << 0;
-    QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."} << 0;
-    QTest::newRow("newest 99") << 99 << QStringList{} << 0;
+        << 101 << QStringList{"软件有更新了...."} << 2200 << 1000;
+    QTest::newRow("newest 100") << 100 << QStringList{} << 0 << 100;
+    QTest::newRow("newest 110") << 110 << QStringList{"软件有更新了...."} << 0 << 100;
+    QTest::newRow("newest 111") << 111 << QStringList{"软件有更新了...."} << 0 << 100;
+    QTest::newRow("newest 99") << 99 << QStringList{} << 0 << 100;
 }
 
 void TestSoftwareCheck::startup_check() {
     QFETCH(int, newest);
     QFETCH(QStringList, shown);
     QFETCH(int, open_ms);
+    QFETCH(int, timer_ms);
     messages->while_open = [open_ms](const QString&) { QTest::qWait(open_ms); };
     set_up(100, newest);
+    // The window starts the check's repeating timer at 1 s.
+    QVERIFY(window->update_check_timer().isActive());
+    QVERIFY(!window->update_check_timer().isSingleShot());
+    QCOMPARE(window->update_check_timer().interval(), 1000);
+    if (timer_ms != 1000)
+        window->update_check_timer().start(timer_ms);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(wait_until([&] { return !service->requests().isEmpty(); }, 5000));
-    // About 1 s after the window was built (the message, if any, held the wait up).
+    // About one period after the window was built (the message, if any, held the wait up).
     const qint64 asked_at =
         messages->messages().empty() ? clock.elapsed() : messages->messages().front().at_ms;
-    QVERIFY2(asked_at >= 800 && asked_at <= 2000, qPrintable(QString::number(asked_at)));
-    // Past the time the repeating 1 s timer would fire again.
-    QTest::qWait(1200);
+    QVERIFY2(asked_at >= timer_ms * 4 / 5 && asked_at <= timer_ms + 1000,
+             qPrintable(QString::number(asked_at)));
+    // Past the time the repeating timer would fire again.
+    QTest::qWait(timer_ms + 200);
     // Once, however long its message stays open; the updater is never started here.
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
