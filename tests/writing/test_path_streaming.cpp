@@ -3,6 +3,7 @@
 // numbers, a stroke that fails, and the completion wait on the arm's count of
 // completed paths.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/serial_port.h"
@@ -12,12 +13,11 @@
 #include "tests/support/waiting.h"
 #include "writing/path_streaming.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QtTest>
-
 #include <QMutex>
 #include <QMutexLocker>
+#include <QtTest>
 
 #include <atomic>
 #include <future>
@@ -312,10 +312,10 @@ void TestPathStreaming::count_left_by_the_character_before_data() {
 
 void TestPathStreaming::count_left_by_the_character_before() {
     QFETCH(bool, count_moves);
+    const wait_clock::ResetOnExit reset_clock;
     arm->count = 3;
     QTRY_COMPARE_WITH_TIMEOUT(arm_state().reuse_num.load(), 3, 1000);
-    QElapsedTimer clock;
-    clock.start();
+    const std::chrono::milliseconds started = wait_clock::now();
     std::shared_future<CharacterEnd> done = write(character_of(3));
     arm->tokens(3000, "S3");
     QVERIFY(done.wait_for(400ms) == std::future_status::timeout);
@@ -325,9 +325,17 @@ void TestPathStreaming::count_left_by_the_character_before() {
         arm->count = 3;
         QCOMPARE(done.wait_for(1s), std::future_status::ready);
     } else {
-        // Drawn whole between two reports: taken as done once the bound has passed.
-        QCOMPARE(done.wait_for(2s), std::future_status::ready);
-        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+        // Drawn whole between two reports: taken as done once the bound has
+        // passed, by the wait clock, which moves on 50 ms at every report.
+        QDeadlineTimer limit(2000);
+        while (done.wait_for(0s) != std::future_status::ready && !limit.hasExpired()) {
+            const int reports = arm_state().status_reports.load();
+            QVERIFY(wait_until([&] { return arm_state().status_reports.load() > reports; }, 1000));
+            wait_clock::advance(50ms);
+        }
+        QCOMPARE(done.wait_for(0s), std::future_status::ready);
+        const qint64 waited = (wait_clock::now() - started).count();
+        QVERIFY2(waited >= 900, qPrintable(QString::number(waited)));
     }
     QCOMPARE(done.get(), CharacterEnd::complete);
 }
