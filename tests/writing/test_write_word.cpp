@@ -155,7 +155,7 @@ void TestWriteWord::connect_arm(const QStringList& options, Arm arm) {
     arm_state().ping_flag = true;
     receiver = std::make_unique<DataReceive>(arm_state());
     receiver->start_receiving();
-    QTRY_VERIFY_WITH_TIMEOUT(arm_state().lnkstone_position()[1] == "-247.00", 3000);
+    QVERIFY(wait_until([] { return arm_state().lnkstone_position()[1] == "-247.00"; }, 3000));
 }
 
 void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spacing) {
