@@ -141,6 +141,10 @@ void ArmModel::handle_path(const Bytes& f) {
         if (number == 1)
             sheet_.begin_character(table_.position());
         motion_.path_start(number, read_point(f, 9));
+        if (++path_starts_ == config_.stall_path) {
+            stalled_ = true;
+            note("stalled at path start " + std::to_string(path_starts_));
+        }
     } else if (sub == 2 && f.size() >= 8) {
         const std::size_t count = f[6];
         if (f.size() < 8 + 13 * count)
@@ -232,7 +236,9 @@ void ArmModel::account(const Move& move) {
 }
 
 void ArmModel::tick(double dt) {
-    motion_.tick(dt);
+    // Stalled, the arm stands where it is; its reports, replies and the table go on.
+    if (!stalled_)
+        motion_.tick(dt);
     for (const Move& move : motion_.take_moves())
         account(move);
     if (motion_.out_of_reach() && !reported_out_of_reach_) {

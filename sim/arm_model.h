@@ -51,6 +51,8 @@ public:
     int pen_lift_height() const { return int(motion_.pen_lift()); }
     int calibration_phase() const { return calibration_phase_; }
     bool linked() const { return linked_; }
+    // The arm stopped moving for good at the chosen path start (a test's stall point).
+    bool stalled() const { return stalled_; }
     FirmwareReceiver& firmware() { return firmware_; }
 
 private:
@@ -76,6 +78,8 @@ private:
     int calibration_phase_ = 0;
     double calibration_due_ = -1; // seconds until the calibration reply; negative: none
     bool linked_ = false;
+    unsigned path_starts_ = 0;
+    bool stalled_ = false;
     FirmwareReceiver firmware_;
 };
 

@@ -39,6 +39,8 @@ struct SimConfig {
     unsigned nak_chunk = 0;      // firmware chunk answered with status 1; 0 for none
     unsigned hangup_chunk = 0;   // firmware chunk on whose arrival the line drops; 0 for none
     double ack_delay = 0;        // seconds from a firmware chunk to its acknowledgement
+    unsigned stall_path = 0;     // path start (counted from 1) on whose arrival the arm stops
+                                 // moving for good; 0 for none
 };
 
 } // namespace armsim

@@ -163,6 +163,12 @@ const Option options[] = {
          o.arm.out_of_bounds = true;
          return true;
      }},
+    {"--stall-at-path", "N",
+     "stop moving for good when the N-th path start arrives\n"
+     "(reports, replies and the table go on)",
+     [](const std::string& v, SimOptions& o) {
+         return whole_into(v, 65535, o.arm.stall_path) && o.arm.stall_path > 0;
+     }},
     {"--reach", "X0,X1,Y0,Y1,Z0,Z1",
      "reach box; a point outside it halts the arm and is\n"
      "reported out of bounds (-300,300,-500,0,0,300)",

@@ -61,6 +61,7 @@ private slots:
     void moves_travel_to_their_target_data();
     void moves_travel_to_their_target();
     void paths_are_carried_out_and_counted();
+    void stalls_for_good_at_the_chosen_path_start();
     void control_signals_data();
     void control_signals();
     void reach_box_data();
@@ -170,6 +171,39 @@ void TestArmModel::paths_are_carried_out_and_counted() {
     model.handle_frame(path_end());
     run_for(model, 1.0);
     QCOMPARE(reported_count(model), 2);
+}
+
+// A test's stall point: from the chosen path start on the arm stands where it
+// is, whatever comes, while the table and the replies go on.
+void TestArmModel::stalls_for_good_at_the_chosen_path_start() {
+    SimConfig config; // 200 units a second
+    config.stall_path = 2;
+    config.table_time = 0.5;
+    ArmModel model(config);
+    for (const Bytes& frame : path(1, {Vec3{0, -200, 80}, Vec3{10, -200, 80}}))
+        model.handle_frame(frame);
+    run_for(model, 2.0);
+    QCOMPARE(reported_count(model), 1);
+    QVERIFY(!model.stalled());
+
+    const Vec3 stood = reported_position(model);
+    model.handle_frame(path_start(2, Vec3{10, -210, 86}));
+    QVERIFY(model.stalled());
+    QCOMPARE(QString::fromStdString(model.take_notes().back()),
+             QStringLiteral("stalled at path start 2"));
+    model.handle_frame(path_points({Vec3{10, -210, 80}}));
+    model.handle_frame(path_end());
+    model.handle_frame(table_position(150));
+    run_for(model, 1.0);
+    for (int signal : {3, 4})
+        model.handle_frame(control_signal(signal));
+    model.handle_frame(point_move(3, armsim::zero_position));
+    run_for(model, 1.0);
+    QVERIFY2(near(reported_position(model), stood), qPrintable(text(reported_position(model))));
+    QCOMPARE(reported_count(model), 1);
+    QVERIFY(model.stalled());
+    model.handle_frame(command(190, 2, {136, 7}));
+    QCOMPARE(replies(model), QStringList{hex_of(command(190, 2, {0, 136, 7, 1}))});
 }
 
 void TestArmModel::control_signals_data() {

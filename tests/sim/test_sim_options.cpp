@@ -29,6 +29,7 @@ void TestSimOptions::defaults() {
     QCOMPARE(o.arm.calibration_delay, 0.5);
     QVERIFY(o.silent_after < 0 && o.hangup_after < 0);
     QVERIFY(!o.garbage && !o.arm.out_of_bounds && !o.help);
+    QCOMPARE(o.arm.stall_path, 0u);
     QVERIFY(o.link_path.empty() && o.frame_log_path.empty());
     QVERIFY(o.sheet_path.empty() && o.report_path.empty());
     QCOMPARE(o.arm.paper_z, 85.3);
@@ -68,6 +69,8 @@ void TestSimOptions::reads_every_option() {
                                                  "3",
                                                  "--garbage",
                                                  "--out-of-bounds",
+                                                 "--stall-at-path",
+                                                 "3",
                                                  "--frame-log",
                                                  "frames.log",
                                                  "--drop-ack",
@@ -100,6 +103,7 @@ void TestSimOptions::reads_every_option() {
     QCOMPARE(o.silent_after, 1.5);
     QCOMPARE(o.hangup_after, 3.0);
     QVERIFY(o.garbage && o.arm.out_of_bounds && o.help);
+    QCOMPARE(o.arm.stall_path, 3u);
     QCOMPARE(o.frame_log_path, std::string("frames.log"));
     QCOMPARE(o.arm.drop_ack_chunk, 4u);
     const armsim::ReachBox& b = o.arm.reach;
@@ -154,6 +158,8 @@ void TestSimOptions::refuses_bad_arguments_data() {
         << QStringList{"--nak-chunk", "0"} << "bad value for --nak-chunk: 0";
     QTest::newRow("firmware chunk beyond the counter")
         << QStringList{"--hangup-at-chunk", "65536"} << "bad value for --hangup-at-chunk: 65536";
+    QTest::newRow("stall at path 0")
+        << QStringList{"--stall-at-path", "0"} << "bad value for --stall-at-path: 0";
     QTest::newRow("empty firmware path")
         << QStringList{"--firmware-out", ""} << "bad value for --firmware-out: ";
 }
