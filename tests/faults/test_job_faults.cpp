@@ -35,7 +35,8 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers_data() {
 void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QFETCH(int, signal);
     QFETCH(QString, message);
-    JobWindow w(slow_arm);
+    JobWindow w(quickest_arm + QStringList{"--stall-at-path", "1"}); // stands at the first path
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -65,7 +66,7 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QCOMPARE(w.messages->texts().last(), QStringLiteral("正在执行任务中"));
 
     // Another arm on a fresh device; end brings the couplet back to its upper line.
-    ArmsimProcess second(quick_arm);
+    ArmsimProcess second(quickest_arm);
     QVERIFY(second.started());
     const QString device = second.device();
     w.window->list_ports = [device] { return QStringList{device}; };

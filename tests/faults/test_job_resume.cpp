@@ -67,7 +67,8 @@ private:
 void TestJobResume::initTestCase() {
     QFile::remove("test.log");
     install_log_files({QDir::current().absoluteFilePath("test.log")});
-    JobWindow w;
+    JobWindow w(quickest_arm);
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
@@ -89,14 +90,18 @@ void TestJobResume::continue_after_a_stall() {
     QTemporaryDir sheets;
     const QString first_sheet = sheets.filePath("first.png"),
                   second_sheet = sheets.filePath("second.png");
-    JobWindow w(slow_arm + QStringList{"--sheet", first_sheet});
+    // A quick arm that stalls as the third character's path starts (each small
+    // glyph is one path): the line is caught there however loaded the machine.
+    JobWindow w(quickest_arm + QStringList{"--stall-at-path", QString::number(stall_at + 1),
+                                           "--sheet", first_sheet});
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     QAction* go_on = w.window->continue_action();
     QVERIFY(go_on && !go_on->isEnabled());
     w.window->pushButton->click();
     w.window->pushButton_17->click();
     const WritingView& view = *w.window->writing_view_widget();
-    // The fault comes while the third character's path is being drawn.
+    // The fault comes while the arm stands at the third character's path.
     QVERIFY(wait_until(
         [&] {
             return view.current_character() == stall_at &&
@@ -115,7 +120,7 @@ void TestJobResume::continue_after_a_stall() {
     QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
                        3000));
 
-    ArmsimProcess second(quick_arm + QStringList{"--sheet", second_sheet});
+    ArmsimProcess second(quickest_arm + QStringList{"--sheet", second_sheet});
     QVERIFY(second.started());
     const QString device = second.device();
     w.window->list_ports = [device] { return QStringList{device}; };
