@@ -250,8 +250,9 @@ void TestSoftwareCheck::staged_package_without_the_service() {
         QVERIFY2(minisign_sign_package(keys, "update.zip", 100, PackageKind::software, &error),
                  qPrintable(error));
 
-    // The start-up check, about 1 s after the window was built, stops its
-    // timer first and then unpacks the package or leaves it.
+    // The start-up check (at 0.1 s here; its 1 s is startup_check's to
+    // assert) stops its timer first and then unpacks the package or leaves it.
+    window->update_check_timer().start(100);
     QVERIFY(wait_until([&] { return !window->update_check_timer().isActive(); }, 5000));
     QVERIFY(wait_until([] { return QFile::exists("staged.txt") || !QFile::exists("update.zip"); },
                        signed_package ? 5000 : 0) == signed_package);

@@ -28,6 +28,10 @@ import sys
 import threading
 import time
 
+# No TLS here: pyftpdlib then skips pyOpenSSL, whose import is most of the
+# server's start-up time, and every test starts servers of its own.
+sys.modules["OpenSSL"] = None
+
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
