@@ -29,7 +29,7 @@ inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-t
 inline const QStringList quicker_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
 // As quicker_arm, with a sliding table that stands at once: for whole lines,
 // where the table's travel is not what a test checks.
-inline const QStringList quickest_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0"};
+inline const QStringList quickest_arm{"--rate", "1000", "--speed", "6400", "--table-time", "0"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
 

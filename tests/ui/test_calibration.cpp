@@ -4,6 +4,8 @@
 #include "base/logging.h"
 #include "base/wait_clock.h"
 #include "link/arm_state.h"
+#include "link/link_commands.h"
+#include "link/tx_packet.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
@@ -266,15 +268,21 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
     arm_state().calibration_ctr = 2;
     arm_state().calibration_state = 0;
     int state_in_calibrat = -100;
+    bool answer_in = false;
     messages->while_open = [&](const QString& text) {
         if (!text.isEmpty())
-            return;        // the first question
-        QTest::qWait(500); // the answer to phase 1 has been received meanwhile
+            return; // the first question
+        // Phase 1 is out. The arm answers frames in turn, so once the reply to
+        // a version query sent now is in, so is the answer to phase 1.
+        arm_state().vcode = ArmState::no_vcode;
+        TxPacket(version_query_packet());
+        answer_in = wait_until([] { return arm_state().vcode != ArmState::no_vcode; }, 3000);
         state_in_calibrat = arm_state().calibration_state;
     };
     messages->queue_answers({1, 1});
     window->pushButton_21->click();
     QVERIFY(sim->wait_for_frame(phase_1, 1000));
+    QVERIFY(answer_in);
     QCOMPARE(state_in_calibrat, 0);
     QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     QCOMPARE(boxes->boxes().front()->text(), QStringLiteral("校准成功，请上刚度"));

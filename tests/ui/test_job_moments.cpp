@@ -122,10 +122,9 @@ void TestJobMoments::pause_and_end_at_each_moment() {
         if (moment == ink_move) {
             // The held arm does not arrive: the job moves on once the 10 s bound
             // has run out by the wait clock, which the test moves on.
+            wait_clock::advance(moment_seen + 8000ms - wait_clock::now());
             QTest::qWait(1500);
-            QCOMPARE(w.story().mid(before), QStringList{"c2"});
-            wait_clock::advance(moment_seen + 9500ms - wait_clock::now());
-            QTest::qWait(300);
+            // 9.5 s and more by the wait clock since the move began.
             QCOMPARE(w.story().mid(before), QStringList{"c2"});
             wait_clock::advance(moment_seen + 10500ms - wait_clock::now());
             QVERIFY(w.wait_story_ends(next, 2000));

@@ -270,8 +270,10 @@ void TestJobStart::presses_during_the_sequence_come_after_it() {
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
-    // While the enable cycle pauses: another couplet, then end.
-    QTimer::singleShot(300, w.window.get(), [&] {
+    // While the enable cycle pauses (a shorter pause, which timers due first
+    // still fall into): another couplet, then end.
+    w.window->enable_pause_at_start = 400ms;
+    QTimer::singleShot(250, w.window.get(), [&] {
         w.window->pushButton_2->click();
         w.window->pushButton_19->click();
     });
