@@ -89,54 +89,52 @@ StepResult FtpClient::connect_to_host(const QString& host, quint16 port) {
     }
     reply_floor_.start(clock_.elapsed());
     // A server may announce a delay (120) before it is ready (220).
-    FtpReply greeting;
-    const StepResult read = read_final_reply(&greeting);
-    if (!read.ok())
-        return read;
-    if (greeting.code != 220)
-        return refused("the connection", greeting);
+    const ReplyRead greeting = read_final_reply();
+    if (!greeting.result.ok())
+        return greeting.result;
+    if (greeting.reply.code != 220)
+        return refused("the connection", greeting.reply);
     return StepResult::success();
 }
 
 StepResult FtpClient::login(const QString& user, const QString& password) {
     redact(password);
-    FtpReply reply;
-    StepResult step = command("USER", user, &reply);
-    if (!step.ok())
-        return step;
-    if (reply.code == 230)
+    const ReplyRead user_read = command("USER", user);
+    if (!user_read.result.ok())
+        return user_read.result;
+    if (user_read.reply.code == 230)
         return StepResult::success();
-    if (reply.code != 331)
-        return refused("the login (USER)", reply);
+    if (user_read.reply.code != 331)
+        return refused("the login (USER)", user_read.reply);
     if (password.isEmpty()) {
         return StepResult::failure(StepStatus::bad_reply,
                                    QStringLiteral("the FTP server asks for a password and none is "
                                                   "configured (ftpPassward)"));
     }
-    step = command("PASS", password, &reply);
-    if (!step.ok())
-        return step;
-    if (reply.code != 230 && reply.code != 202)
-        return refused("the login (PASS)", reply);
+    const ReplyRead pass_read = command("PASS", password);
+    if (!pass_read.result.ok())
+        return pass_read.result;
+    if (pass_read.reply.code != 230 && pass_read.reply.code != 202)
+        return refused("the login (PASS)", pass_read.reply);
     return StepResult::success();
 }
 
 StepResult FtpClient::change_directory(const QString& directory) {
-    FtpReply reply;
-    const StepResult step = command("CWD", directory, &reply);
-    if (!step.ok())
-        return step;
-    if (!reply.is_success())
-        return refused("CWD " + directory.toUtf8(), reply);
+    const ReplyRead read = command("CWD", directory);
+    if (!read.result.ok())
+        return read.result;
+    if (!read.reply.is_success())
+        return refused("CWD " + directory.toUtf8(), read.reply);
     return StepResult::success();
 }
 
 FtpSize FtpClient::size(const QString& file_name) {
     FtpSize size;
-    FtpReply reply;
-    size.result = command("SIZE", file_name, &reply);
+    const ReplyRead read = command("SIZE", file_name);
+    size.result = read.result;
     if (!size.result.ok())
         return size;
+    const FtpReply& reply = read.reply;
     if (reply.code != 213) {
         size.result = refused("SIZE " + file_name.toUtf8(), reply);
         return size;
@@ -154,51 +152,51 @@ FtpSize FtpClient::size(const QString& file_name) {
 }
 
 StepResult FtpClient::set_binary_type() {
-    FtpReply reply;
-    const StepResult step = command("TYPE", QStringLiteral("I"), &reply);
-    if (!step.ok())
-        return step;
-    if (!reply.is_success())
-        return refused("TYPE I", reply);
+    const ReplyRead read = command("TYPE", QStringLiteral("I"));
+    if (!read.result.ok())
+        return read.result;
+    if (!read.reply.is_success())
+        return refused("TYPE I", read.reply);
     return StepResult::success();
 }
 
 StepResult FtpClient::retrieve(const QString& file_name, const BlockSink& sink) {
-    FtpReply reply;
-    StepResult step = command("PASV", QString(), &reply);
-    if (!step.ok())
-        return step;
-    if (reply.code != 227)
-        return refused("PASV", reply);
-    const std::optional<quint16> port = parse_pasv_port(reply.text());
+    const ReplyRead pasv = command("PASV", QString());
+    if (!pasv.result.ok())
+        return pasv.result;
+    if (pasv.reply.code != 227)
+        return refused("PASV", pasv.reply);
+    const std::optional<quint16> port = parse_pasv_port(pasv.reply.text());
     if (!port) {
-        return StepResult::failure(
-            StepStatus::bad_reply,
-            QStringLiteral("the FTP server's PASV reply names no port: %1").arg(quoted(reply)));
+        return StepResult::failure(StepStatus::bad_reply,
+                                   QStringLiteral("the FTP server's PASV reply names no port: %1")
+                                       .arg(quoted(pasv.reply)));
     }
     // The address in the reply is ignored: the data comes from the control
     // connection's host, so a server cannot point the client elsewhere.
     QTcpSocket data;
-    step = connect_socket(data, control_->peerAddress().toString(), *port, step_deadline());
+    StepResult step =
+        connect_socket(data, control_->peerAddress().toString(), *port, step_deadline());
     if (!step.ok()) {
         step.message = QStringLiteral("FTP data connection: ") + step.message;
         return step;
     }
-    step = command("RETR", file_name, &reply);
-    if (!step.ok())
-        return step;
-    if (!reply.is_preliminary() && !reply.is_success())
-        return refused("RETR " + file_name.toUtf8(), reply);
-    const bool final_seen = reply.is_success();
+    ReplyRead read = command("RETR", file_name);
+    if (!read.result.ok())
+        return read.result;
+    if (!read.reply.is_preliminary() && !read.reply.is_success())
+        return refused("RETR " + file_name.toUtf8(), read.reply);
+    const bool final_seen = read.reply.is_success();
     step = receive_data(data, sink);
     if (!step.ok())
         return step;
     if (!final_seen) {
         reply_floor_.start(clock_.elapsed());
-        step = read_final_reply(&reply);
-        if (!step.ok())
-            return step;
+        read = read_final_reply();
+        if (!read.result.ok())
+            return read.result;
     }
+    const FtpReply& reply = read.reply;
     if (reply.code != 226 && reply.code != 250) {
         return StepResult::failure(
             StepStatus::network_error,
@@ -302,15 +300,18 @@ StepResult FtpClient::send_command(const QByteArray& verb, const QString& argume
     return StepResult::success();
 }
 
-StepResult FtpClient::read_reply(FtpReply* reply) {
+FtpClient::ReplyRead FtpClient::read_reply() {
     const QString what = QStringLiteral("waiting for a reply");
+    ReplyRead read;
     for (;;) {
         if (std::optional<FtpReply> complete = parser_.take()) {
-            *reply = *complete;
-            return StepResult::success();
+            read.reply = *complete;
+            return read;
         }
-        if (parser_.failed())
-            return StepResult::failure(StepStatus::bad_reply, quoted(parser_.error()));
+        if (parser_.failed()) {
+            read.result = StepResult::failure(StepStatus::bad_reply, quoted(parser_.error()));
+            return read;
+        }
         if (control_->bytesAvailable() > 0) {
             const QByteArray got = control_->readAll();
             reply_floor_.add(got.size());
@@ -318,33 +319,36 @@ StepResult FtpClient::read_reply(FtpReply* reply) {
             continue;
         }
         if (control_->state() != QAbstractSocket::ConnectedState) {
-            return StepResult::failure(
-                StepStatus::network_error,
-                QStringLiteral("the FTP server closed the control connection"));
+            read.result =
+                StepResult::failure(StepStatus::network_error,
+                                    QStringLiteral("the FTP server closed the control connection"));
+            return read;
         }
-        const StepResult waited = wait_for_bytes(*control_, reply_floor_, what);
-        if (!waited.ok())
-            return waited;
+        read.result = wait_for_bytes(*control_, reply_floor_, what);
+        if (!read.result.ok())
+            return read;
     }
 }
 
-StepResult FtpClient::read_final_reply(FtpReply* reply) {
+FtpClient::ReplyRead FtpClient::read_final_reply() {
     for (int preliminary = 0;; ++preliminary) {
-        const StepResult read = read_reply(reply);
-        if (!read.ok() || !reply->is_preliminary())
+        ReplyRead read = read_reply();
+        if (!read.result.ok() || !read.reply.is_preliminary())
             return read;
         if (preliminary == max_preliminary_replies) {
-            return StepResult::failure(
+            read.result = StepResult::failure(
                 StepStatus::bad_reply,
                 QStringLiteral("the FTP server sent more than %1 preliminary replies")
                     .arg(max_preliminary_replies));
+            return read;
         }
     }
 }
 
-StepResult FtpClient::command(const QByteArray& verb, const QString& argument, FtpReply* reply) {
-    const StepResult sent = send_command(verb, argument);
-    if (!sent.ok())
-        return sent;
-    return read_reply(reply);
+FtpClient::ReplyRead FtpClient::command(const QByteArray& verb, const QString& argument) {
+    ReplyRead read;
+    read.result = send_command(verb, argument);
+    if (!read.result.ok())
+        return read;
+    return read_reply();
 }

@@ -67,12 +67,18 @@ public:
     void close();
 
 private:
+    // A read's outcome: on success the server's reply.
+    struct ReplyRead {
+        StepResult result;
+        FtpReply reply;
+    };
+
     // Sends one command line; never puts the argument into a result message.
     StepResult send_command(const QByteArray& verb, const QString& argument);
-    StepResult read_reply(FtpReply* reply);
+    ReplyRead read_reply();
     // Reads replies until one is not preliminary, taking at most max_preliminary_replies.
-    StepResult read_final_reply(FtpReply* reply);
-    StepResult command(const QByteArray& verb, const QString& argument, FtpReply* reply);
+    ReplyRead read_final_reply();
+    ReplyRead command(const QByteArray& verb, const QString& argument);
     StepResult receive_data(QTcpSocket& data, const BlockSink& sink);
     // Waits until `socket` has bytes or is closed, within the bounds above.
     StepResult wait_for_bytes(QTcpSocket& socket, RateFloor& floor, const QString& what);
