@@ -18,13 +18,20 @@ struct Lookup {
     QHostInfo info;
 };
 
+// A lookup's outcome: on success the host's addresses.
+struct Resolved {
+    StepResult result;
+    QList<QHostAddress> addresses;
+};
+
 // QHostInfo::fromName blocks without a bound, so it runs on a helper thread
 // that is left to finish on its own when the deadline passes first.
-StepResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddress>* addresses) {
+Resolved resolve(const QString& host, QDeadlineTimer deadline) {
+    Resolved resolved;
     QHostAddress literal;
     if (literal.setAddress(host)) {
-        *addresses = {literal};
-        return StepResult::success();
+        resolved.addresses = {literal};
+        return resolved;
     }
     auto lookup = std::make_shared<Lookup>();
     std::thread([lookup, host] {
@@ -43,19 +50,21 @@ StepResult resolve(const QString& host, QDeadlineTimer deadline, QList<QHostAddr
         finished = lookup->done_changed.wait_for(
             lock, std::chrono::milliseconds(deadline.remainingTime()), ready);
     if (!finished) {
-        return StepResult::failure(StepStatus::timed_out,
-                                   QStringLiteral("looking up %1 timed out").arg(host));
+        resolved.result = StepResult::failure(StepStatus::timed_out,
+                                              QStringLiteral("looking up %1 timed out").arg(host));
+        return resolved;
     }
     if (lookup->info.error() != QHostInfo::NoError || lookup->info.addresses().isEmpty()) {
         const StepStatus kind =
             lookup->info.error() == QHostInfo::HostNotFound || lookup->info.addresses().isEmpty()
                 ? StepStatus::host_not_found
                 : StepStatus::network_error;
-        return StepResult::failure(
+        resolved.result = StepResult::failure(
             kind, QStringLiteral("cannot resolve %1: %2").arg(host, lookup->info.errorString()));
+        return resolved;
     }
-    *addresses = lookup->info.addresses();
-    return StepResult::success();
+    resolved.addresses = lookup->info.addresses();
+    return resolved;
 }
 
 } // namespace
@@ -73,12 +82,11 @@ StepStatus socket_error_kind(const QTcpSocket& socket) {
 
 StepResult connect_socket(QTcpSocket& socket, const QString& host, quint16 port,
                           QDeadlineTimer deadline) {
-    QList<QHostAddress> addresses;
-    StepResult resolved = resolve(host, deadline, &addresses);
-    if (!resolved.ok())
-        return resolved;
+    const Resolved resolved = resolve(host, deadline);
+    if (!resolved.result.ok())
+        return resolved.result;
     StepResult last;
-    for (const QHostAddress& address : addresses) {
+    for (const QHostAddress& address : resolved.addresses) {
         socket.abort();
         socket.connectToHost(address, port);
         const int wait_ms =
