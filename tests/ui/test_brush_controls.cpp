@@ -1,6 +1,6 @@
 // The controller's brush: "画笔测试" writes its pattern against the arm simulator
-// as a line of one character, and a [brush] curve that cannot be used is refused
-// as the window starts, the default brush used instead.
+// (its core in memory) as a line of one character, and a [brush] curve that
+// cannot be used is refused as the window starts, the default brush used instead.
 #include "base/logging.h"
 #include "job_window.h"
 #include "writing/brush_test_pattern.h"
@@ -46,7 +46,7 @@ void TestBrushControls::initTestCase() {
 }
 
 void TestBrushControls::brush_test_writes_the_pattern() {
-    JobWindow w(quick_arm);
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.mark();
     w.window->action_brush_test->trigger();

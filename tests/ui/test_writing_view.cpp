@@ -1,8 +1,8 @@
 // The picture frame while a couplet is written against the arm simulator: the
-// preview of a written line against the simulator's sheet of the same line
-// (the same characters in the same places), the next line after it, and the
-// progress that follows the paths the arm confirms, stands still while paused
-// and goes back to the upper line at end.
+// preview of a written line against the armsim program's sheet of the same line
+// (the same characters in the same places), the next line after it, and, on the
+// simulator's core in memory, the progress that follows the paths the arm
+// confirms, stands still while paused and goes back to the upper line at end.
 #include "tests/ui/job_window.h"
 #include "ui/line_preview.h"
 #include "ui/writing_view.h"
@@ -13,8 +13,8 @@
 namespace {
 
 // Where ink is: pixels darker than the sheet's table between its strips.
-std::vector<bool> ink_mask(const QImage& image) {
-    std::vector<bool> mask(size_t(image.width()) * size_t(image.height()));
+std::vector<unsigned char> ink_mask(const QImage& image) {
+    std::vector<unsigned char> mask(size_t(image.width()) * size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             mask[size_t(y) * size_t(image.width()) + size_t(x)] = qGray(image.pixel(x, y)) < 60;
@@ -23,31 +23,75 @@ std::vector<bool> ink_mask(const QImage& image) {
 
 // Overlap (intersection over union) of the preview's ink with the sheet's ink in
 // the rows [top, bottom) of the preview, the sheet shifted by (dx, dy) pixels.
-struct Overlap {
-    const QImage& preview;
-    const QImage& sheet;
-    std::vector<bool> p = ink_mask(preview);
-    std::vector<bool> s = ink_mask(sheet);
+// Each overlap costs the preview's ink pixels, not its whole area: the search for
+// the best shift takes hundreds of them.
+class Overlap {
+public:
+    Overlap(const QImage& preview, const QImage& sheet)
+        : width(preview.width()), height(preview.height()), sheet_width(sheet.width()),
+          sheet_height(sheet.height()), sheet_ink(ink_mask(sheet)) {
+        const std::vector<unsigned char> p = ink_mask(preview);
+        row_start.push_back(0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                if (p[size_t(y) * size_t(width) + size_t(x)])
+                    ink_x.push_back(x);
+            row_start.push_back(int(ink_x.size()));
+        }
+        // summed[y][x]: the sheet's ink in the columns [0, x) of the rows [0, y).
+        summed.assign(size_t(sheet_width + 1) * size_t(sheet_height + 1), 0);
+        for (int y = 0; y < sheet_height; ++y)
+            for (int x = 0; x < sheet_width; ++x)
+                summed[at(x + 1, y + 1)] = summed[at(x, y + 1)] + summed[at(x + 1, y)] -
+                                           summed[at(x, y)] +
+                                           sheet_ink[size_t(y) * size_t(sheet_width) + size_t(x)];
+    }
 
     // Intersection over union; with `of_sheet`, the share of the sheet's ink that
     // the preview's covers.
     double iou(int dx, int dy, int top, int bottom, int sheet_shift = 0,
                bool of_sheet = false) const {
-        long both = 0, either = 0, sheet_ink = 0;
-        for (int y = std::max(0, top); y < std::min(preview.height(), bottom); ++y)
-            for (int x = 0; x < preview.width(); ++x) {
-                const bool a = p[size_t(y) * size_t(preview.width()) + size_t(x)];
-                const int sx = x + dx, sy = y + dy + sheet_shift;
-                const bool b = sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height() &&
-                               s[size_t(sy) * size_t(sheet.width()) + size_t(sx)];
-                both += a && b;
-                either += a || b;
-                sheet_ink += b;
+        const int y0 = std::max(0, top), y1 = std::min(height, bottom);
+        if (y0 >= y1)
+            return 0;
+        long both = 0;
+        for (int y = y0; y < y1; ++y) {
+            const int sy = y + dy + sheet_shift;
+            if (sy < 0 || sy >= sheet_height)
+                continue;
+            for (int i = row_start[size_t(y)]; i < row_start[size_t(y) + 1]; ++i) {
+                const int sx = ink_x[size_t(i)] + dx;
+                both += sx >= 0 && sx < sheet_width &&
+                        sheet_ink[size_t(sy) * size_t(sheet_width) + size_t(sx)];
             }
-        const long whole = of_sheet ? sheet_ink : either;
+        }
+        const long preview_ink = row_start[size_t(y1)] - row_start[size_t(y0)];
+        const long sheet_count =
+            sheet_ink_in(dx, dx + width, y0 + dy + sheet_shift, y1 + dy + sheet_shift);
+        const long whole = of_sheet ? sheet_count : preview_ink + sheet_count - both;
         return whole ? double(both) / double(whole) : 0;
     }
+
+private:
+    size_t at(int x, int y) const { return size_t(y) * size_t(sheet_width + 1) + size_t(x); }
+    // The sheet's ink in the columns [x0, x1) of the rows [y0, y1), clipped to the sheet.
+    long sheet_ink_in(int x0, int x1, int y0, int y1) const {
+        x0 = std::clamp(x0, 0, sheet_width), x1 = std::clamp(x1, 0, sheet_width);
+        y0 = std::clamp(y0, 0, sheet_height), y1 = std::clamp(y1, 0, sheet_height);
+        if (x0 >= x1 || y0 >= y1)
+            return 0;
+        return summed[at(x1, y1)] - summed[at(x0, y1)] - summed[at(x1, y0)] + summed[at(x0, y0)];
+    }
+
+    int width, height, sheet_width, sheet_height;
+    std::vector<unsigned char> sheet_ink;
+    std::vector<int> ink_x;     // the columns of the preview's ink pixels, row after row
+    std::vector<int> row_start; // where each row's pixels begin in ink_x
+    std::vector<long> summed;
 };
+
+// The word in the story of the move to the ink stone.
+const QString ink_move = QStringLiteral("to -7.39 -237.91 91.22");
 
 } // namespace
 
@@ -74,7 +118,7 @@ private slots:
 void TestWritingView::preview_of_a_line_matches_the_sheet() {
     QTemporaryDir out;
     const QString sheet_path = out.filePath(QStringLiteral("sheet.png"));
-    JobWindow w(quick_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
+    JobWindow w(fastest_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
@@ -165,21 +209,28 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     }
 }
 
-// A slow arm: the first path goes out, the picture still shows it as the stroke
-// under way until the arm reports it completed. Paused, the clock and the time
-// left stand still and "已暂停" shows; end brings the upper line back.
+// The arm in memory, held where the slow arm of a real line would still be: the
+// first path goes out, the picture still shows it as the stroke under way until
+// the arm reports it completed. Paused, the clock and the time left stand still
+// and "已暂停" shows; end brings the upper line back.
 void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
-    JobWindow w(slow_arm);
+    MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
     w.mark();
+    // Held as the first path arrives: sent, not yet drawn.
+    w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "path"; });
     w.window->pushButton_17->click();
     QVERIFY(w.wait_story_has("paths 1", 20000));
+    QVERIFY(w.sim.held());
     // Sent, not yet drawn: the stroke is under way, nothing is written.
     QVERIFY(wait_until([&] { return view.preview()->progress().writing; }, 2000));
     QCOMPARE(view.preview()->progress(), (LineProgress{0, 0, true}));
     QVERIFY(view.progress_text().contains(QStringLiteral("第1字/共7字“小”  笔画 0/1")));
+    // Held next on the second character's way to the ink stone.
+    w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == ink_move; });
+    w.sim.release();
     // Drawn: the stroke is written, and then the character.
     QVERIFY(wait_until(
         [&] {
@@ -195,6 +246,8 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
                    !arm_state().sliding_table_flag;
         },
         20000));
+    QVERIFY(w.wait_story_ends(ink_move, 20000));
+    QVERIFY(w.sim.held());
     w.window->pushButton_17->click();
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(view.progress_text().contains(QStringLiteral("已暂停")));
@@ -210,6 +263,7 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(!view.progress_text().contains(QStringLiteral("已暂停")));
     QVERIFY(wait_until([&] { return view.spent_seconds() > spent + 0.2; }, 5000));
+    w.sim.release();
 
     QVERIFY(wait_until([&] { return !arm_state().sliding_table_flag; }, 20000));
     w.window->pushButton_19->click();
