@@ -1,5 +1,7 @@
 #include "tests/support/memory_port.h"
 
+#include "base/wait_clock.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
@@ -14,6 +16,7 @@ struct MemoryPort::Line {
     QByteArray input;
     QList<Write> output;
     QByteArray all_output;
+    QList<int> stalled_bounds;
     Responder responder;
     QString failure;
     QString refusal;
@@ -86,6 +89,11 @@ void MemoryPort::set_stalled(bool stalled) {
     line->changed.wakeAll();
 }
 
+QList<int> MemoryPort::stalled_writes() const {
+    QMutexLocker lock(&line->mutex);
+    return line->stalled_bounds;
+}
+
 void MemoryPort::fail(const QString& reason) {
     QMutexLocker lock(&line->mutex);
     line->failure = reason;
@@ -133,14 +141,19 @@ void MemoryPort::write_all(const QByteArray& bytes, int timeout_ms) {
     {
         QMutexLocker lock(&line->mutex);
         line->check_line();
-        const QDeadlineTimer deadline(timeout_ms);
+        const WaitDeadline deadline{std::chrono::milliseconds(timeout_ms)};
+        if (line->stalled)
+            line->stalled_bounds << timeout_ms;
         while (line->stalled && line->open && line->failure.isEmpty()) {
-            if (!line->changed.wait(&line->mutex, deadline) && deadline.hasExpired())
+            if (deadline.has_expired())
                 throw SerialPortError(
                     QStringLiteral("the serial port took only 0 of %1 bytes in %2 ms")
                         .arg(bytes.size())
                         .arg(timeout_ms)
                         .toStdString());
+            // A look at the wait clock now and then: a test may have moved it on.
+            line->changed.wait(&line->mutex, static_cast<unsigned long>(std::min<qint64>(
+                                                 deadline.remaining().count(), 10)));
         }
         if (!line->open)
             throw SerialPortError("the serial port was closed during a write");

@@ -4,7 +4,8 @@
 // the far end: it feeds the bytes the arm would send, reads back what the
 // controller wrote (or answers each write at once through a responder), and
 // can stall the line (writes wait and fail at their bound, as on a full
-// output buffer) or fail it (as a removed device or a hung-up line). It keeps
+// output buffer; the bound kept by the wait clock, base/wait_clock.h, which a
+// test may move on) or fail it (as a removed device or a hung-up line). It keeps
 // the device port's contract: one reader, writers, a close from any thread
 // that wakes every waiter.
 #include "link/serial_port.h"
@@ -42,6 +43,9 @@ public:
     void set_responder(Responder responder);
     // While stalled the line takes no byte: writes wait, and fail at their bound.
     void set_stalled(bool stalled);
+    // The bound (ms) of each write that met the stalled line, in order, each
+    // listed once its wait has begun.
+    QList<int> stalled_writes() const;
     // The line fails: reads and writes throw `reason`, a waiting reader wakes.
     void fail(const QString& reason);
     // The next open() is refused with `reason`.

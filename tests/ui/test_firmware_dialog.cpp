@@ -2,6 +2,7 @@
 // from the FTP server, the image sent to the arm simulator, the version file
 // refreshed from the version service; the dialog refuses to close while the
 // worker runs and closes after completion and after a failure.
+#include "base/wait_clock.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/serial_port.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 using firmware::download;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -258,9 +260,21 @@ void TestFirmwareDialog::failure_is_shown_and_closes() {
     QFETCH(QString, reason);
     QFETCH(int, frames);
     QFETCH(bool, unpacked);
+    const wait_clock::ResetOnExit clock_reset;
     SimLink link(arm);
     QVERIFY(link.started());
     std::unique_ptr<download> dialog = make_dialog(link, package, code);
+    if (arm.contains("--drop-ack")) {
+        // The unacknowledged chunk's bound (3 s, timed by the link's own tests)
+        // runs out by the wait clock, moved on a second at a look once the chunk is in.
+        QVERIFY(wait_until([&] { return firmware_frames(link.sim).size() == frames; }, 15000));
+        QVERIFY(wait_until(
+            [&] {
+                wait_clock::advance(1s);
+                return dialog->worker_done();
+            },
+            15000));
+    }
     QVERIFY(wait_until([&] { return dialog->worker_done(); }, 15000));
     QCOMPARE(dialog->label->text(), QStringLiteral("固件更新失败"));
     QCOMPARE(dialog->label_2->text(), reason);

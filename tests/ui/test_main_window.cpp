@@ -1,12 +1,16 @@
 // The main window's connection controls against the arm simulator, the port
 // listing, quitting, the title and the dialogs.
 #include "base/polling_wait.h"
+#include "base/wait_clock.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "tests/link/frames.h"
 #include "tests/support/armsim_process.h"
+#include "tests/support/memory_arm.h"
+#include "tests/support/memory_port.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
+#include "tests/support/waiting.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
 #include "ui/version_title.h"
@@ -25,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -37,25 +42,42 @@ const QString version_frame = "BB BB 02 02 02 FC";
 const QString finish_frame = "BB BB 03 41 03 05 B7";
 const QString disconnect_frame = "BB BB 03 00 01 02 FD";
 
-// An arm that goes on reporting its position every 20 ms while this lives,
-// so a link whose commands cannot go out is not lost by silence.
-class KeepReporting {
+// An arm that takes nothing more (its line stalled, as a full output buffer)
+// yet goes on reporting its position every 20 ms while this lives, so a link
+// whose commands cannot go out is not lost by silence. Each write that meets
+// it waits out its whole bound at once: the wait clock is moved past it.
+class StalledArm {
 public:
-    explicit KeepReporting(PtyPeer& peer)
-        : thread_([this, &peer] {
-              while (running_) {
-                  peer.write(test_frames::status_report(0, -247, 144));
-                  QThread::msleep(20);
-              }
-          }) {}
-    ~KeepReporting() {
+    explicit StalledArm(MemoryPort& port) : port_(port) {
+        port_.set_stalled(true);
+        thread_ = std::thread([this] {
+            int seen = 0;
+            while (running_) {
+                const QList<int> bounds = port_.stalled_writes();
+                for (; seen < bounds.size(); ++seen)
+                    wait_clock::advance(std::chrono::milliseconds(bounds[seen]));
+                port_.feed(test_frames::status_report(0, -247, 144));
+                QThread::msleep(20);
+            }
+        });
+    }
+    ~StalledArm() {
         running_ = false;
         thread_.join();
+        wait_clock::reset();
     }
-    KeepReporting(const KeepReporting&) = delete;
-    KeepReporting& operator=(const KeepReporting&) = delete;
+    StalledArm(const StalledArm&) = delete;
+    StalledArm& operator=(const StalledArm&) = delete;
+
+    // Every write that met the stalled line waited for its bound of 3 s.
+    bool each_write_waited_its_bound() const {
+        const QList<int> bounds = port_.stalled_writes();
+        return !bounds.isEmpty() &&
+               std::all_of(bounds.begin(), bounds.end(), [](int ms) { return ms == 3000; });
+    }
 
 private:
+    MemoryPort& port_;
     std::atomic<bool> running_{true};
     std::thread thread_;
 };
@@ -187,9 +209,11 @@ void TestMainWindow::connect_and_disconnect_on_the_wire() {
 }
 
 void TestMainWindow::lost_link_returns_to_not_connected() {
-    ArmsimProcess sim({"--hangup-after", "1"});
+    make_window({});
+    // The arm's core in memory, made after the window so it is connected well
+    // before it hangs up.
+    MemoryArm sim({"--hangup-after", "0.3"});
     QVERIFY(sim.started());
-    make_window({sim.device()});
     connect_to(sim.device());
     QVERIFY(messages->wait_for(1, 5000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
@@ -209,10 +233,12 @@ void TestMainWindow::link_command_fails_at_connect_data() {
 
 void TestMainWindow::link_command_fails_at_connect() {
     QFETCH(QString, before_this);
-    PtyPeer peer;
-    make_window({peer.device()});
+    MemoryPortOpener opener;
+    const auto port = std::make_shared<MemoryPort>();
+    opener.add(QStringLiteral("arm"), port);
+    make_window({QStringLiteral("arm")});
     if (!before_this.isEmpty()) {
-        connect_to(peer.device());
+        connect_to(QStringLiteral("arm"));
         QVERIFY(arm_state().ping_flag);
     }
     if (before_this == "lost") {
@@ -220,22 +246,21 @@ void TestMainWindow::link_command_fails_at_connect() {
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
         QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
         QVERIFY(!arm_state().ping_flag);
-        peer.read(200);
     }
     // The arm takes nothing, so no command goes out within its bound; it
     // still reports, so the link is not lost by silence meanwhile.
-    peer.fill_line();
-    const KeepReporting reports(peer);
+    const StalledArm arm(*port);
     if (before_this == "failed disconnect") {
         window->pushButton_16->click();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
         QVERIFY(arm_state().ping_flag); // a failed link command changes nothing
     }
     const int before = messages->texts().size();
-    connect_to(peer.device());
+    connect_to(QStringLiteral("arm"));
     QCOMPARE(messages->texts().mid(before).value(0), QStringLiteral("连接机械臂失败"));
     QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
     QVERIFY(!arm_state().ping_flag);
+    QVERIFY(arm.each_write_waited_its_bound());
 }
 
 void TestMainWindow::disconnect_with_the_link_down_shows_one_message() {
@@ -260,13 +285,14 @@ void TestMainWindow::disconnect_with_the_link_down_shows_one_message() {
 }
 
 void TestMainWindow::quit_whose_link_down_command_fails_shows_no_lost_link() {
-    PtyPeer peer;
-    make_window({peer.device()});
-    connect_to(peer.device());
+    MemoryPortOpener opener;
+    const auto port = std::make_shared<MemoryPort>();
+    opener.add(QStringLiteral("arm"), port);
+    make_window({QStringLiteral("arm")});
+    connect_to(QStringLiteral("arm"));
     // The arm takes nothing more but goes on reporting: the link-down command
     // fails at its bound and closes the port while the arm is still heard.
-    peer.fill_line();
-    const KeepReporting reports(peer);
+    const StalledArm arm(*port);
     std::atomic<int> lost{0};
     QObject::connect(window->receiver(), &DataReceive::error_sig, [&] { ++lost; });
     const int before = messages->texts().size();
@@ -278,6 +304,7 @@ void TestMainWindow::quit_whose_link_down_command_fails_shows_no_lost_link() {
              (QStringList{QStringLiteral("确定退出软件吗?"), QStringLiteral("连接机械臂失败")}));
     QCOMPARE(lost.load(), 0);
     QVERIFY(!arm_state().sers()->is_open());
+    QVERIFY(arm.each_write_waited_its_bound());
 }
 
 void TestMainWindow::disconnect_during_a_task_is_refused() {
@@ -299,16 +326,19 @@ void TestMainWindow::disconnect_during_a_task_is_refused() {
 }
 
 void TestMainWindow::out_of_bounds_shown_once_per_connection() {
-    // Every status report of this arm carries the out-of-bounds flag.
-    ArmsimProcess sim({"--out-of-bounds"});
+    // Every status report of this arm (its core in memory, reporting 1000
+    // times a second) carries the out-of-bounds flag.
+    MemoryArm sim({"--out-of-bounds", "--rate", "1000"});
     QVERIFY(sim.started());
     make_window({sim.device()});
     std::atomic<int> reported{0};
     QObject::connect(window->receiver(), &DataReceive::yuejie_sig, [&] { ++reported; });
     QStringList shown;
     for (int round = 1; round <= 2; ++round) {
+        const int reports = arm_state().status_reports;
         connect_to(sim.device());
-        pause_for(1000ms); // dozens of flagged reports
+        // Dozens of flagged reports.
+        QVERIFY(wait_until([&] { return arm_state().status_reports >= reports + 50; }, 5000));
         shown << QStringLiteral("路径越界");
         QCOMPARE(messages->texts(), shown);
         QCOMPARE(reported.load(), round);
