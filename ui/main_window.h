@@ -44,6 +44,8 @@ public:
     SoftwareUpdateSetup software_update;
     // The timer of the start-up software check.
     QTimer& update_check_timer() { return timer; }
+    // The timer of the start-up port listing (tests check its period and shorten it).
+    QTimer& startup_listing_timer() { return timer2; }
 
     // The receiver of the window's lifetime.
     DataReceive* receiver() const { return datareceivethread; }

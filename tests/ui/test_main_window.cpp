@@ -41,6 +41,8 @@ const QString connect_frame = "BB BB 03 00 01 01 FE";
 const QString version_frame = "BB BB 02 02 02 FC";
 const QString finish_frame = "BB BB 03 41 03 05 B7";
 const QString disconnect_frame = "BB BB 03 00 01 02 FD";
+// The start-up listing's period in the tests that wait for it.
+constexpr std::chrono::milliseconds startup_listing_ms{150};
 
 // An arm that takes nothing more (its line stalled, as a full output buffer)
 // yet goes on reporting its position every 20 ms while this lives, so a link
@@ -125,6 +127,9 @@ private slots:
 private:
     // Builds a window whose port box lists only `ports`.
     void make_window(const QStringList& ports);
+    // The start-up listing comes 1.5 s after the window; the tests of what
+    // happens around it run it at a tenth of that, starting now.
+    void shorten_startup_listing();
     void connect_to(const QString& device);
 
     std::unique_ptr<MessageRecorder> messages;
@@ -150,6 +155,13 @@ void TestMainWindow::make_window(const QStringList& ports) {
         ++listings;
         return ports;
     };
+}
+
+void TestMainWindow::shorten_startup_listing() {
+    QTimer& listing = window->startup_listing_timer();
+    QVERIFY(listing.isActive());
+    QCOMPARE(listing.interval(), 1500);
+    listing.start(int(startup_listing_ms.count()));
 }
 
 void TestMainWindow::connect_to(const QString& device) {
@@ -400,10 +412,11 @@ void TestMainWindow::ports_listed_in_character_order() {
 
 void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
     make_window({});
+    shorten_startup_listing();
     window->comboBox->addItems({"COM7", "COM8"});
     // The message stays open past the start-up listing's time.
-    messages->while_open = [](const QString&) { pause_for(2500ms); };
-    pause_for(2000ms);
+    messages->while_open = [](const QString&) { pause_for(5 * startup_listing_ms / 2); };
+    pause_for(2 * startup_listing_ms);
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("没有可用串口")});
     QCOMPARE(window->comboBox->count(), 2);
     QCOMPARE(listings, 1);
@@ -411,9 +424,10 @@ void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
 
 void TestMainWindow::refresh_press_replaces_the_startup_listing() {
     make_window({"COM1"});
-    pause_for(300ms);
+    shorten_startup_listing();
+    pause_for(startup_listing_ms / 5);
     window->pushButton_15->click();
-    pause_for(2000ms);
+    pause_for(2 * startup_listing_ms);
     QCOMPARE(listings, 1);
 }
 
@@ -480,7 +494,7 @@ void TestMainWindow::title_from_the_version_name() {
 
 void TestMainWindow::escape_gives_zero() {
     const auto press_escape = [] {
-        QTimer::singleShot(200, [] {
+        QTimer::singleShot(0, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 QTest::keyClick(modal, Qt::Key_Escape);
         });
