@@ -8,6 +8,17 @@
 #include <QMutexLocker>
 #include <QWaitCondition>
 
+namespace {
+
+// A copy with data of its own. What the port holds passes between threads; data
+// shared with a caller's array would be freed by whichever thread lets go of it
+// last, through a reference count that ThreadSanitizer cannot follow into Qt.
+QByteArray own_copy(const QByteArray& bytes) {
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
+} // namespace
+
 struct MemoryPort::Line {
     mutable QMutex mutex;
     mutable QWaitCondition changed; // input, output, a stall lifted, a failure or a close
@@ -44,18 +55,21 @@ MemoryPort::~MemoryPort() {
 
 void MemoryPort::feed(const QByteArray& bytes) {
     QMutexLocker lock(&line->mutex);
-    line->input.append(bytes);
+    line->input.append(bytes.constData(), bytes.size());
     line->changed.wakeAll();
 }
 
 QByteArray MemoryPort::written() const {
     QMutexLocker lock(&line->mutex);
-    return line->all_output;
+    return own_copy(line->all_output);
 }
 
 QList<MemoryPort::Write> MemoryPort::writes() const {
     QMutexLocker lock(&line->mutex);
-    return line->output;
+    QList<Write> copies;
+    for (const Write& write : line->output)
+        copies.append({write.ms, own_copy(write.bytes)});
+    return copies;
 }
 
 bool MemoryPort::wait_written(const std::function<bool(const QByteArray&)>& done,
@@ -75,7 +89,7 @@ QByteArray MemoryPort::written_from(int offset, int timeout_ms) const {
     QMutexLocker lock(&line->mutex);
     while (line->all_output.size() <= offset && !deadline.hasExpired())
         line->changed.wait(&line->mutex, deadline);
-    return line->all_output.mid(offset);
+    return own_copy(line->all_output.mid(offset));
 }
 
 void MemoryPort::set_responder(Responder responder) {
@@ -131,7 +145,7 @@ int MemoryPort::bytes_waiting() {
 QByteArray MemoryPort::read(int count) {
     QMutexLocker lock(&line->mutex);
     line->check_line();
-    const QByteArray bytes = line->input.left(count);
+    const QByteArray bytes = own_copy(line->input.left(count));
     line->input.remove(0, bytes.size());
     return bytes;
 }
@@ -158,8 +172,8 @@ void MemoryPort::write_all(const QByteArray& bytes, int timeout_ms) {
         if (!line->open)
             throw SerialPortError("the serial port was closed during a write");
         line->check_line();
-        line->output.append({line->clock.elapsed(), bytes});
-        line->all_output.append(bytes);
+        line->output.append({line->clock.elapsed(), own_copy(bytes)});
+        line->all_output.append(bytes.constData(), bytes.size());
         line->changed.wakeAll();
         responder = line->responder;
     }
