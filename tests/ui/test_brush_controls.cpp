@@ -47,6 +47,7 @@ void TestBrushControls::initTestCase() {
 
 void TestBrushControls::brush_test_writes_the_pattern() {
     MemoryJobWindow w;
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.mark();
     w.window->action_brush_test->trigger();

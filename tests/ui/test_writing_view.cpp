@@ -119,6 +119,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     QTemporaryDir out;
     const QString sheet_path = out.filePath(QStringLiteral("sheet.png"));
     JobWindow w(fastest_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
@@ -215,6 +216,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
 // and "已暂停" shows; end brings the upper line back.
 void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     MemoryJobWindow w;
+    w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
