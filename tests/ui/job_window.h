@@ -30,10 +30,6 @@ inline const QStringList quicker_arm{"--rate", "1000", "--speed", "1600", "--tab
 // As quicker_arm, with a sliding table that stands at once: for whole lines,
 // where the table's travel is not what a test checks.
 inline const QStringList quickest_arm{"--rate", "1000", "--speed", "6400", "--table-time", "0"};
-// Fast, with 3.2 units between reports, fine enough for the ink on armsim's
-// sheet: for the lines on the armsim program whose point is what the arm
-// receives and draws, not how it moves.
-inline const QStringList drawing_arm{"--rate", "1000", "--speed", "3200", "--table-time", "0"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
 

@@ -46,7 +46,7 @@ void TestBrushControls::initTestCase() {
 }
 
 void TestBrushControls::brush_test_writes_the_pattern() {
-    MemoryJobWindow w;
+    MemoryJobWindow w(quickest_arm);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.mark();

@@ -233,7 +233,7 @@ void TestTypedCouplet::without_a_glyph_store() {
 }
 
 void TestTypedCouplet::written_against_the_arm() {
-    JobWindow w(drawing_arm, GlyphFixture::Kind::installed);
+    JobWindow w(quickest_arm, GlyphFixture::Kind::installed);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     // 鑫 occurs three times and is converted once; 龍 is traditional.

@@ -118,7 +118,7 @@ private slots:
 void TestWritingView::preview_of_a_line_matches_the_sheet() {
     QTemporaryDir out;
     const QString sheet_path = out.filePath(QStringLiteral("sheet.png"));
-    JobWindow w(drawing_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
+    JobWindow w(quickest_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
