@@ -416,7 +416,8 @@ void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
     window->comboBox->addItems({"COM7", "COM8"});
     // The message stays open past the start-up listing's time.
     messages->while_open = [](const QString&) { pause_for(5 * startup_listing_ms / 2); };
-    pause_for(2 * startup_listing_ms);
+    // Returns once the listing, and the message shown from it, are over.
+    QVERIFY(wait_until([&] { return listings > 0; }, 5000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("没有可用串口")});
     QCOMPARE(window->comboBox->count(), 2);
     QCOMPARE(listings, 1);
@@ -425,7 +426,7 @@ void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
 void TestMainWindow::refresh_press_replaces_the_startup_listing() {
     make_window({"COM1"});
     shorten_startup_listing();
-    pause_for(startup_listing_ms / 5);
+    // Pressed before the start-up listing's time.
     window->pushButton_15->click();
     pause_for(2 * startup_listing_ms);
     QCOMPARE(listings, 1);
