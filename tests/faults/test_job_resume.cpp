@@ -109,6 +109,9 @@ void TestJobResume::continue_after_a_stall() {
                    path_frames(w.sim.frame_hex()).size() >= 3 * (stall_at + 1);
         },
         60000));
+    // The simulator writes its sheet on a thread of its own after each
+    // character: the fault waits until the finished characters are on it.
+    QVERIFY(wait_until([&] { return has_ink_at(QImage(first_sheet), stall_at - 1); }, 5000));
     const auto simulator = static_cast<pid_t>(w.sim.process_id());
     QCOMPARE(::kill(simulator, signal), 0);
 
