@@ -75,6 +75,10 @@ void TestJogControls::connect_window() {
     window->pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     QVERIFY(wait_until([] { return arm_state().last_position().has_value(); }, 3000));
+    // Connecting sends the version query last: once the simulator has it, a
+    // count of frames taken next leaves the connect's frames out.
+    QVERIFY(wait_until([&] { return frame_story::story(sim->frame_hex()).contains("version?"); },
+                       3000));
 }
 
 void TestJogControls::jog(const QString& step, int axis, int sign) {
