@@ -253,7 +253,7 @@ bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
 WaitEnd MainWindow::move_zero_for_start(const std::atomic<bool>& link_lost) {
     WaitStops zero;
     zero.link_lost = &link_lost;
-    zero.deadline = WaitDeadline(zero_bound_at_start);
+    zero.deadline = WaitDeadline(start_zero_bound);
     return move_zero_and_wait(zero);
 }
 
@@ -264,7 +264,7 @@ void MainWindow::report_not_started(WaitEnd zero_end) {
         log_info(QStringLiteral("the link was lost on the way to zero; the line is not started"));
     } else {
         log_info(QStringLiteral("the arm did not reach zero within %1 s; the line is not started")
-                     .arg(zero_bound_at_start.count() / 1000.0));
+                     .arg(start_zero_bound.count()));
         show_hint(QStringLiteral("机械臂未回到零点"));
     }
 }
@@ -284,7 +284,6 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     writethread->set_link_lost(&link_lost);
     const std::shared_ptr<GlyphTexts> texts = glyph_texts;
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
-    writethread->set_sliding_table_bound(job_table_bound);
     writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
     follow_job(writethread);

@@ -73,9 +73,6 @@ public:
     static constexpr std::chrono::seconds start_zero_bound{30};
     // The pause between the sliding table's enable off and on at a start from rest.
     static constexpr std::chrono::seconds enable_cycle_pause{1};
-    // The bounds given to the start sequence and to every new job (tests shorten them).
-    std::chrono::milliseconds zero_bound_at_start = start_zero_bound;
-    std::chrono::milliseconds job_table_bound = WriteWord::sliding_table_bound;
     // The fixed pauses of the start and of every new job (tests that do not measure them drop
     // them).
     std::chrono::milliseconds enable_pause_at_start = enable_cycle_pause;
