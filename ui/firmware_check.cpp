@@ -16,39 +16,24 @@ std::optional<ArmInfo> get_arm_info(const QString& host, quint16 port) {
             fail(loaded.result.message);
         VersionFile& file = loaded.file;
         const int reported = arm_state().vcode;
-        qint64 current = reported;
-        if (reported <= 0) {
-            const Parsed<qint64> recorded = file.version_code();
-            if (!recorded)
-                fail(recorded.error());
-            current = *recorded;
-        }
-        const Parsed<QString> release_status = file.text(QStringLiteral("release_status"));
-        if (!release_status)
-            fail(release_status.error());
-        const VersionReply reply = query_version(host, firmware_keyword(*release_status), port);
+        const qint64 current = reported > 0 ? reported : value_or_fail(file.version_code());
+        const QString release_status = value_or_fail(file.text(QStringLiteral("release_status")));
+        const VersionReply reply = query_version(host, firmware_keyword(release_status), port);
         if (!reply.result.ok())
             fail(QStringLiteral("firmware version query failed: %1").arg(reply.result.message));
-        const Parsed<qint64> newest = reply.record.version_code();
-        if (!newest)
-            fail(newest.error());
+        const qint64 newest = value_or_fail(reply.record.version_code());
         ArmInfo answer;
-        if (current >= *newest) {
+        if (current >= newest) {
             show_hint(QStringLiteral("已经是最新版本"));
         } else {
             answer.result = ArmInfo::update;
             // Fails here, naming the field, when the record lacks the package.
-            for (const Parsed<QString>& field :
-                 {reply.record.package_file_name(), reply.record.package_directory()}) {
-                if (!field)
-                    fail(field.error());
-            }
+            value_or_fail(reply.record.package_file_name());
+            value_or_fail(reply.record.package_directory());
             answer.order.record = reply.record;
             answer.order.current_code = current;
         }
-        const Checked set = file.set_version_code(QString::number(current));
-        if (!set)
-            fail(set.error());
+        value_or_fail(file.set_version_code(QString::number(current)));
         const StepResult saved = file.save();
         if (!saved.ok())
             fail(saved.message);

@@ -27,24 +27,15 @@ VersionGap ask_newest_version(quint16 port) {
         VersionFile::load(software_version_path(), VersionFileKind::software);
     if (!loaded.result.ok())
         fail(loaded.result.message);
-    const Parsed<qint64> installed = loaded.file.version_code();
-    if (!installed)
-        fail(installed.error());
-    gap.installed = *installed;
-    const Parsed<QString> version_bit = loaded.file.text(QStringLiteral("version_bit"));
-    if (!version_bit)
-        fail(version_bit.error());
-    const Parsed<QString> release_status = loaded.file.text(QStringLiteral("release_status"));
-    if (!release_status)
-        fail(release_status.error());
-    const std::optional<QString> keyword = software_keyword(*version_bit, *release_status);
+    gap.installed = value_or_fail(loaded.file.version_code());
+    const QString version_bit = value_or_fail(loaded.file.text(QStringLiteral("version_bit")));
+    const QString release_status =
+        value_or_fail(loaded.file.text(QStringLiteral("release_status")));
+    const std::optional<QString> keyword = software_keyword(version_bit, release_status);
     const VersionReply reply = query_version(load_settings().host_ip, keyword, port);
     if (!reply.result.ok())
         fail(QStringLiteral("software check: %1").arg(reply.result.message));
-    const Parsed<qint64> newest = reply.record.version_code();
-    if (!newest)
-        fail(newest.error());
-    gap.newest = *newest;
+    gap.newest = value_or_fail(reply.record.version_code());
     return gap;
 }
 

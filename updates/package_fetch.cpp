@@ -338,15 +338,13 @@ StepResult fetch_package(const Settings& settings, const QString& package_direct
     StepStatus status = StepStatus::local_error;
     try {
         const PackageExpectation expected = checked_request(settings, package_file_name, options);
-        const Parsed<MinisignKey> key = configured_package_key(settings);
-        if (!key)
-            fail(key.error());
+        const MinisignKey key = value_or_fail(configured_package_key(settings));
         Fetch fetch(settings, package_file_name, options);
         try {
             fetch.open(package_directory);
             fetch.size_up();
             fetch.receive_package();
-            fetch.install(*key, expected, fetch.receive_signature());
+            fetch.install(key, expected, fetch.receive_signature());
         } catch (const Failure&) {
             status = fetch.failure_status();
             throw;

@@ -7,8 +7,10 @@
 // - a step that touches the disk or the network returns a StepResult (the kind
 //   of failure and its message), or a struct that holds one beside its value;
 // - fail() (a thrown Failure) only leaves a step's body early; the step's
-//   public function catches it into its result. No interface of updates/
-//   throws a Failure.
+//   public function catches it into its result (value_or_fail below leaves a
+//   body with a parser's refusal). No interface of updates/ throws a Failure.
+
+#include "base/guarded.h"
 
 #include <QString>
 
@@ -49,4 +51,12 @@ using Checked = Parsed<std::monostate>;
 
 inline Checked check_holds() {
     return Checked(std::monostate{});
+}
+
+// Inside a step's body: the value, or the step is left by fail() with the text
+// that says why there is none. A copy, so it holds for a temporary too.
+template <typename T> T value_or_fail(const Parsed<T>& parsed) {
+    if (!parsed)
+        fail(parsed.error());
+    return *parsed;
 }

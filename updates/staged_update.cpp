@@ -33,9 +33,7 @@ QByteArray read_signature(const QString& path) {
 
 void apply(const Settings& settings, const QString& package, const QString& signature,
            const QString& directory) {
-    const Parsed<MinisignKey> key = configured_package_key(settings);
-    if (!key)
-        fail(key.error());
+    const MinisignKey key = value_or_fail(configured_package_key(settings));
     // A staged package belongs to the version that brought it along: one left
     // over from an older version, or replayed, would take the programs back.
     PackageExpectation expected;
@@ -51,7 +49,7 @@ void apply(const Settings& settings, const QString& package, const QString& sign
         fail(
             QStringLiteral("the installed version cannot be read: %1").arg(installed_code.error()));
     expected.code = *installed_code;
-    const StepResult checked = check_package(*key, read_signature(signature), package, expected);
+    const StepResult checked = check_package(key, read_signature(signature), package, expected);
     if (!checked.ok())
         fail(checked.message);
     const StepResult unpacked = extract_archive(package, directory);
