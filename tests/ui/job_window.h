@@ -27,8 +27,8 @@ inline const QStringList quick_arm{"--rate", "500", "--speed", "800", "--table-t
 // As fast again with the same 1.6 units between reports: the arm in memory
 // reports 1000 times a second at little cost.
 inline const QStringList quicker_arm{"--rate", "1000", "--speed", "1600", "--table-time", "0.05"};
-// As quicker_arm, with a sliding table that stands at once: for whole lines,
-// where the table's travel is not what a test checks.
+// Four times quicker_arm's speed, and a sliding table that stands at once: for
+// whole lines, where neither the arm's nor the table's travel is what a test checks.
 inline const QStringList quickest_arm{"--rate", "1000", "--speed", "6400", "--table-time", "0"};
 // Slow enough that every step lasts long enough to be caught in it.
 inline const QStringList slow_arm{"--rate", "50", "--speed", "40", "--table-time", "0.05"};
