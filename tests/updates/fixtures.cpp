@@ -357,6 +357,25 @@ bool write_file(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
+bool flip_bit(const QString& path, int offset) {
+    QByteArray bytes = file_bytes(path);
+    if (offset < 0 || offset >= bytes.size())
+        return false;
+    bytes[offset] = char(bytes[offset] ^ 1);
+    return write_file(path, bytes);
+}
+
+bool forge_trusted_comment(const QString& signature_path, const QByteArray& inserted) {
+    // At a line's start: the untrusted comment's label ends with the same words.
+    const QByteArray label = "\ntrusted comment: ";
+    QByteArray signature = file_bytes(signature_path);
+    const int at = signature.indexOf(label);
+    if (at < 0)
+        return false;
+    signature.insert(at + label.size(), inserted);
+    return write_file(signature_path, signature);
+}
+
 QString fresh_run_directory(const QString& base) {
     QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())

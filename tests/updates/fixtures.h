@@ -161,6 +161,11 @@ void write_settings(const QString& path, const QString& host, quint16 port, cons
 QByteArray file_bytes(const QString& path);
 // Writes a whole file; false on failure.
 bool write_file(const QString& path, const QByteArray& bytes);
+// Tampering with a signed package: flips the lowest bit of the byte at
+// `offset`, or puts `inserted` at the start of the signature's trusted comment.
+// False when the file is shorter, has no trusted comment or cannot be written.
+bool flip_bit(const QString& path, int offset);
+bool forge_trusted_comment(const QString& signature_path, const QByteArray& inserted);
 
 // A fresh, empty directory for the running test function (and data row) below
 // `base`/runs; returns its path.

@@ -395,13 +395,9 @@ void FetchTest::bad_signature_unpacks_nothing() {
         write_file(path + ".minisig",
                    "untrusted comment: x\nnot base64!\ntrusted comment: y\nno\n");
     } else if (case_name == "altered") {
-        QByteArray bytes = file_bytes(path);
-        bytes[1000] = char(bytes[1000] ^ 1);
-        write_file(path, bytes);
+        QVERIFY(flip_bit(path, 1000));
     } else if (case_name == "comment") {
-        QByteArray signature = file_bytes(path + ".minisig");
-        signature.replace("trusted comment: ", "trusted comment: forged ");
-        write_file(path + ".minisig", signature);
+        QVERIFY(forge_trusted_comment(path + ".minisig", "forged "));
     } else if (case_name == "no_key") {
         write_settings("settings.ini", "127.0.0.1", ftp_->port(), FtpServerFixture::user(),
                        FtpServerFixture::password(), QString());

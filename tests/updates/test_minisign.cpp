@@ -82,13 +82,9 @@ void MinisignTest::checks_signatures() {
     QVERIFY2(minisign_sign(keys_, package, legacy, &error), qPrintable(error));
     QString key_line = keys_.public_key_line;
     if (change == "package") {
-        QByteArray bytes = file_bytes(package);
-        bytes[150000] = char(bytes[150000] ^ 1);
-        write_file(package, bytes);
+        QVERIFY(flip_bit(package, 150000));
     } else if (change == "comment") {
-        QByteArray signature = file_bytes(package + ".minisig");
-        signature.replace("trusted comment: ", "trusted comment: x");
-        write_file(package + ".minisig", signature);
+        QVERIFY(forge_trusted_comment(package + ".minisig", "x"));
     } else if (change == "other_key") {
         key_line = other_keys_.public_key_line;
     } else if (change == "same_id") {

@@ -111,9 +111,7 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name() {
         QVERIFY(QFile::link(made, package));
         QVERIFY(QFile::copy(made + ".minisig", package + ".minisig"));
     } else if (staging == "altered") {
-        QByteArray bytes = file_bytes(package);
-        bytes[40] = char(bytes[40] ^ 1);
-        QVERIFY(write_file(package, bytes));
+        QVERIFY(flip_bit(package, 40));
     }
     write_settings(run_ + "/settings.ini", "127.0.0.1", 21, "writer", "pw", keys_.public_key_line,
                    true);
