@@ -79,6 +79,12 @@ void WaitWakeup::pause(std::chrono::milliseconds period) {
     woken = false;
 }
 
+void limit_checks(WaitStops& stops, int checks, std::chrono::milliseconds period) {
+    if (stops.max_checks < 0 || checks < stops.max_checks)
+        stops.max_checks = checks;
+    stops.deadline = stops.deadline.earlier(WaitDeadline(checks * period));
+}
+
 WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds period,
                    const WaitStops& stops, const std::function<void()>& between) {
     const auto stopped = [&] {

@@ -42,6 +42,11 @@ struct WaitStops {
     WaitWakeup* wakeup = nullptr;                 // ends a pause early to re-check at once
 };
 
+// Limits a wait to `checks` checks `period` apart and to their time by the wait
+// clock (which tests may move on), whichever ends it first; a tighter limit
+// already in `stops` stays.
+void limit_checks(WaitStops& stops, int checks, std::chrono::milliseconds period);
+
 // Why a wait ended. `failed`: a step around the wait failed and the catch-all
 // logged it (the motion waits); poll_until itself never ends so.
 enum class WaitEnd { done, cancelled, link_lost, timed_out, failed };

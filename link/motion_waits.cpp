@@ -67,11 +67,8 @@ public:
                  const std::function<void()>& between = {}) {
         WaitStops w = stops;
         w.wakeup = &wakeup;
-        if (max_checks >= 0) {
-            if (w.max_checks < 0 || max_checks < w.max_checks)
-                w.max_checks = max_checks;
-            w.deadline = w.deadline.earlier(WaitDeadline(max_checks * period));
-        }
+        if (max_checks >= 0)
+            limit_checks(w, max_checks, period);
         const std::chrono::milliseconds started = wait_clock::now();
         const WaitEnd end = poll_until([&] { return record.arrived(); }, period, w, between);
         if (end == WaitEnd::timed_out) {

@@ -37,9 +37,7 @@ void Calibration::run() {
         WaitStops stops;
         stops.cancelled = &cancel_flag;
         stops.link_lost = link_lost;
-        stops.max_checks = answer_looks;
-        // The looks' time on the wait clock too, which tests may move on.
-        stops.deadline = WaitDeadline(answer_looks * answer_period);
+        limit_checks(stops, answer_looks, answer_period);
         stops.wakeup = &wakeup;
         const bool answered =
             poll_until([&] { return answer.arrived(); }, answer_period, stops) == WaitEnd::done;

@@ -232,9 +232,7 @@ bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
     get_enclosure();
     WaitStops devices;
     devices.link_lost = &link_lost;
-    devices.max_checks = devices_reply_checks;
-    // The checks' time on the wait clock too, which tests may move on.
-    devices.deadline = WaitDeadline(devices_reply_checks * devices_reply_period);
+    limit_checks(devices, devices_reply_checks, devices_reply_period);
     // A list kept from an earlier reply ends the wait at once.
     if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
         WaitEnd::link_lost) {
