@@ -22,6 +22,12 @@ PACKAGES=(
     "npm:regenerating the glyph files in the data test"
     "fonts-wqy-zenhei:Chinese text in screenshots"
     "clang-format:the formatting check"
+    "ccache:reusing compiled objects across the three builds"
+    "libopencv-dev:finding the paper and the strokes in photos"
+    "libicu-dev:the Chinese calendar of inscriptions"
+    "unicode-data:the Unihan readings behind the tone check"
+    "libhiredis-dev:the fleet's Redis client"
+    "redis-server:the Redis server the fleet tests start"
 )
 
 # Packages whose absence only skips a test; a failed install says so and goes on.
@@ -102,6 +108,13 @@ build_jobs() {
 configure_and_build() {
     local dir=$1
     shift
-    cmake -S "$ROOT" -B "$dir" -DROZO_WERROR=ON -DROZO_SKIP_DIRS= "$@" >/dev/null
+    local launcher=()
+    # One compiler cache serves the plain, sanitizer and thread builds alike.
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Paths inside the checkout hash alike in every clone of it.
+        export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    fi
+    cmake -S "$ROOT" -B "$dir" -DROZO_WERROR=ON -DROZO_SKIP_DIRS= "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j"$(build_jobs)"
 }
