@@ -53,9 +53,11 @@ Store layout (integers little-endian unless said otherwise):
 The package comes from --source (a .tgz or an unpacked folder), else from
 the cache folder, else from "npm pack"; a fetched or cached .tgz must have
 the pinned SHA-512.  With --cache the finished store is kept there too, keyed
-by this script and the package, so a rebuild copies it instead of converting
-again.  With --allow-absent a package that cannot be had is no error: the
-store is then not written (an old one is removed) and the reason printed.
+by CONVERTER_VERSION and the package, so a rebuild copies it instead of
+converting again.  With --allow-absent a package that cannot be had is no
+error: the store is then not written (an old one is removed) and the reason
+printed; with --remember-failure FILE as well, the reason is kept in FILE and
+later runs give up at once while it exists (delete it to try again).
 """
 
 import argparse
@@ -539,11 +541,15 @@ def write_atomically(path, data):
         raise
 
 
+# Raise it whenever a change to this script changes the bytes of the store;
+# edits that do not (comments, messages, options) keep the cached store.
+CONVERTER_VERSION = 1
+
+
 def cache_key():
-    """What the store depends on: this script and the package."""
-    with open(os.path.abspath(__file__), "rb") as f:
-        script = f.read()
-    return hashlib.sha256(script + PACKAGE_SHA512.encode()).hexdigest()[:16]
+    """What the store depends on: the converter's version and the package."""
+    key = "%d:%s" % (CONVERTER_VERSION, PACKAGE_SHA512)
+    return hashlib.sha256(key.encode()).hexdigest()[:16]
 
 
 def default_jobs():
@@ -604,7 +610,18 @@ def main(argv=None):
                          "ROZO_JOBS or the number of cores)")
     ap.add_argument("--allow-absent", action="store_true",
                     help="a package that cannot be had is no error")
+    ap.add_argument("--remember-failure", metavar="FILE",
+                    help="with --allow-absent: keep the reason in FILE and "
+                         "give up at once while it exists")
     args = ap.parse_args(argv)
+    remembered = args.allow_absent and args.remember_failure
+    if remembered and os.path.isfile(args.remember_failure):
+        with open(args.remember_failure, encoding="utf-8") as f:
+            reason = f.read().strip()
+        print("glyph store not built, typed text cannot be written: %s "
+              "(remembered from an earlier build; delete %s to try again)"
+              % (reason, args.remember_failure))
+        return 0
     try:
         print(make(args))
     except Unavailable as e:
@@ -613,6 +630,8 @@ def main(argv=None):
         for path in (args.store, args.licence):
             if os.path.exists(path):
                 os.remove(path)
+        if remembered:
+            write_atomically(args.remember_failure, (str(e) + "\n").encode())
         print("glyph store not built, typed text cannot be written: %s" % e)
     return 0
 
