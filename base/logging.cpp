@@ -203,8 +203,15 @@ QString bounded_quote(const QByteArray& bytes, int max_bytes) {
 
 QString format_log_record(const QDateTime& when, quintptr thread_id, const char* source_file,
                           int line, const QString& level, const QString& message) {
+    // Formatted by hand: QDateTime::toString goes through the system locale,
+    // which is gone at program exit, when pending summaries are written.
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const QString stamp =
+        QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d,%03d", date.year(), date.month(),
+                          date.day(), time.hour(), time.minute(), time.second(), time.msec());
     return QStringLiteral("[%1][%2][%3][line: %4][%5] ## %6")
-        .arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz")))
+        .arg(stamp)
         .arg(thread_id)
         .arg(QString::fromUtf8(base_name(source_file)))
         .arg(line)

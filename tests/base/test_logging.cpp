@@ -5,6 +5,7 @@
 #include "base/logging_flood.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -74,6 +75,7 @@ private slots:
     void peer_text_is_quoted_within_a_bound_data();
     void peer_text_is_quoted_within_a_bound();
     void files_rotate_past_their_size();
+    void records_written_at_exit_are_dated();
 };
 
 void TestLogging::floods_are_summarised_by_kind_data() {
@@ -249,6 +251,23 @@ void TestLogging::files_rotate_past_their_size() {
         QVERIFY(older.contains("record "));
         QVERIFY(older.endsWith('\n') && current.endsWith('\n'));
     }
+}
+
+// A program's last summaries are written while it exits, after its application
+// object and much of the library are gone.
+void TestLogging::records_written_at_exit_are_dated() {
+    QFile::remove("exit.log");
+    QProcess helper;
+    helper.start(QStringLiteral(ROZO_LOG_EXIT_HELPER), {QStringLiteral("exit.log")});
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(read_bytes("exit.log")).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].contains("## repeated 3 times"), qPrintable(lines[1]));
+    const QDateTime first = QDateTime::fromString(lines[0].mid(1, 23), "yyyy-MM-dd HH:mm:ss,zzz");
+    const QDateTime summary = QDateTime::fromString(lines[1].mid(1, 23), "yyyy-MM-dd HH:mm:ss,zzz");
+    QVERIFY2(first.isValid() && summary.isValid() && lines[1].at(24) == ']', qPrintable(lines[1]));
+    QVERIFY(first <= summary);
 }
 
 QTEST_GUILESS_MAIN(TestLogging)
