@@ -4,6 +4,8 @@
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
+#include "base/local_file.h"
+#include "base/operator_messages.h"
 #include "base/settings.h"
 #include "ui/couplet_dialog.h"
 #include "writing/glyph_texts.h"
@@ -20,22 +22,50 @@ namespace {
 // The couplet typed last, beside the programs; settings.ini is the
 // installation's and is never written by the program.
 const QString remembered_file = QStringLiteral("typed_couplet.ini");
+// Two lines of a couplet take a few hundred bytes.
+constexpr qint64 remembered_max_bytes = 16 * 1024;
 
-std::pair<QString, QString> last_typed_couplet() {
+struct RememberedCouplet {
+    QString upper, lower;
+    QString problem; // why the file was not taken, for the log
+};
+
+// A line of the file: nothing when the key is missing, a refusal when it
+// holds anything but one text (a list, a stored value that cannot be read).
+QString remembered_line(const QSettings& file, const QString& key, QString& problem) {
+    QVariant value;
+    if (!run_guarded([&] { value = file.value(key); })) {
+        problem =
+            QStringLiteral("%1 holds a value of %2 that cannot be read").arg(remembered_file, key);
+        return QString();
+    }
+    if (value.isValid() && value.type() != QVariant::String)
+        problem = QStringLiteral("%1 holds no line of text in %2").arg(remembered_file, key);
+    return problem.isEmpty() ? value.toString() : QString();
+}
+
+RememberedCouplet last_typed_couplet() {
+    RememberedCouplet last;
+    last.problem = small_file_problem(remembered_file, remembered_max_bytes);
+    if (!last.problem.isEmpty())
+        return last;
     QSettings file(remembered_file, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
-    return {file.value(QStringLiteral("couplet/upper")).toString(),
-            file.value(QStringLiteral("couplet/lower")).toString()};
+    last.upper = remembered_line(file, QStringLiteral("couplet/upper"), last.problem);
+    if (last.problem.isEmpty())
+        last.lower = remembered_line(file, QStringLiteral("couplet/lower"), last.problem);
+    if (!last.problem.isEmpty())
+        last.upper = last.lower = QString();
+    return last;
 }
 
 void keep_typed_couplet(const QString& upper, const QString& lower) {
-    QSettings file(remembered_file, QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.setValue(QStringLiteral("couplet/upper"), upper);
-    file.setValue(QStringLiteral("couplet/lower"), lower);
-    file.sync();
-    if (file.status() != QSettings::NoError)
-        log_info(QStringLiteral("the typed couplet could not be kept in %1").arg(remembered_file));
+    const QString problem = write_ini_replacing(remembered_file, [&](QSettings& file) {
+        file.setValue(QStringLiteral("couplet/upper"), upper);
+        file.setValue(QStringLiteral("couplet/lower"), lower);
+    });
+    if (!problem.isEmpty())
+        log_info(QStringLiteral("the typed couplet could not be kept: %1").arg(problem));
 }
 
 } // namespace
@@ -65,10 +95,15 @@ TypedCoupletLimits MainWindow::typed_couplet_limits() const {
 
 void MainWindow::type_couplet() {
     run_guarded([&] {
-        const auto [upper, lower] = last_typed_couplet();
-        CoupletDialog dialog(upper, lower, [this](const QString& up, const QString& down) {
-            return check_typed_couplet(up, down, typed_couplet_limits());
-        });
+        const RememberedCouplet last = last_typed_couplet();
+        if (!last.problem.isEmpty()) {
+            log_info(QStringLiteral("the couplet typed last is not offered: %1").arg(last.problem));
+            show_hint(QStringLiteral("上次输入的对联无法读取（typed_couplet.ini），请重新输入"));
+        }
+        CoupletDialog dialog(last.upper, last.lower,
+                             [this](const QString& up, const QString& down) {
+                                 return check_typed_couplet(up, down, typed_couplet_limits());
+                             });
         if (dialog.exec() != 1 || !dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();

@@ -1,6 +1,7 @@
 // The cross-cutting helpers: the log record, the catch-all, settings,
 // operator messages from a worker, and the polling wait.
 #include "base/guarded.h"
+#include "base/local_file.h"
 #include "base/logging.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
@@ -50,6 +51,8 @@ private slots:
     void settings_not_ours_alone_are_not_trusted();
     void extra_ports_that_cannot_be_read();
     void missing_settings_give_no_values();
+    void local_files_are_replaced_data();
+    void local_files_are_replaced();
     void worker_message_waits_for_the_gui_thread();
     void polling_wait_ends_data();
     void polling_wait_ends();
@@ -413,6 +416,47 @@ void TestBase::a_bound_ends_when_the_wait_clock_passes_it() {
     QVERIFY2(ended_after_passing >= 0 && ended_after_passing <= period.count() + 400,
              qPrintable(QString::number(ended_after_passing)));
     QVERIFY2(real.elapsed() < 3000, qPrintable(QString::number(real.elapsed())));
+}
+
+void TestBase::local_files_are_replaced_data() {
+    QTest::addColumn<QString>("before"); // what stands at the path
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("a file") << "file" << true;
+    QTest::newRow("a link") << "link" << true;
+    QTest::newRow("a dangling link") << "dangling link" << true;
+    QTest::newRow("a folder") << "folder" << false;
+}
+
+// The new bytes take the path's place whole; what a link points to is never
+// touched, and nothing is left beside the file.
+void TestBase::local_files_are_replaced() {
+    QFETCH(QString, before);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.ini"), target = dir.filePath("target");
+    if (before == "file" || before == "link") {
+        QFile old(before == "file" ? path : target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    if (before.contains("link"))
+        QVERIFY(QFile::link(target, path));
+    if (before == "folder")
+        QVERIFY(QDir().mkdir(path));
+    const QString problem = write_file_replacing(path, "new");
+    QCOMPARE(problem.isEmpty(), written);
+    if (written) {
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(read_all(path), QStringLiteral("new"));
+    } else {
+        QVERIFY2(problem.contains("kept.ini cannot be written"), qPrintable(problem));
+    }
+    QCOMPARE(read_all(target), before == "link" ? QStringLiteral("old") : QString());
+    QCOMPARE(QFileInfo::exists(target), before == "link");
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 1 + (before == "link"));
 }
 
 QTEST_GUILESS_MAIN(TestBase)

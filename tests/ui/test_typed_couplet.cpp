@@ -79,6 +79,8 @@ private slots:
     void dialog_refusals_and_acceptance();
     void chosen_like_a_couplet_button_and_remembered();
     void without_a_glyph_store();
+    void remembered_file_data();
+    void remembered_file();
     void written_against_the_arm();
 
 private:
@@ -230,6 +232,63 @@ void TestTypedCouplet::without_a_glyph_store() {
     QCOMPARE(arm_state().chose_couplet(), code_points("小五十"));
     QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     QVERIFY(read_all(log_path).contains("no glyph store"));
+}
+
+void TestTypedCouplet::remembered_file_data() {
+    QTest::addColumn<QString>("kind");       // what typed_couplet.ini is
+    QTest::addColumn<QByteArray>("content"); // its bytes, or the link's target's
+    QTest::addColumn<QString>("offered");    // the upper line offered
+    QTest::addColumn<bool>("refused");       // the operator is told it cannot be read
+    const QByteArray sound = QStringLiteral("[couplet]\nupper=小五\nlower=十\n").toUtf8();
+    QTest::newRow("sound") << "file" << sound << "小五" << false;
+    QTest::newRow("a link to another file") << "link" << sound << "" << true;
+    // A stored list that claims 2^31 - 1 entries, which QSettings cannot read.
+    QTest::newRow("a list claiming billions of entries")
+        << "file"
+        << QByteArray("[couplet]\nupper=@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)\n") << ""
+        << true;
+    QTest::newRow("a list of texts")
+        << "file" << QByteArray("[couplet]\nupper=a,b\n") << "" << true;
+    QTest::newRow("a huge file") << "file"
+                                 << "[couplet]\nupper=" + QByteArray(1 << 20, 'a') << "" << true;
+    QTest::newRow("a folder") << "folder" << QByteArray() << "" << true;
+}
+
+// The couplet typed last is read only from a small file of its own and kept by
+// replacing the file: a link is replaced, never written through.
+void TestTypedCouplet::remembered_file() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, offered);
+    QFETCH(bool, refused);
+    MemoryJobWindow w({}, GlyphFixture::Kind::small);
+    const QString name = QStringLiteral("typed_couplet.ini");
+    QFile file(kind == "link" ? QStringLiteral("elsewhere.ini") : name);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(name));
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+    }
+    if (kind == "link")
+        QVERIFY(QFile::link(file.fileName(), name));
+    const Typed typed = type_couplet(*w.window, "五十", "小");
+    if (kind == "link") {
+        QCOMPARE(read_all(file.fileName()).toUtf8(), content);
+        QVERIFY(!QFileInfo(name).isSymLink());
+    }
+    QCOMPARE(arm_state().chose_couplet(), code_points("五十小"));
+    QCOMPARE(typed.offered_upper, offered);
+    QCOMPARE(w.messages->texts(),
+             refused ? QStringList{"上次输入的对联无法读取（typed_couplet.ini），请重新输入"}
+                     : QStringList());
+    if (kind == "folder")
+        return; // nothing can take a folder's place
+    QVERIFY(QFileInfo(name).isFile());
+    const Typed again = type_couplet(*w.window, "五", "小");
+    QCOMPARE(again.offered_upper, QStringLiteral("五十"));
+    QCOMPARE(again.offered_lower, QStringLiteral("小"));
 }
 
 void TestTypedCouplet::written_against_the_arm() {
