@@ -12,8 +12,8 @@
 namespace {
 
 QString os_error(const char* what, const QString& path) {
-    return QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(what), path,
-                                           QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 QString write_flushed(const QString& path, const QByteArray& bytes) {
@@ -23,7 +23,8 @@ QString write_flushed(const QString& path, const QByteArray& bytes) {
         return os_error("cannot create", path);
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -45,7 +46,8 @@ QString write_flushed(const QString& path, const QByteArray& bytes) {
 
 QString flush_folder(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return os_error("cannot open", folder);
     const bool flushed = ::fsync(fd) == 0;
@@ -74,7 +76,8 @@ QString save_journal_file(const QString& path, const OrdersState& state) {
 JournalLoad load_journal_file(const QString& path) {
     JournalLoad load;
     bool any = false;
-    for (const QString& candidate : {path, path + QStringLiteral(".tmp"), path + QStringLiteral(".1")}) {
+    for (const QString& candidate :
+         {path, path + QStringLiteral(".tmp"), path + QStringLiteral(".1")}) {
         QFile file(candidate);
         if (!file.exists())
             continue;

@@ -106,7 +106,8 @@ int column_of(const QStringList& header, std::initializer_list<const char*> name
 CsvImport import_orders_csv(const QByteArray& bytes_in, const TypedCoupletLimits& limits) {
     CsvImport result;
     if (bytes_in.size() > order_csv_max_bytes) {
-        result.refusal = QStringLiteral("CSV 文件太大（最多 %1 MB）").arg(order_csv_max_bytes >> 20);
+        result.refusal =
+            QStringLiteral("CSV 文件太大（最多 %1 MB）").arg(order_csv_max_bytes >> 20);
         return result;
     }
     QByteArray bytes = bytes_in;

@@ -23,9 +23,9 @@ struct CsvOrder {
 };
 
 struct CsvImport {
-    std::vector<CsvOrder> orders;  // the rows that passed, their lines cleaned
-    QStringList refused_rows;      // "第N行：why", one per bad row, in order
-    QString refusal;               // the whole file refused (nothing taken), and why
+    std::vector<CsvOrder> orders; // the rows that passed, their lines cleaned
+    QStringList refused_rows;     // "第N行：why", one per bad row, in order
+    QString refusal;              // the whole file refused (nothing taken), and why
 };
 
 // Reads and checks every row against the typed-couplet limits; a bad row is

@@ -10,15 +10,13 @@ namespace {
 constexpr char magic[] = "rozo-orders-journal 1";
 
 QJsonObject order_json(const Order& order) {
-    return QJsonObject{{"id", order.id},
-                       {"upper", order.upper},
-                       {"lower", order.lower},
-                       {"held", order.held}};
+    return QJsonObject{
+        {"id", order.id}, {"upper", order.upper}, {"lower", order.lower}, {"held", order.held}};
 }
 
 Order order_from(const QJsonObject& o) {
-    return Order{o.value("id").toString(), o.value("upper").toString(),
-                 o.value("lower").toString(), o.value("held").toBool()};
+    return Order{o.value("id").toString(), o.value("upper").toString(), o.value("lower").toString(),
+                 o.value("held").toBool()};
 }
 
 QString time_text(const QDateTime& t) {
@@ -91,10 +89,9 @@ Parsed<OrdersState> decode_journal(const QByteArray& bytes) {
     state.queue.set_next_number(next);
     for (const QJsonValue& v : root.value("history").toArray()) {
         const QJsonObject o = v.toObject();
-        state.history.push_back(HistoryEntry{order_from(o.value("order").toObject()),
-                                             time_from(o.value("finished")),
-                                             o.value("seconds").toDouble(),
-                                             o.value("preview").toString()});
+        state.history.push_back(
+            HistoryEntry{order_from(o.value("order").toObject()), time_from(o.value("finished")),
+                         o.value("seconds").toDouble(), o.value("preview").toString()});
     }
     if (root.contains("running")) {
         const QJsonObject r = root.value("running").toObject();

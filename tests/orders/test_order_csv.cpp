@@ -30,8 +30,8 @@ void TestOrderCsv::rows_data() {
     QTest::addColumn<QStringList>("refused");
 
     QTest::newRow("plain, any column order, extra column ignored")
-        << QByteArray("lower,note,upper\n万事如意,x,一帆风顺\n") << QStringList{"2:一帆风顺/万事如意"}
-        << QStringList{};
+        << QByteArray("lower,note,upper\n万事如意,x,一帆风顺\n")
+        << QStringList{"2:一帆风顺/万事如意"} << QStringList{};
     QTest::newRow("chinese header, BOM, CR LF, blank lines skipped")
         << QByteArray("\xEF\xBB\xBF上联,下联\r\n\r\n春风得意,马到成功\r\n")
         << QStringList{"3:春风得意/马到成功"} << QStringList{};
@@ -62,9 +62,8 @@ void TestOrderCsv::rows() {
 void TestOrderCsv::whole_file_refused_data() {
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("missing column")
-        << QByteArray("upper,text\n一帆风顺,万事如意\n")
-        << QStringLiteral("CSV 文件的标题行缺少列：“下联”（lower）");
+    QTest::newRow("missing column") << QByteArray("upper,text\n一帆风顺,万事如意\n")
+                                    << QStringLiteral("CSV 文件的标题行缺少列：“下联”（lower）");
     QTest::newRow("not UTF-8 (GBK) on line 2")
         << QByteArray("upper,lower\n\xd2\xbb\xb7\xab,\xcd\xf2\xca\xc2\n")
         << QStringLiteral("CSV 文件不是 UTF-8 编码（第2行）");

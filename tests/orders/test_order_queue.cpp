@@ -25,14 +25,20 @@ void TestOrderQueue::operations_data() {
     QTest::addColumn<QStringList>("steps"); // "move 3 0", "remove 2", "hold 1", "release 1"
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("first_ready");
-    QTest::newRow("as added") << QStringList{} << "1 2 3" << "1";
-    QTest::newRow("move to the front") << QStringList{"move 3 0"} << "3 1 2" << "3";
-    QTest::newRow("move past the end clamps") << QStringList{"move 1 9"} << "2 3 1" << "2";
-    QTest::newRow("held passed over") << QStringList{"hold 1", "hold 2"} << "1h 2h 3" << "3";
-    QTest::newRow("all held: none ready")
-        << QStringList{"hold 1", "hold 2", "hold 3"} << "1h 2h 3h" << "";
-    QTest::newRow("released again") << QStringList{"hold 1", "release 1"} << "1 2 3" << "1";
-    QTest::newRow("removed") << QStringList{"remove 1", "remove 9"} << "2 3" << "2";
+    QTest::newRow("as added") << QStringList{} << "1 2 3"
+                              << "1";
+    QTest::newRow("move to the front") << QStringList{"move 3 0"} << "3 1 2"
+                                       << "3";
+    QTest::newRow("move past the end clamps") << QStringList{"move 1 9"} << "2 3 1"
+                                              << "2";
+    QTest::newRow("held passed over") << QStringList{"hold 1", "hold 2"} << "1h 2h 3"
+                                      << "3";
+    QTest::newRow("all held: none ready") << QStringList{"hold 1", "hold 2", "hold 3"} << "1h 2h 3h"
+                                          << "";
+    QTest::newRow("released again") << QStringList{"hold 1", "release 1"} << "1 2 3"
+                                    << "1";
+    QTest::newRow("removed") << QStringList{"remove 1", "remove 9"} << "2 3"
+                             << "2";
 }
 
 void TestOrderQueue::operations() {
