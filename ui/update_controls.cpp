@@ -10,6 +10,7 @@
 #include "updates/version_file.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace {
 
@@ -56,6 +57,13 @@ void MainWindow::check_update() {
 }
 
 std::optional<int> MainWindow::version_info() {
+    // Asked for by hand, a check that cannot even start says why; a server
+    // that is configured but unreachable stays a line in the log.
+    if (load_settings().host_ip.isEmpty()) {
+        qInfo().noquote() << "software check: no update server configured ([update] hostIp)";
+        show_hint(QStringLiteral("未配置更新服务器，请在 settings.ini 的 [update] hostIp 中填写"));
+        return 1;
+    }
     std::optional<int> result;
     run_guarded([&] {
         const VersionGap gap = ask_newest_version(software_update.version_service_port);

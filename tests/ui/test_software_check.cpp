@@ -80,6 +80,7 @@ private slots:
     void staged_package_without_the_service();
     void capital_true_ends_both_checks_after_the_time_out();
     void missing_updater_keeps_the_controller_open();
+    void manual_check_without_a_server_says_so();
 
 private:
     // The installation at `installed`, the service answering `newest`, and the window.
@@ -287,6 +288,17 @@ void TestSoftwareCheck::missing_updater_keeps_the_controller_open() {
     QFile::remove(dir->filePath("bin/update"));
     QVERIFY(!quits_the_program([&] { window->check_soft(); }));
     QVERIFY(messages->texts().isEmpty());
+}
+
+void TestSoftwareCheck::manual_check_without_a_server_says_so() {
+    set_up(100, 101);
+    window->update_check_timer().stop();
+    write_settings("settings.ini", "", 21, "writer", "pw", "RWQ");
+    QVERIFY(!quits_the_program([&] { window->check_soft(); }));
+    QCOMPARE(messages->texts(),
+             QStringList{"未配置更新服务器，请在 settings.ini 的 [update] hostIp 中填写"});
+    QVERIFY(service->requests().isEmpty());
+    QVERIFY(updater_starts().isEmpty());
 }
 
 QTEST_MAIN(TestSoftwareCheck)
