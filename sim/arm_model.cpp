@@ -47,7 +47,7 @@ Vec3 read_point(const Bytes& f, std::size_t i) {
 
 ArmModel::ArmModel(const SimConfig& config)
     : config_(config), motion_(config.speed, config.reach), table_(config.table_time),
-      sheet_(config.paper_z), firmware_(config) {
+      sheet_(config.paper_z, config.ink), firmware_(config) {
     motion_.set_pen_lift(config.pen_lift);
 }
 
@@ -222,7 +222,8 @@ void ArmModel::handle_firmware(const Bytes& f) {
     firmware_.handle_frame(f);
 }
 
-// Splits a move's time into moving and drawing, and inks the paper.
+// Splits a move's time into moving and drawing, inks the paper, and fills the brush
+// at the ink stone.
 void ArmModel::account(const Move& move) {
     const double dx = move.to.x - move.from.x;
     const double dy = move.to.y - move.from.y;
@@ -233,6 +234,11 @@ void ArmModel::account(const Move& move) {
     times_.drawing += seconds * on_paper;
     times_.moving += seconds * (1 - on_paper);
     sheet_.ink(move, table_.position());
+    const auto& stone = config_.ink_stone;
+    if (std::sqrt((move.to.x - stone[0]) * (move.to.x - stone[0]) +
+                  (move.to.y - stone[1]) * (move.to.y - stone[1]) +
+                  (move.to.z - stone[2]) * (move.to.z - stone[2])) <= config_.dip_reach)
+        sheet_.dip();
 }
 
 void ArmModel::tick(double dt) {

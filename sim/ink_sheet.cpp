@@ -46,10 +46,13 @@ double length(Vec3 a, Vec3 b) {
 
 void InkSheet::add(const Footprint& from, const Footprint& to) {
     std::vector<InkTrace>& traces = current().traces;
-    traces.push_back(InkTrace{from.x, from.y, from.width, to.x, to.y, to.width});
+    const float density = float(ink_.density());
+    const bool dry = ink_.dry();
+    traces.push_back(InkTrace{from.x, from.y, from.width, to.x, to.y, to.width, density, dry});
     // The tail, where the tip trails outside the disc under the handle.
     if (std::hypot(to.tip_x - to.x, to.tip_y - to.y) > to.width / 2)
-        traces.push_back(InkTrace{to.x, to.y, to.width, to.tip_x, to.tip_y, 0});
+        traces.push_back(InkTrace{to.x, to.y, to.width, to.tip_x, to.tip_y, 0, density, dry});
+    ink_.draw(std::hypot(to.x - from.x, to.y - from.y), (from.width + to.width) / 2);
 }
 
 void InkSheet::ink(const Move& move, double table_position) {

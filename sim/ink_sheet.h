@@ -2,6 +2,7 @@
 
 #include "arm_motion.h"
 #include "brush.h"
+#include "brush_ink.h"
 
 #include <cstddef>
 #include <vector>
@@ -14,6 +15,8 @@ namespace armsim {
 struct InkTrace {
     double x0, y0, w0;
     double x1, y1, w1;
+    float density = 1; // how dark the ink lies, by the brush's load
+    bool dry = false;  // the bristles parted: broken streaks along the trace
 };
 
 // The part of a move that runs below the paper surface, as fractions of the move
@@ -34,7 +37,7 @@ public:
     // its memory bounded; the oldest strip goes when a further one begins.
     static constexpr std::size_t max_strips = 10;
 
-    explicit InkSheet(double paper_z) : paper_z_(paper_z) {}
+    explicit InkSheet(double paper_z, InkFigures ink = {}) : paper_z_(paper_z), ink_(ink) {}
 
     // A character begins (a path numbered 1). At table position 0 after other
     // characters it is the first of a new line, on a new strip.
@@ -42,6 +45,10 @@ public:
 
     // Leaves the brush's footprints wherever the move runs below the paper surface.
     void ink(const Move& move, double table_position);
+
+    // The brush has been dipped: full of ink again.
+    void dip() { ink_.dip(); }
+    const BrushInk& brush_ink() const { return ink_; }
 
     // Ink is laid in pieces of at most this much travel, so that the lagging width is
     // followed closely.
@@ -60,6 +67,7 @@ private:
 
     double paper_z_;
     BrushOnPaper brush_;
+    BrushInk ink_;
     std::vector<Strip> strips_;
 };
 

@@ -23,6 +23,20 @@ void fill(SheetImage& image, const std::uint8_t colour[3]) {
         std::copy(colour, colour + 3, image.rgb.begin() + std::ptrdiff_t(i));
 }
 
+// A dry brush leaves ink only where clumps of bristles still hold some: streaks
+// along the stroke (about 8 across its width), each broken every few units.
+double dry_streak(double across, double along) {
+    constexpr int streaks = 8;
+    constexpr double break_length = 3; // units along the stroke
+    const int streak = int(std::floor((across + 1) * streaks / 2));
+    const int piece = int(std::floor(along / break_length));
+    std::uint32_t h = std::uint32_t(streak) * 0x9E3779B1u ^ std::uint32_t(piece) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return (h & 0xFF) < 140 ? 1.0 : 0.0; // a little over half of it still inks
+}
+
 } // namespace
 
 InkCoverage::InkCoverage(const PaperArea& area, double scale)
@@ -53,7 +67,19 @@ void InkCoverage::draw(const InkTrace& t) {
             const double distance = std::hypot(pc - f * dc, pr - f * dr);
             const double radius = rad0 + (rad1 - rad0) * f;
             // One pixel of soft edge keeps thin strokes from breaking up.
-            const double cover = std::clamp(radius - distance + 0.5, 0.0, 1.0);
+            double cover = std::clamp(radius - distance + 0.5, 0.0, 1.0) * t.density;
+            if (t.dry && cover > 0 && length2 > 0) {
+                // Across the trace, where the pixel lies between its edges (-1..1); along
+                // it, the pixel's place on the paper, so streaks run on from piece to piece.
+                // Both taken the same way round whichever way the trace runs (a tail runs
+                // back).
+                const double flip = (dc < 0 || (dc == 0 && dr < 0)) ? -1 : 1;
+                const double ux = flip * dc / std::sqrt(length2),
+                             uy = flip * dr / std::sqrt(length2);
+                const double across = (pc * uy - pr * ux) / std::max(radius, 0.5);
+                const double along = ((col + 0.5) * ux + (row + 0.5) * uy) / s;
+                cover *= dry_streak(across, along);
+            }
             float& v = values_[std::size_t(row) * width_ + col];
             v = std::max(v, float(cover));
         }

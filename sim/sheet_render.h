@@ -48,8 +48,9 @@ struct PaperArea {
     double min_y = 0, max_y = 0;
 };
 
-// How much ink covers each pixel of an area of paper, 0 (none) to 1 (full), in the
-// writer's view: column 0 at the area's +x edge, row 0 at its far (-y) edge.
+// How dark the ink lies on each pixel of an area of paper, 0 (none) to 1 (full black:
+// covered whole by a brush at full density), in the writer's view: column 0 at the area's +x edge,
+// row 0 at its far (-y) edge.
 class InkCoverage {
 public:
     InkCoverage(const PaperArea& area, double scale);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brush_ink.h"
+
 #include <array>
 #include <cstdint>
 
@@ -39,8 +41,12 @@ struct SimConfig {
     unsigned nak_chunk = 0;      // firmware chunk answered with status 1; 0 for none
     unsigned hangup_chunk = 0;   // firmware chunk on whose arrival the line drops; 0 for none
     double ack_delay = 0;        // seconds from a firmware chunk to its acknowledgement
-    unsigned stall_path = 0;     // path start (counted from 1) on whose arrival the arm stops
-                                 // moving for good; 0 for none
+    InkFigures ink;              // the brush's load of ink
+    // Where the brush is dipped: a move that ends within dip_reach of it fills the brush.
+    std::array<double, 3> ink_stone{-7.39, -237.91, 91.22};
+    double dip_reach = 5;
+    unsigned stall_path = 0; // path start (counted from 1) on whose arrival the arm stops
+                             // moving for good; 0 for none
 };
 
 } // namespace armsim

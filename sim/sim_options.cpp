@@ -66,6 +66,23 @@ bool parse_reach(const std::string& text, ReachBox& box) {
     return true;
 }
 
+// Three numbers: x, y, z.
+bool parse_point(const std::string& text, std::array<double, 3>& point) {
+    std::array<double, 3> read{};
+    std::stringstream in(text);
+    std::string part;
+    std::size_t n = 0;
+    while (std::getline(in, part, ',')) {
+        if (n >= 3 || !to_double(part, read[n]) || !std::isfinite(read[n]))
+            return false;
+        ++n;
+    }
+    if (n != 3 || text.back() == ',')
+        return false;
+    point = read;
+    return true;
+}
+
 bool parse_calibration(const std::string& text, SimConfig& arm) {
     if (text == "success") {
         arm.calibration = CalibrationMode::success;
@@ -177,6 +194,27 @@ const Option options[] = {
      [](const std::string& v, SimOptions& o) {
          return to_double(v, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
      }},
+    {"--ink-capacity", "C", "ink a dip loads, in units of stroke area (4400)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.ink.capacity) && o.arm.ink.capacity > 0 &&
+                std::isfinite(o.arm.ink.capacity);
+     }},
+    {"--ink-use", "U", "ink given per unit of path length and width (1)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.ink.use) && o.arm.ink.use >= 0 && std::isfinite(o.arm.ink.use);
+     }},
+    {"--ink-density", "\"L D,...\"",
+     "density against the load left, 0-1 each\n(\"0 0,0.28 1,1 1\")",
+     [](const std::string& v, SimOptions& o) {
+         return parse_density_curve(v, o.arm.ink.density).empty();
+     }},
+    {"--dry-below", "L", "load left below which strokes break into streaks (0.1)",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.arm.ink.dry_below) && o.arm.ink.dry_below >= 0 &&
+                o.arm.ink.dry_below <= 1;
+     }},
+    {"--ink-stone", "X,Y,Z", "where a move refills the brush, within 5\n(-7.39,-237.91,91.22)",
+     [](const std::string& v, SimOptions& o) { return parse_point(v, o.arm.ink_stone); }},
     {"--pen-lift", "H", "lift between paths, 0-30, until the controller sets it (20)",
      [](const std::string& v, SimOptions& o) { return whole_into(v, 30, o.arm.pen_lift); }},
     {"--sheet", "FILE", "PNG of the ink on the paper, after every character",

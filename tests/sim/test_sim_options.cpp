@@ -35,6 +35,8 @@ void TestSimOptions::defaults() {
     QCOMPARE(o.arm.paper_z, 85.3);
     QCOMPARE(o.arm.pen_lift, 20.0);
     QCOMPARE(o.sheet_scale, 2.0);
+    QCOMPARE(o.arm.ink.capacity, 4400.0);
+    QCOMPARE(o.arm.ink.dry_below, 0.1);
     // The writing area's corners, the ink stone and the zero position are in reach.
     for (auto [x, y, z] : {std::array<double, 3>{-60, -425, 80},
                            {60, -305, 80},
@@ -87,6 +89,16 @@ void TestSimOptions::reads_every_option() {
                                                  "3.5",
                                                  "--report",
                                                  "times.txt",
+                                                 "--ink-capacity",
+                                                 "900",
+                                                 "--ink-use",
+                                                 "0.5",
+                                                 "--ink-density",
+                                                 "0 0.1, 0.5 0.9,1 1",
+                                                 "--dry-below",
+                                                 "0.2",
+                                                 "--ink-stone",
+                                                 "1,-240,90.5",
                                                  "--help"});
     QVERIFY2(r.ok(), r.error.c_str());
     const armsim::SimOptions& o = r.options;
@@ -114,6 +126,12 @@ void TestSimOptions::reads_every_option() {
     QCOMPARE(o.sheet_path, std::string("sheet.png"));
     QCOMPARE(o.sheet_scale, 3.5);
     QCOMPARE(o.report_path, std::string("times.txt"));
+    QCOMPARE(o.arm.ink.capacity, 900.0);
+    QCOMPARE(o.arm.ink.use, 0.5);
+    QCOMPARE(o.arm.ink.density.size(), size_t(3));
+    QCOMPARE(o.arm.ink.density_at(0.25), 0.5);
+    QCOMPARE(o.arm.ink.dry_below, 0.2);
+    QVERIFY((o.arm.ink_stone == std::array<double, 3>{1, -240, 90.5}));
     QVERIFY(parse_options({"--calibration", "none"}).options.arm.calibration ==
             armsim::CalibrationMode::none);
 }
@@ -160,6 +178,18 @@ void TestSimOptions::refuses_bad_arguments_data() {
         << QStringList{"--hangup-at-chunk", "65536"} << "bad value for --hangup-at-chunk: 65536";
     QTest::newRow("stall at path 0")
         << QStringList{"--stall-at-path", "0"} << "bad value for --stall-at-path: 0";
+    QTest::newRow("empty brush") << QStringList{"--ink-capacity", "0"}
+                                 << "bad value for --ink-capacity: 0";
+    QTest::newRow("density curve short of a full load")
+        << QStringList{"--ink-density", "0 0,0.5 1"} << "bad value for --ink-density: 0 0,0.5 1";
+    QTest::newRow("density rising as the load falls")
+        << QStringList{"--ink-density", "0 1,1 0.5"} << "bad value for --ink-density: 0 1,1 0.5";
+    QTest::newRow("density above 1")
+        << QStringList{"--ink-density", "0 0,1 2"} << "bad value for --ink-density: 0 0,1 2";
+    QTest::newRow("dry above a full load")
+        << QStringList{"--dry-below", "1.5"} << "bad value for --dry-below: 1.5";
+    QTest::newRow("ink stone of two numbers")
+        << QStringList{"--ink-stone", "1,2"} << "bad value for --ink-stone: 1,2";
     QTest::newRow("empty firmware path")
         << QStringList{"--firmware-out", ""} << "bad value for --firmware-out: ";
 }
