@@ -6,7 +6,7 @@
 
 #include "orders/order.h"
 #include "orders/order_queue.h"
-#include "updates/parsed.h"
+#include "base/parsed.h"
 
 #include <QByteArray>
 
