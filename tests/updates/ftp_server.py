@@ -22,7 +22,6 @@ Hostile behaviour, for the tests of the client's bounds:
 --preliminary N      the greeting is preceded by N preliminary replies (120).
 """
 import argparse
-import errno
 import os
 import sys
 import threading
@@ -37,35 +36,9 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
-
-class BreakingFile:
-    """A file whose reads fail after a number of bytes; without fileno() the
-    server sends it with send() instead of sendfile()."""
-
-    def __init__(self, inner, limit):
-        self._inner = inner
-        self._left = limit
-        self.name = inner.name
-
-    def read(self, size=-1):
-        if self._left <= 0:
-            raise OSError(errno.EIO, "broken off by the test server")
-        data = self._inner.read(min(size if size >= 0 else self._left, self._left))
-        self._left -= len(data)
-        return data
-
-    def seek(self, *args):
-        return self._inner.seek(*args)
-
-    def tell(self):
-        return self._inner.tell()
-
-    def close(self):
-        self._inner.close()
-
-    @property
-    def closed(self):
-        return self._inner.closed
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "tools", "update_server"))
+from breaking_file import BreakingFile  # noqa: E402
 
 
 class DrippingFile(BreakingFile):
@@ -98,7 +71,7 @@ def make_handler(args):
             inner = super().open(filename, mode)
             name = os.path.basename(filename)
             if "r" in mode and name in breaks:
-                return BreakingFile(inner, breaks.pop(name))
+                return BreakingFile(inner, breaks.pop(name), "broken off by the test server")
             if "r" in mode and name in drips:
                 return DrippingFile(inner, drips[name])
             return inner

@@ -36,7 +36,6 @@ Records are GBK text, "*"-separated: code, package name, date, information,
 package directory, version number, size.
 """
 import argparse
-import errno
 import os
 import random
 import re
@@ -51,6 +50,9 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from breaking_file import BreakingFile  # noqa: E402
 
 SOFTWARE_KEYWORDS = {
     "calligraphy_new_version_test",
@@ -188,36 +190,6 @@ def make_service(records, newest):
     return Server, Handler
 
 
-class HalfFile:
-    """A package whose reads fail half-way. Without fileno() the server sends
-    it with send() instead of sendfile(), so the failure reaches the client."""
-
-    def __init__(self, inner, limit):
-        self._inner = inner
-        self._left = limit
-        self.name = inner.name
-
-    def read(self, size=-1):
-        if self._left <= 0:
-            raise OSError(errno.EIO, "the demo server broke the transfer off")
-        data = self._inner.read(min(size if size >= 0 else self._left, self._left))
-        self._left -= len(data)
-        return data
-
-    def seek(self, *args):
-        return self._inner.seek(*args)
-
-    def tell(self):
-        return self._inner.tell()
-
-    def close(self):
-        self._inner.close()
-
-    @property
-    def closed(self):
-        return self._inner.closed
-
-
 def make_ftp_handler(work):
     markers = os.path.join(work, "break-once")
 
@@ -227,7 +199,8 @@ def make_ftp_handler(work):
             marker = os.path.join(markers, os.path.basename(filename))
             if "r" in mode and os.path.exists(marker):
                 os.remove(marker)
-                return HalfFile(inner, os.path.getsize(filename) // 2)
+                return BreakingFile(inner, os.path.getsize(filename) // 2,
+                                    "the demo server broke the transfer off")
             return inner
 
     class Handler(FTPHandler):
