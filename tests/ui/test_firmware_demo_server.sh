@@ -8,7 +8,7 @@ set -euo pipefail
 source_dir=$1 stage=$2 demo_session=$3
 scratch=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null || true; kill $sim 2>/dev/null || true; rm -rf "$scratch"' EXIT
-source "$source_dir/tests/support/demo_server.sh"
+source "$source_dir/tools/update_server/demo_server_lib.sh"
 
 port="$scratch/arm"
 "$stage/armsim" --link "$port" --firmware-out "$scratch/received.bin" >"$scratch/armsim.out" 2>&1 &

@@ -7,7 +7,7 @@ set -euo pipefail
 source_dir=$1 stage=$2 updater_demo=$3
 scratch=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null || true; rm -rf "$scratch"' EXIT
-source "$source_dir/tests/support/demo_server.sh"
+source "$source_dir/tools/update_server/demo_server_lib.sh"
 
 start_demo_server "$source_dir" "$stage" "$scratch"
 install="$scratch/install"

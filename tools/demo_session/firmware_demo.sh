@@ -26,37 +26,19 @@ if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 1008
     echo "port 10086 is taken; the demo server takes a free port and the controller is told"
     service_port=0
 fi
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-# The server ends when this script closes its standard input.
-exec 3> >(UPDATE_SERVER_PASSWORD=$password exec /usr/bin/python3 "$ROOT/tools/update_server/update_server.py" \
-    --stage "$build/stage" --work "$run/server" --installed 100 --newest 100 \
-    --firmware-code 1001 --service-port "$service_port" >"$run/server.out" 2>"$run/server.err")
-server=$!
+source "$ROOT/tools/update_server/demo_server_lib.sh"
 # An arm that takes 20 ms to acknowledge a chunk.
 "$run/armsim" --link "$port" --ack-delay 0.02 --firmware-out "$received" \
     --frame-log "$run/armsim-frames.log" >"$run/armsim.out" 2>&1 &
 sim=$!
-trap 'exec 3>&-; kill $sim $server 2>/dev/null || true' EXIT
-for _ in $(seq 300); do grep -q '^ready' "$run/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^ready' "$run/server.out" || { cat "$run/server.err"; exit 1; }
+trap 'exec 3>&- 2>/dev/null || true; kill $sim 2>/dev/null || true' EXIT
+start_demo_server "$ROOT" "$build/stage" "$run" --installed 100 --newest 100 \
+    --firmware-code 1001 --service-port "$service_port"
 for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
-service_port=$(sed -n 's/^service-port //p' "$run/server.out")
-ftp_port=$(sed -n 's/^ftp-port //p' "$run/server.out")
-public_key=$(sed -n 's/^public-key //p' "$run/server.out")
+service_port=$(demo_value service-port)
 package=$(cd "$run/server/ftp/firmware" && echo *.zip)
-echo "update server: version service on port $service_port, FTP on port $ftp_port, firmware $package"
-
-cat >"$run/settings.ini" <<SETTINGS
-[update]
-hostIp=127.0.0.1
-hostPort=$ftp_port
-ftpUserName=demo
-ftpPassward=$password
-packagePublicKey=$public_key
-[serial]
-extraPorts=$port
-SETTINGS
-chmod 600 "$run/settings.ini"
+echo "update server: version service on port $service_port, FTP on port $(demo_value ftp-port), firmware $package"
+write_demo_settings "$run" "[serial]" "extraPorts=$port"
 
 cd "$run"
 echo "firmware file before: $(grep -o 'version_code="[0-9]*"' version_info/arm_current_version.xml)"

@@ -27,34 +27,16 @@ if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 1008
     echo "port 10086 is taken; the demo server takes a free port and the programs are told"
     service_port=0
 fi
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-# The server ends when this script closes its standard input.
-exec 3> >(UPDATE_SERVER_PASSWORD=$password exec /usr/bin/python3 "$ROOT/tools/update_server/update_server.py" \
-    --stage "$build/stage" --work "$run/server" --installed 100 --newest 103 \
-    --service-port "$service_port" >"$run/server.out" 2>"$run/server.err")
-server=$!
+source "$ROOT/tools/update_server/demo_server_lib.sh"
 "$run/armsim" --link "$run/armsim-port" >"$run/armsim.out" 2>&1 &
 sim=$!
-trap 'exec 3>&-; kill $sim $server 2>/dev/null || true' EXIT
-for _ in $(seq 300); do grep -q '^ready' "$run/server.out" 2>/dev/null && break; sleep 0.1; done
-grep -q '^ready' "$run/server.out" || { cat "$run/server.err"; exit 1; }
-service_port=$(sed -n 's/^service-port //p' "$run/server.out")
-ftp_port=$(sed -n 's/^ftp-port //p' "$run/server.out")
-public_key=$(sed -n 's/^public-key //p' "$run/server.out")
-echo "update server: version service on port $service_port, FTP on port $ftp_port"
+trap 'exec 3>&- 2>/dev/null || true; kill $sim 2>/dev/null || true' EXIT
+start_demo_server "$ROOT" "$build/stage" "$run" --installed 100 --newest 103 \
+    --service-port "$service_port"
+service_port=$(demo_value service-port)
+echo "update server: version service on port $service_port, FTP on port $(demo_value ftp-port)"
 echo "packages: $(cd "$run/server/ftp/software/x64" && echo *.zip)"
-
-cat >"$run/settings.ini" <<SETTINGS
-[update]
-hostIp=127.0.0.1
-hostPort=$ftp_port
-ftpUserName=demo
-ftpPassward=$password
-packagePublicKey=$public_key
-[serial]
-extraPorts=$run/armsim-port
-SETTINGS
-chmod 600 "$run/settings.ini"
+write_demo_settings "$run" "[serial]" "extraPorts=$run/armsim-port"
 
 # The programs the controller and the updater start: the real windows,
 # driven by the demo tools so that every state is pictured.

@@ -1,9 +1,10 @@
-# Sourced by the tests that run the demo update server against a program in a
-# scratch installation. Sets `password`; the caller's EXIT trap closes fd 3,
-# which ends the server.
+# Sourced by the demos and the tests that run the demo update server against a
+# program in a scratch installation. Sets `password`; the caller's EXIT trap
+# closes fd 3, which ends the server.
 
 # start_demo_server SOURCE_DIR STAGE_DIR SCRATCH [SERVER OPTION...]: starts the
-# server on its free ports with a fresh password and waits until it is ready.
+# server with a fresh password and waits until it is ready. The version service
+# takes a free port unless the options name one (a later --service-port wins).
 start_demo_server() {
     local source_dir=$1 stage=$2
     demo_scratch=$3
