@@ -23,8 +23,7 @@ ArmState::ArmState() {
 
 void ArmState::reset() {
     for (std::atomic<bool>* flag :
-         {&ping_flag, &task_flag, &upper_couplet_flag, &lower_couplet_flag, &next_flag,
-          &sliding_table_flag, &firmware_update_flag, &yuejie_flag})
+         {&ping_flag, &sliding_table_flag, &firmware_update_flag, &yuejie_flag})
         *flag = false;
     for (std::atomic<int>* value :
          {&reuse_num, &status_reports, &calibration_state, &calibration_ctr})
@@ -36,9 +35,9 @@ void ArmState::reset() {
     last_report.reset();
     chose_couplet_ids.clear();
     id_list_ids.clear();
-    lnkstone_position_xyz = default_ink_stone;
+    reported_xyz = default_ink_stone;
     lnkstone_position2_xyz = default_ink_stone;
-    down_height_text = down_height2;
+    reported_z_text = down_height2;
 }
 
 std::shared_ptr<SerialPort> ArmState::sers() const {
@@ -63,9 +62,9 @@ void ArmState::set_sers(std::shared_ptr<SerialPort> new_port) {
 
 ROZO_GUARDED_FIELD(std::vector<int>, chose_couplet, set_chose_couplet, chose_couplet_ids)
 ROZO_GUARDED_FIELD(std::vector<int>, id_list, set_id_list, id_list_ids)
-ROZO_GUARDED_FIELD(QStringList, lnkstone_position, set_lnkstone_position, lnkstone_position_xyz)
+ROZO_GUARDED_FIELD(QStringList, reported_position, set_reported_position, reported_xyz)
 ROZO_GUARDED_FIELD(QStringList, lnkstone_position2, set_lnkstone_position2, lnkstone_position2_xyz)
-ROZO_GUARDED_FIELD(QString, down_height, set_down_height, down_height_text)
+ROZO_GUARDED_FIELD(QString, reported_z, set_reported_z, reported_z_text)
 
 #undef ROZO_GUARDED_FIELD
 

@@ -50,17 +50,7 @@ public:
     void set_sers(std::shared_ptr<SerialPort> port);
 
     std::atomic<bool> ping_flag{false};
-    // The couplet's progress is these four flags together (task, upper,
-    // lower, next), with the window's start_btn telling running from paused:
-    // upper line next F T F F; upper line running or paused T T F F; lower
-    // line next T F T T; lower line running or paused T F T F; no couplet
-    // F F F F. task_flag: a couplet is under way, from a start until its
-    // lower line is written or end; next_flag: the upper line is written and
-    // the lower one not yet started.
-    std::atomic<bool> task_flag{false};
-    std::atomic<bool> upper_couplet_flag{false};
-    std::atomic<bool> lower_couplet_flag{false};
-    std::atomic<bool> next_flag{false};
+    // Where the couplet's writing stands is the window's JobState, not here.
     std::atomic<bool> sliding_table_flag{false};
     // The completed-path count of the latest status report ("reuse" in the
     // arm's report); the path streaming waits for it and writes 0 after a character.
@@ -115,12 +105,16 @@ public:
     void set_chose_couplet(std::vector<int> ids);
     std::vector<int> id_list() const;
     void set_id_list(std::vector<int> ids);
-    QStringList lnkstone_position() const;
-    void set_lnkstone_position(QStringList xyz);
+    // The arm's live position as the latest status report gave it: x, y, z as
+    // decoder texts (until the first report, the taught ink stone's defaults).
+    QStringList reported_position() const;
+    void set_reported_position(QStringList xyz);
+    // The taught ink-stone position at which the brush is dipped.
     QStringList lnkstone_position2() const;
     void set_lnkstone_position2(QStringList xyz);
-    QString down_height() const;
-    void set_down_height(QString z);
+    // The arm's live z as decoder text ("85.30" until the first report).
+    QString reported_z() const;
+    void set_reported_z(QString z);
 
 private:
     struct WaitRecord {
@@ -146,9 +140,9 @@ private:
     std::shared_ptr<SerialPort> port;
     std::vector<int> chose_couplet_ids;
     std::vector<int> id_list_ids;
-    QStringList lnkstone_position_xyz;
+    QStringList reported_xyz;
     QStringList lnkstone_position2_xyz;
-    QString down_height_text;
+    QString reported_z_text;
 };
 
 // The controller's machine state.

@@ -121,8 +121,8 @@ std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState
         if (out_of_bounds)
             *out_of_bounds = true;
     }
-    state.set_down_height(z_text);
-    state.set_lnkstone_position({x_text, y_text, z_text});
+    state.set_reported_z(z_text);
+    state.set_reported_position({x_text, y_text, z_text});
     state.reuse_num = counter_at(packet, status_report::completed_paths);
     ++state.status_reports;
     return std::array<double, 3>{x, y, z};

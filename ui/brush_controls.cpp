@@ -41,7 +41,7 @@ void MainWindow::brush_test() {
     if (defer_while_busy([this] { brush_test(); }))
         return;
     run_guarded([&] {
-        if (arm_state().task_flag) {
+        if (job_progress.task_in_progress()) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }

@@ -26,7 +26,7 @@ void MainWindow::calibration() {
             return;
         }
         // A start under way (its wait for the arm at zero) is writing too.
-        if (state.task_flag || job_control_busy) {
+        if (job_progress.task_in_progress() || job_control_busy) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }

@@ -68,8 +68,7 @@ void MainWindow::open_connection() {
 }
 
 void MainWindow::close_connection() {
-    ArmState& state = arm_state();
-    if (state.task_flag) {
+    if (job_progress.task_in_progress()) {
         show_hint(QStringLiteral("执行任务中稍后再试"));
         return;
     }
@@ -79,7 +78,6 @@ void MainWindow::close_connection() {
     // is down, and the receiver must not take that for a lost link.
     stop_receiver();
     set_control_signal(ControlSignal::finish);
-    state.task_flag = false;
     ping(LinkState::disconnect);
     close_shared_port();
     datareceivethread->clear_buffer();
@@ -119,9 +117,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     bool quit = false;
     run_guarded([&] {
         ArmState& state = arm_state();
-        quit =
-            ask_question(state.task_flag ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
-                                         : QStringLiteral("确定退出软件吗?"));
+        quit = ask_question(job_progress.task_in_progress()
+                                ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
+                                : QStringLiteral("确定退出软件吗?"));
         if (!quit)
             return;
         // No job may outlive the port it writes to.

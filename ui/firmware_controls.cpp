@@ -19,7 +19,7 @@ void MainWindow::check_firmware() {
             show_hint(QStringLiteral("请先打开串口连接"));
             return;
         }
-        if (state.task_flag) {
+        if (job_progress.task_in_progress()) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }

@@ -69,12 +69,6 @@ private:
     std::deque<std::function<void()>>& deferred;
 };
 
-// A line is written or paused: a start resumes it.
-bool line_under_way(const ArmState& state) {
-    return state.task_flag && (state.upper_couplet_flag || state.lower_couplet_flag) &&
-           !state.next_flag;
-}
-
 // Off, a second, on: the table starts a couplet from rest.
 void cycle_sliding_table_enable(std::chrono::milliseconds pause) {
     sliding_table_enable(TableEnable::off);
@@ -112,14 +106,12 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
     bool chosen = false;
     run_guarded([&] {
         ArmState& state = arm_state();
-        if (state.task_flag) {
+        if (job_progress.task_in_progress() || !job_progress.apply(JobEvent::choose)) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }
         state.set_chose_couplet(ids);
         chosen_upper_length = upper_length;
-        state.upper_couplet_flag = true;
-        state.lower_couplet_flag = false;
         chosen = true;
         // A typed couplet holds no button down; a button's press sets its own after.
         highlighted_couplet = -1;
@@ -168,14 +160,24 @@ void MainWindow::startwrite() {
             show_hint(QStringLiteral("请先选择对联"));
             return;
         }
-        if (start_btn) {
+        const JobPhase phase = job_progress.phase();
+        if (phase == JobPhase::writing || phase == JobPhase::pausing) {
             if (state.sliding_table_flag) {
                 show_hint(QStringLiteral("滑动台运动中无法暂停"));
                 return;
             }
+            job_progress.apply(JobEvent::pause);
             show_start_button(false);
             set_control_signal(ControlSignal::pause);
+            job_progress.apply(JobEvent::paused);
             writing_view->set_paused(true);
+            return;
+        }
+        if (phase == JobPhase::starting || phase == JobPhase::ending)
+            return;
+        // A line broken off goes on from where it stopped, once the operator agrees.
+        if (phase == JobPhase::stalled && !resume_character) {
+            continue_after_stall();
             return;
         }
         // A limp arm must not write: calibration ends with its stiffness given back.
@@ -183,7 +185,7 @@ void MainWindow::startwrite() {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
-        if (!line_under_way(state) && !line_may_start())
+        if (phase != JobPhase::paused && !line_may_start())
             return;
         run_start_sequence();
     });
@@ -194,23 +196,28 @@ void MainWindow::run_start_sequence() {
     const std::atomic<bool>& link_lost = datareceivethread->stop_request();
     // Going on after a stall starts as from rest, at the character where it stopped.
     const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
-    if (!sliding_table_attached(link_lost))
+    const JobPhase before = job_progress.phase();
+    const bool resume_pause = before == JobPhase::paused;
+    if (!resume_pause && !job_progress.apply(resuming ? JobEvent::continue_line : JobEvent::start))
         return;
-    if (!state.task_flag || resuming)
+    if (!sliding_table_attached(link_lost)) {
+        if (!resume_pause)
+            job_progress.apply(JobEvent::start_refused);
+        return;
+    }
+    if (before == JobPhase::upper_next || resuming)
         cycle_sliding_table_enable(enable_pause_at_start);
     show_start_button(true);
     lock_job_fields(true);
     state.yuejie_flag = false;
-    if (!resuming && line_under_way(state)) {
+    if (resume_pause) {
         set_control_signal(ControlSignal::resume);
+        job_progress.apply(JobEvent::resume);
         writing_view->set_paused(false);
         return;
     }
-    const bool was_next = state.next_flag;
-    const std::vector<int> line =
-        next_line_of(state.chose_couplet(), state.upper_couplet_flag, chosen_upper_length);
-    if (!state.upper_couplet_flag)
-        state.next_flag = false;
+    const std::vector<int> line = next_line_of(
+        state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
 
     // The table may still stand where the line stopped.
     if (resuming)
@@ -220,7 +227,7 @@ void MainWindow::run_start_sequence() {
         // Back to where the press found the couplet: no job, the button at start.
         show_start_button(false);
         lock_job_fields(false);
-        state.next_flag = was_next;
+        job_progress.apply(JobEvent::start_refused);
         report_not_started(zero_end);
         return;
     }
@@ -269,7 +276,6 @@ void MainWindow::report_not_started(WaitEnd zero_end) {
 
 void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
                            int first_character) {
-    ArmState& state = arm_state();
     // At most one job: the one before has ended (a cancelled job ends within a period).
     if (writethread) {
         poll_until([&] { return !writethread->isRunning(); }, 5ms);
@@ -287,9 +293,7 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
-    // Raised before the thread runs, so a disconnect or a couplet choice right
-    // after the press is already refused.
-    state.task_flag = true;
+    job_progress.apply(JobEvent::started);
     writethread->start();
 }
 
@@ -312,22 +316,22 @@ void MainWindow::endwrite() {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
+        const bool in_progress = job_progress.task_in_progress();
+        const int character = writethread ? writethread->first_unwritten() : 0;
         // The job has ended before end's own commands go out, so none of its
         // commands follows them.
         stop_writing();
-        if (state.task_flag)
+        job_progress.apply(JobEvent::end, character);
+        if (in_progress)
             set_control_signal(ControlSignal::stop);
         set_control_signal(ControlSignal::finish);
-        state.task_flag = false;
+        job_progress.apply(JobEvent::ended);
         show_start_button(false);
         lock_job_fields(false);
         const std::vector<int> chosen = state.chose_couplet();
         if (chosen.empty())
             fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
         plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
-        state.upper_couplet_flag = true;
-        state.lower_couplet_flag = false;
-        state.next_flag = false;
         forget_stall();
         show_next_line();
         move_zero();
@@ -336,6 +340,7 @@ void MainWindow::endwrite() {
 }
 
 void MainWindow::changebutton() {
+    job_progress.apply(JobEvent::line_done);
     show_start_button(false);
     writing_view->line_finished();
     show_next_line();
@@ -358,13 +363,13 @@ void MainWindow::end_writing_for_good() {
 }
 
 void MainWindow::end_task_on_quit() {
-    ArmState& state = arm_state();
-    if (!state.task_flag)
+    if (!job_progress.task_in_progress())
         return;
     // As end does, once the job has ended: stop, finish, the arm and the table home.
+    job_progress.apply(JobEvent::end);
     set_control_signal(ControlSignal::stop);
     set_control_signal(ControlSignal::finish);
-    state.task_flag = false;
+    job_progress.apply(JobEvent::ended);
     move_zero();
     sliding_table_move_to_zero();
 }

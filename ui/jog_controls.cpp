@@ -38,7 +38,7 @@ void MainWindow::jog_arm(int axis, int sign) {
             show_hint(QStringLiteral("请先连接机械臂"));
             return;
         }
-        if (state.task_flag || job_control_busy) {
+        if (job_progress.task_in_progress() || job_control_busy) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }

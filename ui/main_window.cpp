@@ -17,10 +17,10 @@ MainWindow::MainWindow(QWidget* parent)
     setupUi(this);
 
     ArmState& state = arm_state();
-    lineEdit->setText(state.down_height());
+    lineEdit->setText(state.reported_z());
     lineEdit_2->setText(QStringLiteral("150"));
     lineEdit_3->setText(QStringLiteral("20"));
-    show_ink_stone(state.lnkstone_position());
+    show_ink_stone(state.reported_position());
 
     connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
     connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);

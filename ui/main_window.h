@@ -5,6 +5,7 @@
 #include "ui/update_controls.h"
 #include "writing/brush_curve.h"
 #include "writing/couplet_table.h"
+#include "writing/job_state.h"
 #include "writing/write_word.h"
 
 #include <QMainWindow>
@@ -55,6 +56,9 @@ public:
     Calibration* calibration_worker() const { return calibration_th; }
     // The writing job started last, if any.
     WriteWord* writing_job() const { return writethread; }
+    // Where the couplet's writing stands; events are applied on the GUI thread.
+    JobState& job_state() { return job_progress; }
+    const JobState& job_state() const { return job_progress; }
     // Where the window and its jobs get every glyph's stroke text.
     std::shared_ptr<GlyphTexts> glyph_source() const { return glyph_texts; }
 
@@ -198,6 +202,7 @@ private:
 
     bool btn = true;
     bool start_btn = false;
+    JobState job_progress;
     DataReceive* datareceivethread = nullptr;
     Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;

@@ -63,7 +63,7 @@ void MainWindow::setup_writing_view() {
 void MainWindow::show_next_line() {
     run_guarded([&] {
         const ArmState& state = arm_state();
-        const bool upper = state.upper_couplet_flag;
+        const bool upper = job_progress.line() == JobLine::upper;
         const std::vector<int> chosen = state.chose_couplet();
         LineToWrite line;
         line.name = upper ? QStringLiteral("上联") : QStringLiteral("下联");
@@ -111,9 +111,10 @@ void MainWindow::job_ended(WriteWord* job) {
     const QStringList characters = writing_view->line().characters;
     point.text = point.character < characters.size() ? characters[point.character] : QString();
     log_info(QStringLiteral("the %1 stalled at character %2 (table position %3)")
-                 .arg(arm_state().upper_couplet_flag ? "upper line" : "lower line")
+                 .arg(job_progress.line() == JobLine::upper ? "upper line" : "lower line")
                  .arg(point.character + 1)
                  .arg(point.table_position));
+    job_progress.apply(JobEvent::step_failed, point.character);
     writing_view->line_stalled(point.character);
     stall = point;
     action_continue->setEnabled(true);

@@ -22,8 +22,8 @@ constexpr double number_field_limit = 65535;
 
 bool MainWindow::line_may_start() {
     ArmState& state = arm_state();
-    const std::vector<int> line =
-        next_line_of(state.chose_couplet(), state.upper_couplet_flag, chosen_upper_length);
+    const std::vector<int> line = next_line_of(
+        state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
     if (const std::optional<QString> refusal =
             line_refusal(static_cast<int>(line.size()), lineEdit_2->text(), lineEdit->text())) {
         show_hint(*refusal);

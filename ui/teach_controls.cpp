@@ -37,7 +37,7 @@ WholeNumber read_whole_number(const QString& text) {
 } // namespace
 
 void MainWindow::set_down_height() {
-    run_guarded([&] { lineEdit->setText(arm_state().down_height()); });
+    run_guarded([&] { lineEdit->setText(arm_state().reported_z()); });
 }
 
 void MainWindow::set_pen_height() {
@@ -63,7 +63,7 @@ void MainWindow::set_lnkstone_position() {
     run_guarded([&] {
         ArmState& state = arm_state();
         // One snapshot: x, y and z of one and the same status report.
-        const QStringList position = state.lnkstone_position();
+        const QStringList position = state.reported_position();
         state.set_lnkstone_position2(position);
         show_ink_stone(position);
     });

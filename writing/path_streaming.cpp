@@ -45,7 +45,6 @@ std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
                              const WaitStops& stops, const ConfirmedPaths& confirmed) {
     ArmState& state = arm_state();
-    state.task_flag = true;
     // The arm's count as it stood before this character's first path.
     const int count_before = state.reuse_num.load();
     int pathsn = 1;

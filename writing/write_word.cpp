@@ -42,7 +42,6 @@ WaitStops WriteWord::stops() const {
 
 void WriteWord::run() {
     run_guarded([&] {
-        arm_state().task_flag = true;
         unwritten = first_character;
         for (int i = first_character; i < static_cast<int>(couplet_list.size()); ++i) {
             if (stop_requested() || !write_character_at(i, couplet_list[i]))
@@ -154,16 +153,6 @@ void WriteWord::write_word(const QString& text) {
 }
 
 void WriteWord::finish_line() {
-    ArmState& state = arm_state();
-    if (state.lower_couplet_flag) {
-        state.task_flag = false;
-        state.lower_couplet_flag = false;
-        state.upper_couplet_flag = true;
-    } else {
-        state.upper_couplet_flag = false;
-        state.lower_couplet_flag = true;
-        state.next_flag = true;
-    }
     unwritten = static_cast<int>(couplet_list.size());
     finished = true;
     emit task_over();

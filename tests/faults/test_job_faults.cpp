@@ -57,9 +57,8 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
                        3000));
     // Stalled: the task stays under way on the upper line, no next line.
-    QVERIFY(arm_state().task_flag);
-    QVERIFY(arm_state().upper_couplet_flag);
-    QVERIFY(!arm_state().next_flag);
+    QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::stalled; }, 3000));
+    QCOMPARE(w.window->job_state().line(), JobLine::upper);
     // A stalled task refuses another couplet.
     w.window->pushButton_2->click();
     QVERIFY(w.messages->wait_for(2, 3000));
@@ -79,8 +78,7 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     const QStringList story = frame_story::story(second.frame_hex());
     QVERIFY2(story.contains("c4") && story.contains("c5") && story.contains("zero"),
              qPrintable(story.join(" | ")));
-    QVERIFY(!arm_state().task_flag);
-    QVERIFY(arm_state().upper_couplet_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     QVERIFY(w.fields_writable());
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     ::kill(simulator, SIGKILL); // a stopped simulator would not end on request

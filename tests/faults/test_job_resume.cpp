@@ -73,7 +73,9 @@ void TestJobResume::initTestCase() {
     w.window->pushButton->click();
     w.mark();
     w.window->pushButton_17->click();
-    QVERIFY(wait_until([&] { return arm_state().next_flag && !w.job_running(); }, 60000));
+    QVERIFY(wait_until(
+        [&] { return w.window->job_state().phase() == JobPhase::lower_next && !w.job_running(); },
+        60000));
     whole_line = w.sim.frame_hex();
 }
 
@@ -117,7 +119,8 @@ void TestJobResume::continue_after_a_stall() {
 
     // Stalled: the line remembered at its third character, the menu entry offered.
     QVERIFY(wait_until([&] { return go_on->isEnabled(); }, 6000));
-    QVERIFY(arm_state().task_flag && arm_state().upper_couplet_flag && !arm_state().next_flag);
+    QVERIFY(w.window->job_state().phase() == JobPhase::stalled &&
+            w.window->job_state().line() == JobLine::upper);
     QVERIFY2(view.progress_text().contains(QStringLiteral("上联在第3字“城”处中断")),
              qPrintable(view.progress_text()));
     QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
@@ -148,7 +151,7 @@ void TestJobResume::continue_after_a_stall() {
 
     // The line goes on to its end; the lower line comes next as usual.
     QVERIFY(wait_until([&] { return view.line().name == QStringLiteral("下联"); }, 60000));
-    QVERIFY(arm_state().task_flag && arm_state().lower_couplet_flag && arm_state().next_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
 
     // Started as from rest (the enable cycle), the table sent home, then the

@@ -104,7 +104,7 @@ void TestDataReceive::short_frame_dropped_then_next_handled() {
     QFile log("test.log");
     log.open(QIODevice::ReadOnly);
     QVERIFY(log.readAll().contains("status report of 20 bytes is too short"));
-    QCOMPARE(arm_state().down_height(), QStringLiteral("85.30"));
+    QCOMPARE(arm_state().reported_z(), QStringLiteral("85.30"));
 }
 
 void TestDataReceive::random_bytes_then_a_good_frame() {
@@ -120,7 +120,7 @@ void TestDataReceive::random_bytes_then_a_good_frame() {
     peer.write(QByteArray(600, '\x01'));
     for (int i = 0; i < 5; ++i)
         peer.write(status_report(1.5, -240, 100));
-    QVERIFY(wait_until([] { return arm_state().down_height() == "100.00"; }, 10000));
+    QVERIFY(wait_until([] { return arm_state().reported_z() == "100.00"; }, 10000));
     QVERIFY(!receiver->stop_request());
 }
 
@@ -145,8 +145,8 @@ void TestDataReceive::keeps_state_current_from_the_simulator() {
     start(sim.device());
     TxPacket(version_query_packet());
     QVERIFY(wait_until([] { return arm_state().vcode == 301; }, 3000));
-    QVERIFY(wait_until([] { return arm_state().down_height() == "144.00"; }, 3000));
-    QCOMPARE(arm_state().lnkstone_position(), (QStringList{"0.00", "-247.00", "144.00"}));
+    QVERIFY(wait_until([] { return arm_state().reported_z() == "144.00"; }, 3000));
+    QCOMPARE(arm_state().reported_position(), (QStringList{"0.00", "-247.00", "144.00"}));
     QTest::qWait(2500); // longer than the silence limit: reports keep the link
     QVERIFY(!receiver->stop_request());
     QVERIFY(messages->texts().isEmpty());
@@ -158,7 +158,7 @@ void TestDataReceive::garbage_between_frames_is_skipped() {
     start(sim.device());
     TxPacket(version_query_packet());
     QVERIFY(wait_until([] { return arm_state().vcode == 77; }, 3000));
-    QVERIFY(wait_until([] { return arm_state().down_height() == "144.00"; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().reported_z() == "144.00"; }, 3000));
     QVERIFY(messages->texts().isEmpty());
 }
 

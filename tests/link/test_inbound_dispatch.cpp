@@ -50,8 +50,8 @@ private:
 
 void TestInboundDispatch::status_report_updates_live_values() {
     QVERIFY(dispatch(status_report(-12.5, -230.04, 85.3, 258), state).isEmpty());
-    QCOMPARE(state.down_height(), QStringLiteral("85.30"));
-    QCOMPARE(state.lnkstone_position(), (QStringList{"-12.50", "-230.04", "85.30"}));
+    QCOMPARE(state.reported_z(), QStringLiteral("85.30"));
+    QCOMPARE(state.reported_position(), (QStringList{"-12.50", "-230.04", "85.30"}));
     QCOMPARE(state.reuse_num.load(), 258);
     // The taught ink stone is not the live position.
     QCOMPARE(state.lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
@@ -193,7 +193,7 @@ void TestInboundDispatch::too_short_frames_are_refused() {
     state.calibration_ctr = 2;
     const QString failure = dispatch(frame, state);
     QVERIFY2(failure.contains("too short"), qPrintable(failure));
-    QCOMPARE(state.down_height(), QStringLiteral("85.30"));
+    QCOMPARE(state.reported_z(), QStringLiteral("85.30"));
     QVERIFY(state.id_list().empty());
     QCOMPARE(state.vcode.load(), ArmState::no_vcode);
     QCOMPARE(state.calibration_state.load(), 0);

@@ -30,7 +30,7 @@ struct ReleaseOnExit {
 };
 
 bool reported_near(double x, double y, double z) {
-    const QStringList xyz = arm_state().lnkstone_position();
+    const QStringList xyz = arm_state().reported_position();
     return std::abs(xyz[0].toDouble() - x) <= 2 && std::abs(xyz[1].toDouble() - y) <= 2 &&
            std::abs(xyz[2].toDouble() - z) <= 2;
 }
@@ -67,7 +67,7 @@ bool on_worker(const std::function<bool()>& wait) {
 template <typename Arm> QStringList run_steps(Arm& arm, QStringList* frames) {
     QStringList positions;
     Link link(arm.device());
-    const auto position = [&] { positions << arm_state().lnkstone_position().join(' '); };
+    const auto position = [&] { positions << arm_state().reported_position().join(' '); };
     if (!wait_until([] { return reported_near(0, -247, 144); }, 3000))
         return {"no first report"};
     position();

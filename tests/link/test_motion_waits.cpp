@@ -30,7 +30,7 @@ Q_DECLARE_METATYPE(Step)
 namespace {
 
 std::array<double, 3> reported_position() {
-    const QStringList xyz = arm_state().lnkstone_position();
+    const QStringList xyz = arm_state().reported_position();
     return {xyz[0].toDouble(), xyz[1].toDouble(), xyz[2].toDouble()};
 }
 

@@ -23,7 +23,7 @@ void TestRelativeWait::relative_moves_arrive_at_the_default_speed_and_rate() {
     link.open(true);
     // The first status report replaces the initial ink-stone texts with the zero position.
     QVERIFY(wait_until(
-        [] { return std::abs(arm_state().lnkstone_position().value(1).toDouble() + 247) < 0.5; },
+        [] { return std::abs(arm_state().reported_position().value(1).toDouble() + 247) < 0.5; },
         3000));
     WaitStops stops;
     stops.link_lost = &link.receiver->stop_request();

@@ -67,7 +67,7 @@ public:
         window->refresh();
         window->pushButton_16->click();
         return arm_state().ping_flag &&
-               wait_until([] { return arm_state().down_height() != "85.30"; }, 3000) &&
+               wait_until([] { return arm_state().reported_z() != "85.30"; }, 3000) &&
                wait_until([&] { return frame_story::story(sim.frame_hex()).contains("version?"); },
                           3000);
     }

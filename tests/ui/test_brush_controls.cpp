@@ -3,6 +3,7 @@
 // cannot be used is refused as the window starts, the default brush used instead.
 #include "base/logging.h"
 #include "job_window.h"
+#include "tests/ui/job_phases.h"
 #include "writing/brush_test_pattern.h"
 #include "writing/glyph_texts.h"
 #include "writing/stroke_file.h"
@@ -68,10 +69,10 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     QCOMPARE(w.messages->texts(), QStringList());
 
     // While a line is in progress the pattern is refused like any couplet.
-    arm_state().task_flag = true;
+    put_task_under_way(w.window->job_state());
     w.window->action_brush_test->trigger();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
-    arm_state().task_flag = false;
+    w.window->job_state().reset();
 }
 
 void TestBrushControls::curve_refused_at_start_data() {

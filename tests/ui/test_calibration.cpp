@@ -9,6 +9,7 @@
 #include "tests/link/sim_link.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
+#include "tests/ui/job_phases.h"
 #include "ui/calibration.h"
 #include "ui/main_window.h"
 #include "ui/system_message.h"
@@ -165,14 +166,14 @@ void TestCalibration::refused() {
         // The disconnect's own frames are logged before the step is watched.
         QVERIFY(sim->wait_for_frame("BB BB 03 00 01 02 FD", 3000));
     } else {
-        arm_state().task_flag = true;
+        put_task_under_way(window->job_state());
     }
     const int before = messages->texts().size();
     messages->queue_answers({1, 1});
     QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{hint});
     QVERIFY(!window->calibration_worker());
-    arm_state().task_flag = false;
+    window->job_state().reset();
 }
 
 void TestCalibration::cancel_in_the_first_dialog_sends_nothing() {
@@ -220,7 +221,7 @@ void TestCalibration::result_shown_then_phase_3() {
     QTest::qWait(800);
     window->lineEdit->setText("1");
     window->pushButton_13->click();
-    QCOMPARE(window->lineEdit->text(), arm_state().down_height());
+    QCOMPARE(window->lineEdit->text(), arm_state().reported_z());
     const int before = messages->texts().size();
     QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{QStringLiteral("正在校准中")});
@@ -231,7 +232,7 @@ void TestCalibration::result_shown_then_phase_3() {
     QCOMPARE(messages->texts().mid(before),
              (QStringList{"正在校准中", "正在校准中", "正在校准中"}));
     QCOMPARE(window->pushButton_17->text(), QStringLiteral("开始"));
-    QVERIFY(!arm_state().task_flag);
+    QVERIFY(!window->job_state().task_in_progress());
     QCOMPARE(phases(*sim), (QStringList{phase_1, phase_2}));
 
     box->close();

@@ -4,6 +4,7 @@
 #include "link/serial_port.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
+#include "tests/ui/job_phases.h"
 #include "tests/updates/fixtures.h"
 #include "ui/firmware_check.h"
 #include "ui/main_window.h"
@@ -92,8 +93,9 @@ void TestFirmwareCheck::menu_action_refusals() {
             serial->close();
         arm_state().set_sers(serial);
     }
-    arm_state().task_flag = task;
     MainWindow window;
+    if (task)
+        put_task_under_way(window.job_state());
     window.list_ports = [] { return QStringList(); };
     window.software_update.version_service_port = service.port();
     window.action_2->trigger();

@@ -54,16 +54,15 @@ void TestJobLines::upper_lower_and_upper_again() {
     LineWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
-    ArmState& s = arm_state();
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(enable_cycle_in(w.story()));
-    QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
     QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(7));
     QVERIFY(w.fields_read_only()); // only end makes them writable
     QVERIFY(write_line(w, {8, 9, 10, 9, 11, 12, 13}));
     QVERIFY(!enable_cycle_in(w.story()));
     QCOMPARE(w.story().mid(0, 2), (QStringList{"devices?", "zero"}));
-    QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(enable_cycle_in(w.story()));
     QCOMPARE(w.messages->texts(), QStringList());
@@ -78,7 +77,7 @@ void TestJobLines::lower_line_of_couplet_10() {
     const QStringList story = w.story();
     QVERIFY(story.contains("table 750") && !story.contains("table 900"));
     QCOMPARE(story.count("c5"), 6);
-    QVERIFY(!arm_state().task_flag && arm_state().upper_couplet_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
 
 void TestJobLines::end_between_the_lines_and_after_an_end() {
@@ -93,8 +92,7 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     QCOMPARE(w.story(), end_frames);
     QVERIFY(w.fields_writable());
     QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
-    ArmState& s = arm_state();
-    QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 
     // The next start writes the upper line again, from rest; pause and start resume it.
     w.mark();

@@ -112,7 +112,7 @@ void TestJobMoments::pause_and_end_at_each_moment() {
         QTest::qWait(500);
         QCOMPARE(w.story().mid(before), end_frames);
         QVERIFY(w.fields_writable());
-        QVERIFY(!arm_state().task_flag);
+        QVERIFY(!w.window->job_state().task_in_progress());
     } else {
         w.window->pushButton_17->click();
         QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
@@ -179,7 +179,7 @@ void TestJobMoments::out_of_bounds_ends_the_job() {
     QCOMPARE(w.messages->texts(), QStringList{"路径越界"});
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
-    QVERIFY(!arm_state().task_flag && arm_state().upper_couplet_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
 
 void TestJobMoments::quitting_during_a_line() {

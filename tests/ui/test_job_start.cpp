@@ -6,6 +6,7 @@
 #include "job_window.h"
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
+#include "tests/ui/job_phases.h"
 #include "writing/couplet_table.h"
 #include "writing/line_estimate.h"
 
@@ -159,7 +160,7 @@ void TestJobStart::couplet_choice() {
     MemoryJobWindow w(quick_arm, GlyphFixture::Kind::small, {14});
     w.window->pushButton->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
-    QVERIFY(arm_state().upper_couplet_flag && !arm_state().lower_couplet_flag);
+    QVERIFY(w.window->job_state().phase() == JobPhase::upper_next);
     QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     // Glyph 14, the first of couplet 2, has no file: the choice is made, the text stays.
     w.window->pushButton_2->click();
@@ -171,14 +172,14 @@ void TestJobStart::couplet_choice() {
 void TestJobStart::couplet_refused_during_a_task() {
     MemoryJobWindow w;
     w.window->pushButton_2->click();
-    arm_state().task_flag = true;
+    put_task_under_way(w.window->job_state());
     w.window->pushButton_3->click();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
     // The button held down is the couplet that is written, not the one refused.
     QVERIFY(w.window->pushButton_2->isChecked() && !w.window->pushButton_3->isChecked());
     // Once the task has ended, the refused couplet can be chosen.
-    arm_state().task_flag = false;
+    w.window->job_state().reset();
     w.window->pushButton_3->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[2].glyph_ids);
     QVERIFY(w.window->pushButton_3->isChecked() && !w.window->pushButton_2->isChecked());
@@ -237,7 +238,7 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     QVERIFY(w.connect_arm());
     // Away from zero, and held as the return to zero arrives: the arm never gets back.
     TxPacket(*point_movement_packet(3, 0, -247, 84, 0, 0, 0));
-    QVERIFY(wait_until([] { return arm_state().down_height() == "84.00"; }, 5000));
+    QVERIFY(wait_until([] { return arm_state().reported_z() == "84.00"; }, 5000));
     w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "zero"; });
     w.window->pushButton->click();
     w.mark();
@@ -262,7 +263,7 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
     QVERIFY(!w.window->writing_job());
-    QVERIFY(!arm_state().task_flag && arm_state().upper_couplet_flag);
+    QVERIFY(w.window->job_state().phase() == JobPhase::upper_next);
 }
 
 void TestJobStart::presses_during_the_sequence_come_after_it() {
@@ -291,7 +292,7 @@ void TestJobStart::presses_during_the_sequence_come_after_it() {
     // table wait), or refused in that wait; never inside the sequence.
     if (w.messages->texts().size() == 1) {
         QCOMPARE(story.mid(story.size() - 4), (QStringList{"c4", "c5", "zero", "table zero"}));
-        QVERIFY(!arm_state().task_flag);
+        QVERIFY(!w.window->job_state().task_in_progress());
     } else {
         QVERIFY(w.job_running());
         QVERIFY(!story.contains("c4"));
@@ -334,7 +335,7 @@ void TestJobStart::line_refused_before_anything_moves() {
     QCOMPARE(w.story(), QStringList());
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
-    QVERIFY(!w.window->writing_job() && !arm_state().task_flag);
+    QVERIFY(!w.window->writing_job() && !w.window->job_state().task_in_progress());
     QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
 }
 

@@ -7,6 +7,7 @@
 #include "link/motion_waits.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/message_recorder.h"
+#include "tests/ui/job_phases.h"
 #include "tests/writing/frame_story.h"
 #include "ui/jog_panel.h"
 #include "ui/main_window.h"
@@ -131,11 +132,11 @@ void TestJogControls::jogs_move_by_the_step_and_teach() {
     QCOMPARE(story_since(before),
              (QStringList{"to 10 -247 144", "to 10 -247 143", "to 10 -247 142", "to 10 -247 141",
                           "to 9.9 -247 141", "to 9.8 -247 141"}));
-    QVERIFY(wait_until([] { return arm_state().down_height() == "141.00"; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().reported_z() == "141.00"; }, 3000));
     window->pushButton_13->click();
     QCOMPARE(window->lineEdit->text(), QStringLiteral("141.00"));
     QVERIFY(wait_until(
-        [] { return arm_state().lnkstone_position().join(' ') == "9.80 -247.00 141.00"; }, 3000));
+        [] { return arm_state().reported_position().join(' ') == "9.80 -247.00 141.00"; }, 3000));
     window->pushButton_20->click();
     QCOMPARE(arm_state().lnkstone_position2().join(' '), QStringLiteral("9.80 -247.00 141.00"));
     QCOMPARE(messages->texts(), QStringList());
@@ -158,10 +159,10 @@ void TestJogControls::refused() {
     if (situation != "link down")
         connect_window();
     if (situation == "task")
-        arm_state().task_flag = true;
+        put_task_under_way(window->job_state());
     if (situation == "near the top") {
         QVERIFY(linear_movement(0, -247, 295));
-        QVERIFY(wait_until([] { return arm_state().down_height() == "295.00"; }, 3000));
+        QVERIFY(wait_until([] { return arm_state().reported_z() == "295.00"; }, 3000));
     }
     const int before = sim->frame_hex().size();
     jog("10", 2, +1);

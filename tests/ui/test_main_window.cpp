@@ -11,6 +11,7 @@
 #include "tests/support/message_recorder.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/waiting.h"
+#include "tests/ui/job_phases.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
 #include "ui/version_title.h"
@@ -325,7 +326,7 @@ void TestMainWindow::disconnect_during_a_task_is_refused() {
     make_window({sim.device()});
     connect_to(sim.device());
     QVERIFY(sim.wait_for_frame(version_frame, 3000));
-    arm_state().task_flag = true;
+    put_task_under_way(window->job_state());
     window->pushButton_16->click();
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("执行任务中稍后再试")});
     pause_for(300ms);
@@ -334,7 +335,7 @@ void TestMainWindow::disconnect_during_a_task_is_refused() {
     QVERIFY(window->receiver()->isRunning());
     QVERIFY(arm_state().sers()->is_open());
     QVERIFY(arm_state().ping_flag);
-    arm_state().task_flag = false;
+    window->job_state().reset();
 }
 
 void TestMainWindow::out_of_bounds_shown_once_per_connection() {

@@ -70,7 +70,7 @@ void TestTeachControls::connect_window() {
     // Wait for the first report, which replaces the initial ink-stone texts,
     // and until the simulator has logged the version query that connecting
     // sends last, so that no frame of the connect counts as a step's.
-    QVERIFY(wait_until([] { return arm_state().down_height() != "85.30"; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().reported_z() != "85.30"; }, 3000));
     QVERIFY(wait_until([&] { return sim->frame_hex().count(version_query) > queries; }, 3000));
 }
 
@@ -126,7 +126,7 @@ void TestTeachControls::taught_from_the_latest_report() {
     connect_window();
     QVERIFY(linear_movement(-7.39, -237.91, 91.22));
     QTest::qWait(200); // the arm stands; every report now gives the same texts
-    const QStringList at_ink_stone = arm_state().lnkstone_position();
+    const QStringList at_ink_stone = arm_state().reported_position();
     QCOMPARE(at_ink_stone.size(), 3);
     QVERIFY(std::abs(at_ink_stone[2].toDouble() - 91.22) <= 0.02);
 
@@ -143,7 +143,7 @@ void TestTeachControls::taught_from_the_latest_report() {
     // The taught point is a snapshot: the arm moving on changes the live
     // position, not the copy the job visits, nor the fields.
     QVERIFY(linear_movement(20, -230, 100));
-    QVERIFY(arm_state().lnkstone_position() != at_ink_stone);
+    QVERIFY(arm_state().reported_position() != at_ink_stone);
     QCOMPARE(arm_state().lnkstone_position2(), at_ink_stone);
     QCOMPARE(window->lineEdit_4->text(), at_ink_stone.join(' '));
     QCOMPARE(window->lineEdit->text(), at_ink_stone[2]);

@@ -4,6 +4,7 @@
 // couplet written against the arm simulator, both lines, frame by frame.
 #include "base/logging.h"
 #include "job_window.h"
+#include "tests/ui/job_phases.h"
 #include "ui/couplet_dialog.h"
 #include "writing/glyph_texts.h"
 #include "writing/stroke_file.h"
@@ -188,7 +189,7 @@ void TestTypedCouplet::dialog_refusals_and_acceptance() {
     QCOMPARE(arm_state().chose_couplet(), code_points(lines[0] + lines[1]));
     QCOMPARE(w.window->plainTextEdit->toPlainText(),
              w.window->glyph_source()->text(lines[0].toUcs4().front()));
-    QVERIFY(arm_state().upper_couplet_flag && !arm_state().lower_couplet_flag);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
 
 void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
@@ -204,13 +205,13 @@ void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
     QCOMPARE(w.window->plainTextEdit->toPlainText(), read_stroke_file(14));
 
     // While a task runs nothing is chosen and the button pressed before stays.
-    arm_state().task_flag = true;
+    put_task_under_way(w.window->job_state());
     const Typed refused = type_couplet(*w.window, "龍", "鳳");
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     QCOMPARE(refused.offered_upper, QStringLiteral("福如东海"));
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
     QVERIFY(w.window->pushButton_2->isChecked());
-    arm_state().task_flag = false;
+    w.window->job_state().reset();
 
     // After a restart the dialog offers the couplet typed last.
     w.window.reset();
@@ -324,11 +325,10 @@ void TestTypedCouplet::written_against_the_arm() {
             want << frame_story::character_cycle(QString::number(150 * i), strokes);
         }
         QCOMPARE(w.story(), want);
-        ArmState& s = arm_state();
         if (upper)
-            QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
+            QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
         else
-            QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+            QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     }
     QCOMPARE(w.window->plainTextEdit->toPlainText(), texts->text(U'鑫'));
     QCOMPARE(texts->conversions(), 2);

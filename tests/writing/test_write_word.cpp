@@ -155,7 +155,7 @@ void TestWriteWord::connect_arm(const QStringList& options, Arm arm) {
     arm_state().ping_flag = true;
     receiver = std::make_unique<DataReceive>(arm_state());
     receiver->start_receiving();
-    QVERIFY(wait_until([] { return arm_state().lnkstone_position()[1] == "-247.00"; }, 3000));
+    QVERIFY(wait_until([] { return arm_state().reported_position()[1] == "-247.00"; }, 3000));
 }
 
 void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spacing) {
@@ -170,7 +170,6 @@ void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spac
 void TestWriteWord::upper_line_of_couplet_1_in_order() {
     GlyphFixture glyphs(GlyphFixture::Kind::installed);
     connect_arm(fast_arm, Arm::program);
-    arm_state().upper_couplet_flag = true;
     const std::vector<int> line = upper_line(1);
     make_job(line);
     job->start();
@@ -179,8 +178,7 @@ void TestWriteWord::upper_line_of_couplet_1_in_order() {
     // The program logs each frame as it reads it: the last ones may still be on the line.
     QTRY_COMPARE_WITH_TIMEOUT(received(), line_story(line, 150), 5000);
     QCOMPARE(task_overs, 1);
-    ArmState& s = arm_state();
-    QVERIFY(s.task_flag && !s.upper_couplet_flag && s.lower_couplet_flag && s.next_flag);
+    QVERIFY(job->line_finished());
     QCOMPARE(infos.size(), 7);
     QCOMPARE(infos.first(), read_stroke_file(1));
     QCOMPARE(messages->texts(), QStringList());
@@ -189,9 +187,6 @@ void TestWriteWord::upper_line_of_couplet_1_in_order() {
 void TestWriteWord::lower_line_of_couplet_10() {
     GlyphFixture glyphs(GlyphFixture::Kind::small);
     connect_arm();
-    ArmState& s = arm_state();
-    s.task_flag = true;
-    s.lower_couplet_flag = true;
     const std::vector<int>& ids = couplet_table()[9].glyph_ids;
     const std::vector<int> line(ids.begin() + upper_line_length, ids.end());
     QCOMPARE(line, (std::vector<int>{114, 7, 115, 75, 56, 68}));
@@ -217,7 +212,7 @@ void TestWriteWord::lower_line_of_couplet_10() {
     }
     QCOMPARE(pauses, 6);
     QCOMPARE(task_overs, 1);
-    QVERIFY(!s.task_flag && s.upper_couplet_flag && !s.lower_couplet_flag && !s.next_flag);
+    QVERIFY(job->line_finished());
 }
 
 void TestWriteWord::spacing_and_the_table_range_data() {
@@ -235,7 +230,6 @@ void TestWriteWord::spacing_and_the_table_range() {
     QFETCH(QString, message);
     GlyphFixture glyphs(GlyphFixture::Kind::small);
     connect_arm();
-    arm_state().upper_couplet_flag = true;
     const std::vector<int> line = upper_line(1);
     make_job(line, spacing);
     job->set_pause_before_writing(0ms); // the lower line's test times the pause
@@ -251,14 +245,13 @@ void TestWriteWord::spacing_and_the_table_range() {
     QCOMPARE(received(), want);
     QCOMPARE(task_overs, written == 7 ? 1 : 0);
     QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QVERIFY(arm_state().task_flag);
+    QCOMPARE(job->line_finished(), written == 7);
     QVERIFY(!arm_state().sliding_table_flag);
 }
 
 void TestWriteWord::missing_third_stroke_file() {
     GlyphFixture glyphs(GlyphFixture::Kind::small, {3});
     connect_arm();
-    arm_state().upper_couplet_flag = true;
     make_job(upper_line(1));
     job->set_pause_before_writing(0ms);
     job->start();
@@ -270,7 +263,7 @@ void TestWriteWord::missing_third_stroke_file() {
     QCOMPARE(received(), want);
     QCOMPARE(task_overs, 0);
     QCOMPARE(infos.size(), 2);
-    QVERIFY(arm_state().task_flag && arm_state().upper_couplet_flag);
+    QVERIFY(!job->line_finished());
 }
 
 void TestWriteWord::cancel_during_the_completion_wait() {
@@ -358,7 +351,7 @@ void TestWriteWord::lost_link_ends_the_job() {
     QVERIFY(wait_until([&] { return job->isFinished(); }, 3000));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(task_overs, 0);
-    QVERIFY(arm_state().task_flag);
+    QVERIFY(!job->line_finished());
 }
 
 QTEST_GUILESS_MAIN(TestWriteWord)

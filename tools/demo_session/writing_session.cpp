@@ -114,7 +114,7 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
             return false;
     }
     // Between the lines the couplet is still a task: end it, so disconnecting is allowed.
-    if (arm_state().task_flag)
+    if (window.job_state().task_in_progress())
         window.pushButton_19->click();
     return true;
 }
@@ -188,11 +188,15 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
         return false;
     // Connecting again offers to go on; the scripted answer is yes.
     window.pushButton_16->click();
-    const bool ended = poll_until([&] { return arm_state().next_flag && !line_running(window); },
-                                  20ms, stops) == WaitEnd::done;
+    const bool ended =
+        poll_until(
+            [&] {
+                return window.job_state().phase() == JobPhase::lower_next && !line_running(window);
+            },
+            20ms, stops) == WaitEnd::done;
     out << "upper line " << (ended ? "finished" : "not finished") << " after the stall" << Qt::endl;
     save_shot(&window, shots, QStringLiteral("4b-continued"));
-    if (arm_state().task_flag)
+    if (window.job_state().task_in_progress())
         window.pushButton_19->click();
     return ended;
 }
