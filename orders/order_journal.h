@@ -4,9 +4,9 @@
 // history and the running order's progress, under a checksum so a damaged or
 // half-written copy is recognised. Pure.
 
+#include "base/parsed.h"
 #include "orders/order.h"
 #include "orders/order_queue.h"
-#include "base/parsed.h"
 
 #include <QByteArray>
 

@@ -45,8 +45,8 @@ void TestBrushInk::density_against_its_figures_data() {
         << 4400.0 << 2.0 << "" << 0.1 << 2200.0 << std::exp(-1.0) << false;
     QTest::newRow("density as the load")
         << 1000.0 << 1.0 << "0 0,1 1" << 0.1 << 1000.0 << std::exp(-1.0) << false;
-    QTest::newRow("dry sooner") << 4400.0 << 1.0 << "" << 0.5 << 3800.0
-                                << std::exp(-632.0 / 1232) << true;
+    QTest::newRow("dry sooner") << 4400.0 << 1.0 << "" << 0.5 << 3800.0 << std::exp(-632.0 / 1232)
+                                << true;
     QTest::newRow("a brush that empties")
         << 1000.0 << 1.0 << "0 0.5,1 1" << 0.0 << 5000.0 << 0.5 << false;
 }
@@ -69,8 +69,7 @@ void TestBrushInk::density_against_its_figures() {
     // In pieces the size the sheet lays them: half a unit of a stroke 5 wide.
     for (double drawn = 0; drawn < area - 1e-9; drawn += 2.5)
         ink.draw(0.5, std::min(5.0, (area - drawn) / 0.5));
-    QVERIFY2(std::abs(ink.density() - density) < 0.01,
-             qPrintable(QString::number(ink.density())));
+    QVERIFY2(std::abs(ink.density() - density) < 0.01, qPrintable(QString::number(ink.density())));
     QCOMPARE(ink.dry(), dry);
     ink.dip();
     QCOMPARE(ink.density(), 1.0);
@@ -109,8 +108,8 @@ std::vector<InkTrace> traces_between(const ArmModel& model, double x, double y0,
 } // namespace
 
 // A brush of 400 ink (288 of it black), dry below a fifth of its load, draws a stroke
-// of 100 units 4.33 wide: black at its start, fading, dry and broken at its end; a visit to the ink stone fills it
-// again, and the next stroke starts black.
+// of 100 units 4.33 wide: black at its start, fading, dry and broken at its end; a visit to the ink
+// stone fills it again, and the next stroke starts black.
 void TestBrushInk::a_long_stroke_fades_and_the_ink_stone_refills() {
     armsim::SimConfig config;
     config.speed = 2000;
@@ -144,8 +143,8 @@ void TestBrushInk::a_long_stroke_fades_and_the_ink_stone_refills() {
     }
     QVERIFY2(bare > 3 && inked > 3, qPrintable(QStringLiteral("%1 %2").arg(bare).arg(inked)));
 
-    model.handle_frame(point_move(3, Vec3{config.ink_stone[0], config.ink_stone[1],
-                                          config.ink_stone[2]}));
+    model.handle_frame(
+        point_move(3, Vec3{config.ink_stone[0], config.ink_stone[1], config.ink_stone[2]}));
     run(model, 1);
     QCOMPARE(model.sheet().brush_ink().load(), 1.0);
     stroke(model, 2, 20, -320, -330);
