@@ -4,6 +4,7 @@
 // writes mixed traffic at the line's own rate, 11,520 bytes a second, while
 // this process's CPU time is measured: the receiver is all it runs.
 #include "base/operator_messages.h"
+#include "bench/support/frames.h"
 #include "bench/support/line_feed.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
@@ -29,21 +30,10 @@
 
 namespace {
 
+using bench::frame;
 using bench::line_bytes_per_second;
+using bench::status_report;
 using bench::write_all;
-
-QByteArray frame(std::vector<int> body) {
-    return build_frame(with_length(std::move(body))).bytes;
-}
-
-QByteArray status_report(QRandomGenerator& random) {
-    std::vector<int> body(33, 0);
-    body[0] = 10;
-    body[1] = 80;
-    for (int i = 3; i < 27; ++i)
-        body[i] = static_cast<int>(random.bounded(100));
-    return frame(body);
-}
 
 // Status reports with version and peripheral replies among them, and a few
 // garbage bytes in front of every tenth frame.

@@ -4,6 +4,7 @@
 // files' sizes after the run (pending summaries written) give the growth.
 #include "base/logging.h"
 #include "base/operator_messages.h"
+#include "bench/support/frames.h"
 #include "bench/support/line_feed.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
@@ -30,26 +31,15 @@
 
 namespace {
 
+using bench::frame;
 using bench::line_bytes_per_second;
-
-QByteArray frame(std::vector<int> body) {
-    return build_frame(with_length(std::move(body))).bytes;
-}
+using bench::status_report;
 
 // A frame of the given kind cut to `size` bytes in all, its checksum correct.
 QByteArray short_frame(int function, int control, int size) {
     std::vector<int> body(static_cast<size_t>(std::max(2, size - 4)), 0);
     body[0] = function;
     body[1] = control;
-    return frame(body);
-}
-
-QByteArray status_report(QRandomGenerator& random) {
-    std::vector<int> body(33, 0);
-    body[0] = 10;
-    body[1] = 80;
-    for (int i = 3; i < 27; ++i)
-        body[i] = static_cast<int>(random.bounded(100));
     return frame(body);
 }
 

@@ -9,14 +9,6 @@
 
 #include <memory>
 
-void save_shot(QWidget* widget, const QString& dir, const QString& name) {
-    if (dir.isEmpty())
-        return;
-    const QString path = QDir(dir).absoluteFilePath(name + QStringLiteral(".png"));
-    widget->grab().save(path);
-    QTextStream(stdout) << "screenshot: " << path << Qt::endl;
-}
-
 MessagePresenter scripted_presenter(const QString& dir) {
     auto count = std::make_shared<int>(0);
     return [dir, count](MessageKind kind, const QString& text) {

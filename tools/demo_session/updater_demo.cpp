@@ -6,6 +6,7 @@
 // idle). With --click it then presses the window's button, which starts the
 // controller from --programs; otherwise it closes the window.
 #include "apps/version_service_port.h"
+#include "screenshot.h"
 #include "updater/download_thread.h"
 #include "updater/download_window.h"
 #include "updater/updater_setup.h"
@@ -23,14 +24,6 @@ namespace {
 
 void say(const QString& text) {
     QTextStream(stdout) << "updater: " << text << Qt::endl;
-}
-
-void save_shot(QWidget* widget, const QString& dir, const QString& name) {
-    if (dir.isEmpty())
-        return;
-    const QString path = QDir(dir).absoluteFilePath(name + QStringLiteral(".png"));
-    widget->grab().save(path);
-    QTextStream(stdout) << "screenshot: " << path << Qt::endl;
 }
 
 } // namespace
