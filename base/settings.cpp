@@ -1,6 +1,7 @@
 #include "base/settings.h"
 
 #include "base/guarded.h"
+#include "base/logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +60,30 @@ bool permits_others(const QString& path, QFile::Permissions bits) {
 
 } // namespace
 
+qint64 ranged_integer(const QSettings& ini, const QString& key, qint64 low, qint64 high,
+                      qint64 fallback, std::vector<RefusedSetting>& refused) {
+    QVariant stored;
+    // A malformed stored value throws while it is read.
+    const bool read = run_guarded([&] { stored = ini.value(key); });
+    const QString text = stored.type() == QVariant::StringList
+                             ? stored.toStringList().join(QLatin1Char(','))
+                             : stored.toString().trimmed();
+    if (read && text.isEmpty())
+        return fallback;
+    bool whole = false;
+    const qint64 value = text.toLongLong(&whole);
+    if (read && whole && value >= low && value <= high)
+        return value;
+    const QString shown = read ? bounded_quote(text, 40) : QStringLiteral("(unreadable)");
+    refused.push_back({key, shown, low, high, fallback});
+    log_info(QStringLiteral("%1=%2 in %3 is no whole number from %4 to %5; %6 is used")
+                 .arg(key, shown, ini.fileName())
+                 .arg(low)
+                 .arg(high)
+                 .arg(fallback));
+    return fallback;
+}
+
 Settings load_settings(const QString& path) {
     Settings settings;
     if (!QFileInfo::exists(path))
@@ -66,14 +91,12 @@ Settings load_settings(const QString& path) {
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     settings.host_ip = ini.value(QStringLiteral("update/hostIp")).toString().trimmed();
-    bool port_ok = false;
-    const int port = ini.value(QStringLiteral("update/hostPort"), 21).toInt(&port_ok);
-    settings.host_port = port_ok && port > 0 && port < 65536 ? port : 21;
+    settings.host_port =
+        int(ranged_integer(ini, QStringLiteral("update/hostPort"), 1, 65535, 21, settings.refused));
     settings.ftp_user_name = ini.value(QStringLiteral("update/ftpUserName")).toString();
-    bool cap_ok = false;
-    const qint64 cap = ini.value(QStringLiteral("update/maxPackageMiB"), 512).toLongLong(&cap_ok);
     // At most 2^40 MiB, so that the limit in bytes stays far from overflowing.
-    settings.max_package_mib = cap_ok && cap > 0 && cap <= (qint64(1) << 40) ? cap : 512;
+    settings.max_package_mib = ranged_integer(ini, QStringLiteral("update/maxPackageMiB"), 1,
+                                              qint64(1) << 40, 512, settings.refused);
     const bool writable_by_others = permits_others(path, QFile::WriteGroup | QFile::WriteOther);
     const QString password = ini.value(QStringLiteral("update/ftpPassward")).toString();
     const QString key = ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();
@@ -136,12 +159,7 @@ Settings load_settings(const QString& path) {
                                     ? points.toStringList()
                                     : points.toString().split(QLatin1Char(','));
     });
-    bool count_ok = false;
-    const int most = ini.value(QStringLiteral("writing/maxCharacters"), 9).toInt(&count_ok);
-    if (count_ok && most >= 1)
-        settings.max_characters = most;
-    else
-        log_info(QStringLiteral("[writing] maxCharacters in %1 is no whole number from 1; 9 it is")
-                     .arg(path));
+    settings.max_characters = int(ranged_integer(ini, QStringLiteral("writing/maxCharacters"), 1,
+                                                 max_line_characters, 9, settings.refused));
     return settings;
 }

@@ -3,6 +3,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class QSettings;
+
+// A setting whose value was not taken: no whole number, or outside its range.
+struct RefusedSetting {
+    QString key;   // as in the file: "writing/maxCharacters"
+    QString value; // as written
+    qint64 low = 0, high = 0;
+    qint64 used = 0; // the value used instead
+};
+
+// A whole-number setting from `low` to `high`: the value written, or
+// `fallback` when the key is missing or empty. A value that is no whole number
+// or lies outside the range is refused: it is logged, added to `refused`, and
+// `fallback` is used.
+qint64 ranged_integer(const QSettings& ini, const QString& key, qint64 low, qint64 high,
+                      qint64 fallback, std::vector<RefusedSetting>& refused);
+
+// The most characters a line may be set to hold ([writing] maxCharacters).
+constexpr int max_line_characters = 99;
+
 // The installation's settings, read from settings.ini in the working directory.
 struct Settings {
     QString host_ip;
@@ -14,8 +36,9 @@ struct Settings {
     QString public_key_issue;     // why the key was not taken, if it was not
     qint64 max_package_mib = 512; // the largest package fetched, in MiB
     QStringList extra_ports;
-    QStringList brush_points; // [brush] points: "depth width" entries as written
-    int max_characters = 9;   // [writing] maxCharacters: the longest typed couplet line
+    QStringList brush_points;            // [brush] points: "depth width" entries as written
+    int max_characters = 9;              // [writing] maxCharacters: the longest typed couplet line
+    std::vector<RefusedSetting> refused; // values out of range, replaced by their defaults
 };
 
 // Reads the settings file; a missing file or key gives no value. On POSIX

@@ -47,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     wire_typed_couplet_controls();
     wire_brush_controls();
+    tell_refused_settings();
     setup_writing_view();
     connect(action, &QAction::triggered, this, &MainWindow::check_soft);
     connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);

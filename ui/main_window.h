@@ -171,6 +171,8 @@ private:
     // The brush curve of settings.ini; the default, and a message once the window
     // runs, when that curve cannot be used.
     BrushCurve load_brush_curve();
+    // Names the settings of settings.ini that were refused, once the window runs.
+    void tell_refused_settings();
     // What a typed couplet is checked against now.
     TypedCoupletLimits typed_couplet_limits() const;
     // No couplet button stays held down.

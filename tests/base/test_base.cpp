@@ -51,6 +51,8 @@ private slots:
     void settings_not_ours_alone_are_not_trusted();
     void extra_ports_that_cannot_be_read();
     void missing_settings_give_no_values();
+    void ranged_integers_data();
+    void ranged_integers();
     void local_files_are_replaced_data();
     void local_files_are_replaced();
     void worker_message_waits_for_the_gui_thread();
@@ -416,6 +418,45 @@ void TestBase::a_bound_ends_when_the_wait_clock_passes_it() {
     QVERIFY2(ended_after_passing >= 0 && ended_after_passing <= period.count() + 400,
              qPrintable(QString::number(ended_after_passing)));
     QVERIFY2(real.elapsed() < 3000, qPrintable(QString::number(real.elapsed())));
+}
+
+void TestBase::ranged_integers_data() {
+    QTest::addColumn<QString>("line"); // [writing] maxCharacters
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing") << "" << 9 << false;
+    QTest::newRow("empty") << "maxCharacters=" << 9 << false;
+    QTest::newRow("lowest") << "maxCharacters=1" << 1 << false;
+    QTest::newRow("highest, blanks around") << "maxCharacters= 99 " << 99 << false;
+    QTest::newRow("past the highest") << "maxCharacters=100" << 9 << true;
+    QTest::newRow("wraps to 2 as a 32-bit number") << "maxCharacters=4294967298" << 9 << true;
+    QTest::newRow("past 64 bits") << "maxCharacters=99999999999999999999" << 9 << true;
+    QTest::newRow("zero") << "maxCharacters=0" << 9 << true;
+    QTest::newRow("negative") << "maxCharacters=-3" << 9 << true;
+    QTest::newRow("a fraction") << "maxCharacters=7.5" << 9 << true;
+    QTest::newRow("hexadecimal") << "maxCharacters=0x10" << 9 << true;
+    QTest::newRow("a list") << "maxCharacters=7,8" << 9 << true;
+    QTest::newRow("a stored list claiming billions of entries")
+        << "maxCharacters=@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)" << 9 << true;
+}
+
+void TestBase::ranged_integers() {
+    QFETCH(QString, line);
+    QFETCH(int, value);
+    QFETCH(bool, refused);
+    write_settings("[update]\nhostIp=10.0.0.5\n[writing]\n" + line + "\n",
+                   QFile::ReadOwner | QFile::WriteOwner);
+    const Settings settings = load_settings();
+    QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
+    QCOMPARE(settings.max_characters, value);
+    QCOMPARE(settings.refused.size(), size_t(refused));
+    if (refused) {
+        const RefusedSetting& r = settings.refused.front();
+        QCOMPARE(r.key, QStringLiteral("writing/maxCharacters"));
+        QCOMPARE(r.low, qint64(1));
+        QCOMPARE(r.high, qint64(max_line_characters));
+        QCOMPARE(r.used, qint64(9));
+    }
 }
 
 void TestBase::local_files_are_replaced_data() {

@@ -1,6 +1,7 @@
 // The controller's brush: "画笔测试" writes its pattern against the arm simulator
-// (its core in memory) as a line of one character, and a [brush] curve that
-// cannot be used is refused as the window starts, the default brush used instead.
+// (its core in memory) as a line of one character, and a [brush] curve or a
+// number in settings.ini that cannot be used is refused as the window starts,
+// the default used instead.
 #include "base/logging.h"
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
@@ -33,8 +34,8 @@ class TestBrushControls : public QObject {
 private slots:
     void initTestCase();
     void brush_test_writes_the_pattern();
-    void curve_refused_at_start_data();
-    void curve_refused_at_start();
+    void settings_refused_at_start_data();
+    void settings_refused_at_start();
 
 private:
     QString log_path;
@@ -75,37 +76,71 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     w.window->job_state().reset();
 }
 
-void TestBrushControls::curve_refused_at_start_data() {
-    QTest::addColumn<QByteArray>("points");
+void TestBrushControls::settings_refused_at_start_data() {
+    QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QString>("message"); // empty: taken, no message
+    QTest::addColumn<QString>("logged");  // what the log says
     const QString refused =
         QStringLiteral("settings.ini 中 [brush] 的画笔曲线不可用：%1。已改用默认画笔。");
-    QTest::newRow("measured, taken") << QByteArray("1 1.6, 2 2.8, 3 4, 8 9.9") << QString();
-    QTest::newRow("none, the default") << QByteArray("") << QString();
+    const QString brush_log = QStringLiteral("[brush] points in settings.ini refused");
+    QTest::newRow("measured, taken")
+        << QByteArray("[brush]\npoints=1 1.6, 2 2.8, 3 4, 8 9.9\n") << QString() << QString();
+    QTest::newRow("none, the default")
+        << QByteArray("[brush]\npoints=\n") << QString() << QString();
     QTest::newRow("width falling")
-        << QByteArray("1 2, 2 3, 3 2.5")
-        << refused.arg(QStringLiteral("第3点的宽度2.5不大于前一点的3：宽度须随深度增加"));
+        << QByteArray("[brush]\npoints=1 2, 2 3, 3 2.5\n")
+        << refused.arg(QStringLiteral("第3点的宽度2.5不大于前一点的3：宽度须随深度增加"))
+        << brush_log;
     QTest::newRow("depth going back")
-        << QByteArray("2 2, 1 3")
-        << refused.arg(QStringLiteral("第2点的深度1不大于前一点的2：深度须逐点增加"));
-    QTest::newRow("no pair") << QByteArray("1 2, 3")
-                             << refused.arg(QStringLiteral("第2点“3”不是“深度 宽度”两个数"));
+        << QByteArray("[brush]\npoints=2 2, 1 3\n")
+        << refused.arg(QStringLiteral("第2点的深度1不大于前一点的2：深度须逐点增加")) << brush_log;
+    QTest::newRow("no pair") << QByteArray("[brush]\npoints=1 2, 3\n")
+                             << refused.arg(QStringLiteral("第2点“3”不是“深度 宽度”两个数"))
+                             << brush_log;
+    QTest::newRow("90 typed for 9.0")
+        << QByteArray("[brush]\npoints=0 0.4, 90 12\n")
+        << refused.arg(QStringLiteral("第2点“90 12”的深度90大于30：画笔压不到这么深")) << brush_log;
+    QTest::newRow("a depth of 1e308")
+        << QByteArray("[brush]\npoints=0 0.4, 1e308 12\n")
+        << refused.arg(QStringLiteral("第2点“1e308 12”的深度1e+308大于30：画笔压不到这么深"))
+        << brush_log;
+    QTest::newRow("a line of 2^32 + 2 characters")
+        << QByteArray("[writing]\nmaxCharacters=4294967298\n")
+        << QStringLiteral("settings.ini 中这些设置不可用：\n"
+                          "[writing] maxCharacters=4294967298（须为1到99的整数），现用9")
+        << QStringLiteral("settings.ini is no whole number from 1 to 99; 9 is used");
+    QTest::newRow("a port past 65535 and a word for a size")
+        << QByteArray("[update]\nhostPort=70000\nmaxPackageMiB=lots\n")
+        << QStringLiteral("settings.ini 中这些设置不可用：\n"
+                          "[update] hostPort=70000（须为1到65535的整数），现用21\n"
+                          "[update] maxPackageMiB=lots（须为1到1099511627776的整数），现用512")
+        << QStringLiteral("update/hostPort=70000");
+    QTest::newRow("in range") << QByteArray(
+                                     "[update]\nhostPort=2121\n[writing]\nmaxCharacters=99\n")
+                              << QString() << QString();
 }
 
-void TestBrushControls::curve_refused_at_start() {
-    QFETCH(QByteArray, points);
+// What settings.ini holds that cannot be used is named once the window runs;
+// the default is used instead.
+void TestBrushControls::settings_refused_at_start() {
+    QFETCH(QByteArray, settings);
     QFETCH(QString, message);
-    const int logged = read_all(log_path).size();
+    QFETCH(QString, logged);
+    const int log_size = read_all(log_path).size();
     const GlyphFixture fixture(GlyphFixture::Kind::small); // a working directory of its own
-    write_settings("[brush]\npoints=" + points + "\n");
+    write_settings(settings);
     arm_state().reset();
     MessageRecorder messages;
     MainWindow window;
     window.update_check_timer().stop();
     QTest::qWait(20); // the start's message comes once the window runs
     QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(read_all(log_path).mid(logged).contains("[brush] points in settings.ini refused"),
-             !message.isEmpty());
+    const QString log = read_all(log_path).mid(log_size);
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains("refused") && !log.contains(" is used"), qPrintable(log));
+    else
+        QVERIFY2(log.contains(logged), qPrintable(log));
+    QCOMPARE(window.glyph_source()->brush().flat_depth() <= brush_max_depth, true);
 }
 
 QTEST_MAIN(TestBrushControls)

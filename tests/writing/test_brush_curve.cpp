@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using Points = std::vector<BrushCurve::Point>;
 Q_DECLARE_METATYPE(Points)
 
@@ -80,6 +82,9 @@ void TestBrushCurve::refused_curves_data() {
     QTest::newRow("not a number") << Points{{1, 1}, {qQNaN(), 2}} << "not finite";
     QTest::newRow("infinite width") << Points{{1, 1}, {2, qInf()}} << "not finite";
     QTest::newRow("negative width") << Points{{1, -1}, {2, 2}} << "negative width";
+    QTest::newRow("too deep") << Points{{0, 0.4}, {1e308, 12}} << "beyond depths 0 to 30";
+    QTest::newRow("too wide") << Points{{0, 0.4}, {9, 1e308}} << "widths up to 40";
+    QTest::newRow("above the paper") << Points{{-1, 0.4}, {9, 12}} << "beyond depths";
 }
 
 void TestBrushCurve::refused_curves() {
@@ -92,43 +97,76 @@ void TestBrushCurve::refused_curves() {
 
 // settings.ini's [brush] points, as QSettings hands them over (split at commas).
 void TestBrushCurve::setting_data() {
+    using Reason = BrushSettingRefusal::Reason;
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<Points>("points"); // empty: refused
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("point");    // the point at fault, from 1
+    QTest::addColumn<double>("value"); // its depth or width at fault
     QTest::newRow("none: the default")
-        << QStringList{} << BrushCurve::default_curve().points() << "";
+        << QStringList{} << BrushCurve::default_curve().points() << 0 << 0 << 0.0;
     QTest::newRow("empty value: the default")
-        << QStringList{QString()} << BrushCurve::default_curve().points() << "";
+        << QStringList{QString()} << BrushCurve::default_curve().points() << 0 << 0 << 0.0;
     QTest::newRow("measured") << QStringList{"1 1.5", " 3  4.2", "6 7.9 "}
-                              << Points{{1, 1.5}, {3, 4.2}, {6, 7.9}} << "";
-    QTest::newRow("width falling")
-        << QStringList{"1 2", "2 3", "3 2.5"} << Points{} << "第3点的宽度2.5不大于前一点的3";
-    QTest::newRow("width standing") << QStringList{"1 2", "2 2"} << Points{} << "宽度须随深度增加";
-    QTest::newRow("depth back") << QStringList{"2 2", "1 3"} << Points{} << "深度须逐点增加";
-    QTest::newRow("one number") << QStringList{"1 2", "3"} << Points{} << "第2点“3”";
-    QTest::newRow("three numbers") << QStringList{"1 2 3"} << Points{} << "两个数";
-    QTest::newRow("a word") << QStringList{"1 wide"} << Points{} << "两个数";
-    QTest::newRow("one point") << QStringList{"1 2"} << Points{} << "至少需要两个点";
-    QTest::newRow("negative depth") << QStringList{"-1 2", "1 3"} << Points{} << "深度不能为负";
-    QTest::newRow("zero width") << QStringList{"0 0", "1 3"} << Points{} << "宽度须大于0";
+                              << Points{{1, 1.5}, {3, 4.2}, {6, 7.9}} << 0 << 0 << 0.0;
+    QTest::newRow("at the bounds")
+        << QStringList{"0 0.1", "30 40"} << Points{{0, 0.1}, {30, 40}} << 0 << 0 << 0.0;
+    QTest::newRow("width falling") << QStringList{"1 2", "2 3", "3 2.5"} << Points{}
+                                   << int(Reason::width_not_increasing) << 3 << 2.5;
+    QTest::newRow("width standing")
+        << QStringList{"1 2", "2 2"} << Points{} << int(Reason::width_not_increasing) << 2 << 2.0;
+    QTest::newRow("depth back") << QStringList{"2 2", "1 3"} << Points{}
+                                << int(Reason::depth_not_increasing) << 2 << 1.0;
+    QTest::newRow("one number") << QStringList{"1 2", "3"} << Points{}
+                                << int(Reason::not_two_numbers) << 2 << 0.0;
+    QTest::newRow("three numbers")
+        << QStringList{"1 2 3"} << Points{} << int(Reason::not_two_numbers) << 1 << 0.0;
+    QTest::newRow("a word") << QStringList{"1 wide"} << Points{} << int(Reason::not_two_numbers)
+                            << 1 << 0.0;
+    QTest::newRow("beyond a double")
+        << QStringList{"0 0.4", "1e309 12"} << Points{} << int(Reason::not_two_numbers) << 2 << 0.0;
+    QTest::newRow("one point") << QStringList{"1 2"} << Points{} << int(Reason::too_few_points) << 0
+                               << 0.0;
+    QTest::newRow("negative depth")
+        << QStringList{"-1 2", "1 3"} << Points{} << int(Reason::negative_depth) << 1 << -1.0;
+    QTest::newRow("zero width") << QStringList{"0 0", "1 3"} << Points{}
+                                << int(Reason::width_not_positive) << 1 << 0.0;
+    // 9.0 typed as 90: the brush would press 90 below the paper.
+    QTest::newRow("a typing slip, 90 for 9.0")
+        << QStringList{"0 0.4", "90 12"} << Points{} << int(Reason::too_deep) << 2 << 90.0;
+    QTest::newRow("a depth of 1e308")
+        << QStringList{"0 0.4", "1e308 12"} << Points{} << int(Reason::too_deep) << 2 << 1e308;
+    QTest::newRow("a width of 1e308")
+        << QStringList{"0 0.4", "9 1e308"} << Points{} << int(Reason::too_wide) << 2 << 1e308;
+    QTest::newRow("just too deep")
+        << QStringList{"0 0.4", "30.01 12"} << Points{} << int(Reason::too_deep) << 2 << 30.01;
 }
 
 void TestBrushCurve::setting() {
     QFETCH(QStringList, entries);
     QFETCH(Points, points);
-    QFETCH(QString, reason);
+    QFETCH(int, reason);
+    QFETCH(int, point);
+    QFETCH(double, value);
+    const BrushSetting setting = BrushCurve::read_setting(entries);
+    QCOMPARE(bool(setting.curve), !points.empty());
     QString error;
-    const auto curve = BrushCurve::from_setting(entries, &error);
-    QCOMPARE(bool(curve), !points.empty());
-    if (!curve) {
-        QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(bool(BrushCurve::from_setting(entries, &error)), !points.empty());
+    if (!setting.curve) {
+        QCOMPARE(int(setting.refusal.reason), reason);
+        QCOMPARE(setting.refusal.point, point);
+        QCOMPARE(setting.refusal.value, value);
+        QCOMPARE(error, describe_brush_refusal(setting.refusal));
         return;
     }
-    QCOMPARE(curve->points().size(), points.size());
+    QCOMPARE(setting.curve->points().size(), points.size());
     for (size_t k = 0; k < points.size(); ++k) {
-        QCOMPARE(curve->points()[k].depth, points[k].depth);
-        QCOMPARE(curve->points()[k].width, points[k].width);
+        QCOMPARE(setting.curve->points()[k].depth, points[k].depth);
+        QCOMPARE(setting.curve->points()[k].width, points[k].width);
     }
+    // Every depth the curve gives is one the arm can be sent.
+    for (double width = 0; width <= 2 * brush_max_width; width += 0.5)
+        QVERIFY(std::isfinite(setting.curve->depth_for(width)));
 }
 
 QTEST_APPLESS_MAIN(TestBrushCurve)
