@@ -57,15 +57,15 @@ QString rename_over(const QString& from, const QString& to) {
 #endif
 }
 
-QString failed(const QString& path, const QString& temp, const QString& why) {
+Checked failed(const QString& path, const QString& temp, const QString& why) {
     if (!temp.isEmpty())
         QFile::remove(temp);
-    return QStringLiteral("%1 cannot be written: %2").arg(path, why);
+    return Checked::refused(QStringLiteral("%1 cannot be written: %2").arg(path, why));
 }
 
 } // namespace
 
-QString write_file_replacing(const QString& path, const QByteArray& bytes) {
+Checked write_file_replacing(const QString& path, const QByteArray& bytes) {
     QTemporaryFile temp;
     if (!open_beside(path, temp))
         return failed(path, QString(), temp.errorString());
@@ -74,10 +74,10 @@ QString write_file_replacing(const QString& path, const QByteArray& bytes) {
         return failed(path, name, temp.errorString());
     temp.close();
     const QString why = rename_over(name, path);
-    return why.isEmpty() ? QString() : failed(path, name, why);
+    return why.isEmpty() ? check_holds() : failed(path, name, why);
 }
 
-QString write_ini_replacing(const QString& path, const std::function<void(QSettings&)>& fill) {
+Checked write_ini_replacing(const QString& path, const std::function<void(QSettings&)>& fill) {
     QTemporaryFile temp;
     if (!open_beside(path, temp))
         return failed(path, QString(), temp.errorString());
@@ -93,7 +93,7 @@ QString write_ini_replacing(const QString& path, const std::function<void(QSetti
             return failed(path, name, QStringLiteral("the new file could not be written"));
     }
     const QString why = rename_over(name, path);
-    return why.isEmpty() ? QString() : failed(path, name, why);
+    return why.isEmpty() ? check_holds() : failed(path, name, why);
 }
 
 QString small_file_problem(const QString& path, qint64 max_bytes) {

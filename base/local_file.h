@@ -4,6 +4,8 @@
 // taught last): written by replacement, read only when they are what they
 // should be.
 
+#include "base/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,11 +17,11 @@ class QSettings;
 // to disk, then renamed over it in one step, so that a reader finds the old
 // file or the new one whole. A symbolic link at `path` is itself replaced,
 // never written through. The new file is readable and writable by its owner
-// only. Returns why it failed (`path` is then as it was), or empty.
-QString write_file_replacing(const QString& path, const QByteArray& bytes);
+// only. Refused with the reason when it fails; `path` is then as it was.
+Checked write_file_replacing(const QString& path, const QByteArray& bytes);
 
 // The same for an INI file (UTF-8) whose values `fill` sets.
-QString write_ini_replacing(const QString& path, const std::function<void(QSettings&)>& fill);
+Checked write_ini_replacing(const QString& path, const std::function<void(QSettings&)>& fill);
 
 // Why the file at `path` is not to be read as a small local file: a symbolic
 // link, not a regular file, or larger than `max_bytes`. Empty when it is one

@@ -60,12 +60,12 @@ RememberedCouplet last_typed_couplet() {
 }
 
 void keep_typed_couplet(const QString& upper, const QString& lower) {
-    const QString problem = write_ini_replacing(remembered_file, [&](QSettings& file) {
+    const Checked kept = write_ini_replacing(remembered_file, [&](QSettings& file) {
         file.setValue(QStringLiteral("couplet/upper"), upper);
         file.setValue(QStringLiteral("couplet/lower"), lower);
     });
-    if (!problem.isEmpty())
-        log_info(QStringLiteral("the typed couplet could not be kept: %1").arg(problem));
+    if (!kept)
+        log_info(QStringLiteral("the typed couplet could not be kept: %1").arg(kept.error()));
 }
 
 } // namespace

@@ -485,13 +485,14 @@ void TestBase::local_files_are_replaced() {
         QVERIFY(QFile::link(target, path));
     if (before == "folder")
         QVERIFY(QDir().mkdir(path));
-    const QString problem = write_file_replacing(path, "new");
-    QCOMPARE(problem.isEmpty(), written);
+    const Checked replaced = write_file_replacing(path, "new");
+    QCOMPARE(replaced.ok(), written);
     if (written) {
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(read_all(path), QStringLiteral("new"));
     } else {
-        QVERIFY2(problem.contains("kept.ini cannot be written"), qPrintable(problem));
+        QVERIFY2(replaced.error().contains("kept.ini cannot be written"),
+                 qPrintable(replaced.error()));
     }
     QCOMPARE(read_all(target), before == "link" ? QStringLiteral("old") : QString());
     QCOMPARE(QFileInfo::exists(target), before == "link");
