@@ -159,6 +159,8 @@ Settings load_settings(const QString& path) {
                                     ? points.toStringList()
                                     : points.toString().split(QLatin1Char(','));
     });
+    settings.depth_margin = int(ranged_integer(ini, QStringLiteral("brush/depthMargin"), 0,
+                                               max_depth_margin, 2, settings.refused));
     settings.max_characters = int(ranged_integer(ini, QStringLiteral("writing/maxCharacters"), 1,
                                                  max_line_characters, 9, settings.refused));
     return settings;

@@ -24,6 +24,9 @@ qint64 ranged_integer(const QSettings& ini, const QString& key, qint64 low, qint
 
 // The most characters a line may be set to hold ([writing] maxCharacters).
 constexpr int max_line_characters = 99;
+// The largest depth margin ([brush] depthMargin): beyond it the depth bound
+// would hold back no mistyped depth.
+constexpr int max_depth_margin = 10;
 
 // The installation's settings, read from settings.ini in the working directory.
 struct Settings {
@@ -36,7 +39,9 @@ struct Settings {
     QString public_key_issue;     // why the key was not taken, if it was not
     qint64 max_package_mib = 512; // the largest package fetched, in MiB
     QStringList extra_ports;
-    QStringList brush_points;            // [brush] points: "depth width" entries as written
+    QStringList brush_points; // [brush] points: "depth width" entries as written
+    // [brush] depthMargin: how much deeper than the brush's flat depth a line may press
+    int depth_margin = 2;
     int max_characters = 9;              // [writing] maxCharacters: the longest typed couplet line
     std::vector<RefusedSetting> refused; // values out of range, replaced by their defaults
 };

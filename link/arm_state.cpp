@@ -33,6 +33,7 @@ void ArmState::reset() {
     port.reset();
     waits.clear();
     last_report.reset();
+    table_view = {};
     chose_couplet_ids.clear();
     id_list_ids.clear();
     reported_xyz = default_ink_stone;
@@ -193,6 +194,7 @@ void ArmState::report_position(double x, double y, double z) {
 }
 
 void ArmState::report_sliding_table(int item, int value) {
+    note_sliding_table_reply(item, value);
     if (value != 1)
         return;
     if (item != sliding_table_item::zero_state && item != sliding_table_item::in_position)
@@ -204,6 +206,28 @@ void ArmState::report_sliding_table(int item, int value) {
     for (WaitRecord& r : waits)
         if (r.kind == kind && !r.arrived)
             mark(r);
+}
+
+void ArmState::note_sliding_table_reply(int item, int value) {
+    QMutexLocker lock(&mutex);
+    if (item == sliding_table_item::zero_state) {
+        if (value == 1)
+            table_view = {0.0, true};
+        else if (table_view.target == 0.0)
+            table_view.arrived = false;
+    } else if (item == sliding_table_item::in_position) {
+        table_view.arrived = value == 1;
+    }
+}
+
+void ArmState::note_sliding_table_target(double position) {
+    QMutexLocker lock(&mutex);
+    table_view = {position, false};
+}
+
+SlidingTableView ArmState::sliding_table_view() const {
+    QMutexLocker lock(&mutex);
+    return table_view;
 }
 
 void ArmState::report_calibration(int result) {

@@ -29,6 +29,12 @@ enum class WaitKind {
     calibration,               // the calibration reply (only while calibration_ctr is 2)
 };
 
+// Where the sliding table was last sent, and whether it has since said it is there.
+struct SlidingTableView {
+    std::optional<double> target; // none until a position or zero command went out
+    bool arrived = false;
+};
+
 // The one process-wide record of what the arm has reported and what the
 // threads of the controller are doing. Flags and integers are atomic; lists
 // and texts are replaced whole under `mutex` through the accessors.
@@ -100,6 +106,10 @@ public:
     void report_position(double x, double y, double z);
     void report_sliding_table(int item, int value);
     void report_calibration(int result);
+    // A position (or zero) command for the sliding table went out.
+    void note_sliding_table_target(double position);
+    // The sliding table as its commands and replies tell it.
+    SlidingTableView sliding_table_view() const;
 
     std::vector<int> chose_couplet() const;
     void set_chose_couplet(std::vector<int> ids);
@@ -132,11 +142,13 @@ private:
     WaitRecord* find_wait(int number);
     const WaitRecord* find_wait(int number) const;
     static void mark(WaitRecord& record, int result = 0);
+    void note_sliding_table_reply(int item, int value);
 
     mutable QMutex mutex;
     std::vector<WaitRecord> waits;
     int last_wait_number = 0;
     std::optional<std::array<double, 3>> last_report;
+    SlidingTableView table_view;
     std::shared_ptr<SerialPort> port;
     std::vector<int> chose_couplet_ids;
     std::vector<int> id_list_ids;

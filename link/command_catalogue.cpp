@@ -222,6 +222,8 @@ void set_sliding_table_position(const NumberValue& position) {
             log_info(QStringLiteral("sliding table position is no number; the port is closed"));
             show_hint(QStringLiteral("参数有误"));
             close_shared_port();
+        } else {
+            arm_state().note_sliding_table_target(*number);
         }
         return packet;
     });
@@ -232,7 +234,10 @@ void set_sliding_table_speed() {
 }
 
 void sliding_table_move_to_zero() {
-    send_guarded([] { return sliding_table_move_to_zero_packet(); });
+    send_guarded([] {
+        arm_state().note_sliding_table_target(0);
+        return sliding_table_move_to_zero_packet();
+    });
 }
 
 void sliding_table_zero_state() {

@@ -1,7 +1,7 @@
 // The jog controls of the main window: the arm moved by a chosen step along
 // one axis, so the down height and the ink stone can be taught from the
-// window. Refused without a link, during a task or a calibration, and beyond
-// the arm's reach.
+// window, with the arm's reported position and the sliding table beside them. Refused without a
+// link, during a task or a calibration, and beyond the arm's reach.
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
@@ -10,6 +10,8 @@
 #include "link/data_receive.h"
 #include "link/motion_waits.h"
 #include "ui/jog_panel.h"
+#include "ui/jog_readout.h"
+#include "writing/stroke_parser.h"
 
 #include <cmath>
 
@@ -29,6 +31,10 @@ void MainWindow::wire_jog_controls() {
     jog_panel = new JogPanel(centralwidget);
     jog_panel->setGeometry(230, 568, 461, 31);
     connect(jog_panel, &JogPanel::jog_pressed, this, &MainWindow::jog_arm);
+    const std::shared_ptr<const JobSettings> copy = settings_copy;
+    jog_readout =
+        new JogReadout([copy] { return field_number(copy->down_height()); }, centralwidget);
+    jog_readout->setGeometry(230, 603, 461, 22);
 }
 
 void MainWindow::jog_arm(int axis, int sign) {

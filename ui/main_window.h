@@ -27,6 +27,7 @@ class DataReceive;
 class GlyphTexts;
 class QMenu;
 class JogPanel;
+class JogReadout;
 struct TypedCoupletLimits;
 class WritingView;
 class QAction;
@@ -67,8 +68,9 @@ public:
     QAction* action_3 = nullptr;
     // "画笔测试" in that menu.
     QAction* action_brush_test = nullptr;
-    // The jog controls below the picture.
+    // The jog controls below the picture, and the arm's position beside them.
     JogPanel* jog_controls() const { return jog_panel; }
+    JogReadout* arm_readout() const { return jog_readout; }
     // The picture frame's view of the line, and the 对联 menu's continue entry.
     WritingView* writing_view_widget() const { return writing_view; }
     QAction* continue_action() const { return action_continue; }
@@ -158,6 +160,9 @@ private:
     // Before a line starts, nothing moved yet: the refusals and the operator's
     // confirmations of the line's settings, and a typed ink stone taken over.
     bool line_may_start();
+    // No point of the line, and no point of the brush curve, passes the depth
+    // bound; else the operator is told which and how deep.
+    bool line_depths_pass(const std::vector<int>& line);
     // Shows the taught ink stone in its field, the field's start in view.
     void show_ink_stone(const QStringList& xyz);
     // Cancels the writing job, if one runs, and waits, serving messages, until it has ended.
@@ -216,6 +221,10 @@ private:
     bool window_closing = false;
     int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
     JogPanel* jog_panel = nullptr;
+    JogReadout* jog_readout = nullptr;
+    // The down height last taught without a question, or confirmed at a start:
+    // one more than the drop limit below it is asked about.
+    double taught_down_height = 0;
     std::optional<std::array<double, 3>> last_jog_target;
     bool ink_stone_typed = false; // the ink-stone field edited since it was last taught
     std::deque<std::function<void()>> deferred_presses;

@@ -30,22 +30,6 @@ std::vector<int> next_line_ids(const std::vector<int>& chosen, bool upper, int u
     return upper ? std::vector<int>(chosen.begin(), split) : std::vector<int>(split, chosen.end());
 }
 
-// The character a glyph writes: a typed character is its own code point; a
-// built-in glyph is the character it stands for in the couplet table.
-QString character_of(int glyph) {
-    if (!is_builtin_glyph(glyph)) {
-        const char32_t code = static_cast<char32_t>(glyph);
-        return glyph > 0 && QChar::isPrint(code) ? QString::fromUcs4(&code, 1) : QString();
-    }
-    for (const Couplet& couplet : couplet_table()) {
-        const QString text = couplet.upper_text + couplet.lower_text;
-        for (size_t i = 0; i < couplet.glyph_ids.size(); ++i)
-            if (couplet.glyph_ids[i] == glyph && static_cast<int>(i) < text.size())
-                return text.at(static_cast<int>(i));
-    }
-    return {};
-}
-
 } // namespace
 
 void MainWindow::setup_writing_view() {
@@ -68,7 +52,7 @@ void MainWindow::show_next_line() {
         LineToWrite line;
         line.name = upper ? QStringLiteral("上联") : QStringLiteral("下联");
         for (const int id : next_line_ids(chosen, upper, chosen_upper_length)) {
-            line.characters << character_of(id);
+            line.characters << glyph_character(id);
             QString text;
             // A glyph without stroke text shows blank; the job stops at it.
             run_guarded([&] { text = glyph_texts->text(id); });

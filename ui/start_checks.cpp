@@ -1,13 +1,20 @@
 // The checks before a line starts: every sliding-table position of the line
 // within the table's range, the spacing and the down height numbers, a typed
-// ink-stone position of three numbers, and the operator's confirmation of a
-// down height that would write in the air or an ink stone over the paper.
+// ink-stone position of three numbers, every point of the line within the
+// depth bound, and the operator's confirmation of a down height that would
+// write in the air or lies far below the one taught, or an ink stone over the paper.
 #include "ui/main_window.h"
 
+#include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "base/settings.h"
 #include "link/arm_state.h"
 #include "link/number_field.h"
+#include "ui/depth_messages.h"
+#include "writing/depth_checks.h"
+#include "writing/glyph_texts.h"
 #include "writing/line_checks.h"
+#include "writing/stroke_parser.h"
 
 #include <QLineEdit>
 
@@ -41,10 +48,17 @@ bool MainWindow::line_may_start() {
         show_hint(QStringLiteral("砚台位置须为三个数：x y z"));
         return false;
     }
+    if (!line_depths_pass(line))
+        return false;
     for (const QString& warning : line_warnings(lineEdit->text(), *ink)) {
         if (!ask_question(warning))
             return false;
     }
+    const std::optional<double> down = field_number(lineEdit->text());
+    const bool deep_down = down && down_height_drop_needs_question(taught_down_height, *down);
+    if (deep_down && !ask_question(down_height_drop_question(*down, taught_down_height,
+                                                             QStringLiteral("确定开始吗?"))))
+        return false;
     if (ink_stone_typed) {
         // A typed position that holds is taught as the button teaches one.
         const QStringList xyz{shortest_decimal((*ink)[0]), shortest_decimal((*ink)[1]),
@@ -52,5 +66,32 @@ bool MainWindow::line_may_start() {
         state.set_lnkstone_position2(xyz);
         show_ink_stone(xyz);
     }
+    // Confirmed twice, at the teach and now: later starts take it as taught.
+    if (deep_down)
+        taught_down_height = *down;
     return true;
+}
+
+bool MainWindow::line_depths_pass(const std::vector<int>& line) {
+    std::vector<QString> texts;
+    for (const int glyph : line) {
+        QString text;
+        // A glyph without stroke text is the job's to stop at.
+        run_guarded([&] { text = glyph_texts->text(glyph); });
+        texts.push_back(text);
+    }
+    const int margin = load_settings().depth_margin;
+    const std::optional<DepthExcess> excess =
+        depth_excess(texts, glyph_texts->brush(), lineEdit->text(), margin);
+    if (!excess)
+        return true;
+    const QString character = excess->character >= 0
+                                  ? glyph_character(line[static_cast<size_t>(excess->character)])
+                                  : QString();
+    log_info(QStringLiteral("the line is not started: a depth of %1 below the down height passes "
+                            "the bound %2")
+                 .arg(excess->depth)
+                 .arg(excess->bound));
+    show_hint(depth_refusal(*excess, character, margin));
+    return false;
 }

@@ -1,5 +1,6 @@
 // The teach and setting controls of the main window: the down height and the
-// ink-stone position taught from the arm's latest report, the pen-lift height
+// ink-stone position taught from the arm's latest report (a down height far
+// below the last one only once the operator confirms it), the pen-lift height
 // sent to the arm, and the copies of the fields that the writing job reads.
 #include "ui/main_window.h"
 
@@ -7,6 +8,9 @@
 #include "base/operator_messages.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
+#include "ui/depth_messages.h"
+#include "writing/depth_checks.h"
+#include "writing/stroke_parser.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -37,7 +41,21 @@ WholeNumber read_whole_number(const QString& text) {
 } // namespace
 
 void MainWindow::set_down_height() {
-    run_guarded([&] { lineEdit->setText(arm_state().reported_z()); });
+    run_guarded([&] {
+        const QString reported = arm_state().reported_z();
+        const std::optional<double> wanted = field_number(reported);
+        if (wanted && down_height_drop_needs_question(taught_down_height, *wanted)) {
+            if (!ask_question(down_height_drop_question(*wanted, taught_down_height,
+                                                        QStringLiteral("确定设置吗?"))))
+                return;
+            // Taken, but the start asks again before it writes there.
+            lineEdit->setText(reported);
+            return;
+        }
+        lineEdit->setText(reported);
+        if (wanted)
+            taught_down_height = *wanted;
+    });
 }
 
 void MainWindow::set_pen_height() {
@@ -76,6 +94,7 @@ void MainWindow::show_ink_stone(const QStringList& xyz) {
 }
 
 void MainWindow::keep_job_settings_current() {
+    taught_down_height = field_number(lineEdit->text()).value_or(down_height2_value);
     settings_copy->set_down_height(lineEdit->text());
     settings_copy->set_spacing(lineEdit_2->text());
     const std::shared_ptr<JobSettings> copy = settings_copy;

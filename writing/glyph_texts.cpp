@@ -27,6 +27,12 @@ bool is_builtin_glyph(int glyph) {
     return glyph >= 1 && glyph <= builtin_glyph_count;
 }
 
+QString glyph_character(int glyph) {
+    const char32_t code =
+        is_builtin_glyph(glyph) ? builtin_glyph_character(glyph) : static_cast<char32_t>(glyph);
+    return glyph > 0 && code != 0 && QChar::isPrint(code) ? QString::fromUcs4(&code, 1) : QString();
+}
+
 GlyphTexts::GlyphTexts(BrushCurve curve) : curve(std::move(curve)) {}
 
 GlyphTexts::~GlyphTexts() = default;

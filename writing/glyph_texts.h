@@ -19,6 +19,11 @@ class GlyphStore;
 // Whether a glyph is one of the built-in couplets' stroke files.
 bool is_builtin_glyph(int glyph);
 
+// The character a glyph writes: a typed character is its own code point; a
+// built-in glyph is the character it stands for in the couplet table. Empty
+// for a glyph that writes no character (the brush's test pattern).
+QString glyph_character(int glyph);
+
 class GlyphTexts {
 public:
     explicit GlyphTexts(BrushCurve curve = BrushCurve::default_curve());

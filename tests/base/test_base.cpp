@@ -153,7 +153,7 @@ void TestBase::catch_all_logs_and_ends_the_step() {
 void TestBase::settings_are_read() {
     write_settings("[update]\nhostIp=10.0.0.5\nhostPort=2121\nftpUserName=arm\nftpPassward=s3cret\n"
                    "packagePublicKey=RWQkey\n[serial]\nextraPorts=/tmp/a, /tmp/b\n"
-                   "[writing]\nmaxCharacters=12\n",
+                   "[brush]\ndepthMargin=3\n[writing]\nmaxCharacters=12\n",
                    QFile::ReadOwner | QFile::WriteOwner);
     const Settings settings = load_settings();
     QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
@@ -164,6 +164,7 @@ void TestBase::settings_are_read() {
     QCOMPARE(settings.package_public_key, QStringLiteral("RWQkey"));
     QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
     QCOMPARE(settings.max_characters, 12);
+    QCOMPARE(settings.depth_margin, 3);
 }
 
 void TestBase::extra_ports_that_cannot_be_read() {
