@@ -161,6 +161,19 @@ Settings load_settings(const QString& path) {
     });
     settings.depth_margin = int(ranged_integer(ini, QStringLiteral("brush/depthMargin"), 0,
                                                max_depth_margin, 2, settings.refused));
+    run_guarded([&] {
+        const auto text = [&](const char* key) {
+            const QVariant v = ini.value(QLatin1String(key));
+            return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(','))
+                                                    : v.toString();
+        };
+        settings.ink_capacity = text("brush/inkCapacity");
+        settings.ink_use = text("brush/inkUse");
+        settings.ink_dry_below = text("brush/inkDryBelow");
+        const QString density = text("brush/inkDensity");
+        settings.ink_density =
+            density.trimmed().isEmpty() ? QStringList{} : density.split(QLatin1Char(','));
+    });
     settings.max_characters = int(ranged_integer(ini, QStringLiteral("writing/maxCharacters"), 1,
                                                  max_line_characters, 9, settings.refused));
     return settings;

@@ -42,6 +42,10 @@ struct Settings {
     QStringList brush_points; // [brush] points: "depth width" entries as written
     // [brush] depthMargin: how much deeper than the brush's flat depth a line may press
     int depth_margin = 2;
+    // [brush] ink figures as written (inkCapacity, inkUse, inkDensity, inkDryBelow);
+    // all empty: a dip before every character.
+    QString ink_capacity, ink_use, ink_dry_below;
+    QStringList ink_density;
     int max_characters = 9;              // [writing] maxCharacters: the longest typed couplet line
     std::vector<RefusedSetting> refused; // values out of range, replaced by their defaults
 };

@@ -25,20 +25,30 @@ int kind(WriteStep step) {
 
 } // namespace
 
-std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& g) {
+std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& g,
+                                     const DipPlan* plan) {
     // After the dip the brush stands 50 toward the near side and 31 higher.
     const std::array<double, 3> after_dip{g.ink_stone[0], g.ink_stone[1] - 50, g.ink_stone[2] + 31};
-    const double dip =
-        length(g.zero, g.ink_stone) + std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
+    const double dip_moves = std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
+    const double dip = length(g.zero, g.ink_stone) + dip_moves;
     std::vector<CharacterWork> work;
-    for (const CharacterInk& character : line.characters) {
+    for (size_t c = 0; c < line.characters.size(); ++c) {
+        const CharacterInk& character = line.characters[c];
+        const int ci = static_cast<int>(c);
         CharacterWork w;
-        w.dip_length = dip;
-        std::array<double, 3> at = after_dip;
-        bool first = true;
-        for (const StrokeInk& stroke : character.strokes) {
+        const bool dip_first = !plan || plan->dips_at_start(ci);
+        w.dip_length = dip_first ? dip : 0;
+        std::array<double, 3> at = dip_first ? after_dip : g.zero;
+        for (size_t s = 0; s < character.strokes.size(); ++s) {
+            const StrokeInk& stroke = character.strokes[s];
             const std::array<double, 3> start = point(stroke.start);
-            if (first) {
+            if (s > 0 && plan && plan->dips_before(ci, static_cast<int>(s))) {
+                // Lifted, to the ink stone and away, then straight to the start.
+                const std::array<double, 3> lifted{at[0], at[1], at[2] + 20};
+                w.path_length += 20 + length(lifted, g.ink_stone) + dip_moves;
+                at = after_dip;
+                w.path_length += length(at, start);
+            } else if (s == 0) {
                 w.path_length += length(at, start);
             } else {
                 // Lifted between strokes: up above the higher end, across, down.
@@ -46,7 +56,6 @@ std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& g
                 w.path_length += (top - at[2]) + std::hypot(start[0] - at[0], start[1] - at[1]) +
                                  (top - start[2]);
             }
-            first = false;
             w.path_length += stroke.path_length;
             w.stroke_length.push_back(stroke.path_length);
             at = point(stroke.end);
@@ -72,6 +81,8 @@ double LineEstimate::expected(int character, WriteStep step) const {
     const CharacterWork& w = work_[static_cast<size_t>(character)];
     if (step == WriteStep::writing)
         return seconds_per_unit() * w.path_length;
+    if (step == WriteStep::dip && w.dip_length == 0)
+        return 0; // the character begins with the ink left from before
     const int k = kind(step);
     if (count_[k] > 0)
         return sum_[k] / count_[k];
@@ -92,8 +103,11 @@ void LineEstimate::begin(int character, WriteStep step, double at) {
     if (step_began_) {
         const double took = std::max(0.0, at - *step_began_);
         const int k = kind(step_);
-        sum_[k] += took;
-        ++count_[k];
+        // A character that began without a dip tells nothing of a dip's time.
+        if (step_ != WriteStep::dip || work_[static_cast<size_t>(character_)].dip_length > 0) {
+            sum_[k] += took;
+            ++count_[k];
+        }
         if (step_ == WriteStep::writing)
             written_length_ += work_[static_cast<size_t>(character_)].path_length;
         if (step_ == WriteStep::table_home)

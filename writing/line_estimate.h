@@ -5,6 +5,7 @@
 // this line, or at the arm's nominal speeds before the first character ends.
 // Times are seconds of a clock that stands still while the arm is paused.
 
+#include "writing/dip_plan.h"
 #include "writing/line_ink.h"
 
 #include <array>
@@ -37,14 +38,18 @@ struct CycleGeometry {
 
 // The work of one character.
 struct CharacterWork {
-    double path_length = 0;            // the brush's path while writing, lifted travel included
+    double path_length = 0;            // the brush's path while writing, lifted travel and
+                                       // the dips between its strokes included
     std::vector<double> stroke_length; // each stroke's own path
-    double dip_length = 0;             // zero to the ink stone and the two moves away
+    double dip_length = 0;             // zero to the ink stone and the two moves away; 0 when
+                                       // the character begins without a dip
     double after_length = 0;           // the lift after writing and the way to zero
 };
 
-// The work of each character of a line.
-std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& geometry);
+// The work of each character of a line, dipped as the plan says (before every
+// character without one).
+std::vector<CharacterWork> line_work(const LineInk& line, const CycleGeometry& geometry,
+                                     const DipPlan* plan = nullptr);
 
 class LineEstimate {
 public:

@@ -27,6 +27,7 @@ struct StrokeInk {
     double path_length = 0;
     double start[3] = {0, 0, 0};
     double end[3] = {0, 0, 0};
+    double density = 1; // how dark it is expected to lie, 1 at a fresh dip
 };
 
 // The strokes of one character that go out: a stroke that does not parse ends

@@ -55,10 +55,21 @@ LinePicture::LinePicture(LineInk line, QSize logical_size, qreal pixel_ratio,
                     shape.bands.push_back(std::move(between));
             }
             shapes_.push_back(std::move(shape));
+            densities_.push_back(stroke.density);
         }
     }
     first_stroke_.push_back(static_cast<int>(shapes_.size()));
     rebuild();
+}
+
+QColor LinePicture::ink_colour(int stroke) const {
+    const double d = std::clamp(densities_[static_cast<size_t>(stroke)], 0.0, 1.0);
+    const QColor& p = colours_.paper;
+    const QColor& i = colours_.ink;
+    const auto mix = [d](int paper, int ink) {
+        return int(std::lround(paper + (ink - paper) * d));
+    };
+    return QColor(mix(p.red(), i.red()), mix(p.green(), i.green()), mix(p.blue(), i.blue()));
 }
 
 int LinePicture::written_strokes(const LineProgress& progress) const {
@@ -90,7 +101,7 @@ void LinePicture::rebuild() {
     inked_ = 0;
     const int written = written_strokes(progress_);
     for (; inked_ < written; ++inked_)
-        draw(painter, shapes_[static_cast<size_t>(inked_)], colours_.ink);
+        draw(painter, shapes_[static_cast<size_t>(inked_)], ink_colour(inked_));
 }
 
 void LinePicture::set_progress(const LineProgress& progress) {
@@ -105,7 +116,7 @@ void LinePicture::set_progress(const LineProgress& progress) {
     QPainter painter(&base_);
     painter.setRenderHint(QPainter::Antialiasing);
     for (; inked_ < written; ++inked_)
-        draw(painter, shapes_[static_cast<size_t>(inked_)], colours_.ink);
+        draw(painter, shapes_[static_cast<size_t>(inked_)], ink_colour(inked_));
 }
 
 void LinePicture::paint(QPainter& painter, QPointF at) const {

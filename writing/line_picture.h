@@ -2,10 +2,10 @@
 
 // A picture of a line on paper in the writer's view (far side up, -x to the
 // right, so the first character is at the top of the strip), as the arm has
-// confirmed it: strokes written in ink, the stroke being drawn highlighted,
-// strokes to come pale. Drawn as vectors at the device's pixel size; the
-// strokes already written are kept in a picture of their own, so an update
-// draws only the strokes whose state changed.
+// confirmed it: strokes written in ink (as dark as it is expected to lie), the stroke being drawn
+// highlighted, strokes to come pale. Drawn as vectors at the device's pixel size; the strokes
+// already written are kept in a picture of their own, so an update draws only the strokes whose
+// state changed.
 
 #include "writing/line_ink.h"
 
@@ -81,7 +81,11 @@ private:
     PreviewColours colours_;
     QTransform view_;
     QRectF strip_px_;
+    // A written stroke's colour: the ink as dark as the stroke is expected to lie.
+    QColor ink_colour(int stroke) const;
+
     std::vector<StrokeShape> shapes_; // every stroke of the line, flat
+    std::vector<double> densities_;   // each stroke's expected density, flat
     std::vector<int> first_stroke_;   // flat index of each character's first stroke
     QImage base_;                     // background, paper, pale strokes and those written in ink
     int inked_ = 0;

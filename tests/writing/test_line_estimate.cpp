@@ -34,6 +34,7 @@ private slots:
     void measured_pace_after_a_character();
     void step_under_way();
     void continued_line_counts_from_its_first_character();
+    void follows_the_dip_plan();
 };
 
 void TestLineEstimate::work_of_a_character() {
@@ -111,6 +112,56 @@ void TestLineEstimate::continued_line_counts_from_its_first_character() {
     const std::vector<CharacterWork> last_two(work.begin() + 2, work.end());
     QVERIFY(qFuzzyCompare(from_third.remaining(0), sum_nominal(last_two, nominal)));
     QVERIFY(from_third.remaining(0) < whole.remaining(0));
+}
+
+// Three characters: the second begins on the ink the first left, the third dips
+// again between its strokes. The second has no dip to price, its way begins at
+// zero; the third's writing takes the way to the ink stone and back.
+void TestLineEstimate::follows_the_dip_plan() {
+    const LineInk line = line_of(3);
+    DipPlan plan = plan_dips(line, std::nullopt);
+    plan.planned = true;
+    plan.dip_at_start = {true, false, true};
+    plan.strokes[1][0].dip_before = false;
+    plan.strokes[2][1].dip_before = true;
+    CycleGeometry g;
+    const std::vector<CharacterWork> work = line_work(line, g, &plan);
+    const std::vector<CharacterWork> every = line_work(line, g);
+    QCOMPARE(work[0].path_length, every[0].path_length);
+    QCOMPARE(work[1].dip_length, 0.0);
+    QCOMPARE(work[2].dip_length, every[2].dip_length);
+    // The second from zero to its first start (45, -345, 82).
+    const double from_zero = std::sqrt(45.0 * 45 + 98.0 * 98 + 62.0 * 62);
+    QVERIFY(qFuzzyCompare(work[1].path_length,
+                          from_zero + 30 + (20 + std::hypot(30.0, 30.0) + 20) + 30));
+    // The third: from the first stroke's end (15, -345, 82) up 20, to the ink stone
+    // and away, then to the second start (45, -315, 82) as after any dip.
+    const auto length = [](double x, double y, double z) {
+        return std::sqrt(x * x + y * y + z * z);
+    };
+    const double to_stone =
+        length(15 - g.ink_stone[0], -345 - g.ink_stone[1], 102 - g.ink_stone[2]);
+    const double away = std::hypot(25.0, 11.0) + std::hypot(25.0, 20.0);
+    const double to_start =
+        length(45 - g.ink_stone[0], -315 - (g.ink_stone[1] - 50), 82 - (g.ink_stone[2] + 31));
+    const double first_leg = every[2].path_length - 30 - (20 + std::hypot(30.0, 30.0) + 20) - 30;
+    QVERIFY(
+        qFuzzyCompare(work[2].path_length, first_leg + 30 + 20 + to_stone + away + to_start + 30));
+
+    // A measured dip prices the third's, never the second's.
+    LineEstimate estimate(work);
+    estimate.begin(0, WriteStep::dip, 0);
+    estimate.begin(0, WriteStep::table_out, 2);
+    estimate.begin(0, WriteStep::writing, 3);
+    estimate.begin(0, WriteStep::after_writing, 7);
+    estimate.begin(0, WriteStep::table_home, 8);
+    estimate.begin(1, WriteStep::dip, 9);
+    estimate.begin(1, WriteStep::table_out, 9.5);
+    const double pace = 4 / work[0].path_length;
+    const double left = 1 + pace * work[1].path_length + 1 + 1 +    // the second
+                        2 + 1 + pace * work[2].path_length + 1 + 1; // the third
+    QVERIFY2(qFuzzyCompare(estimate.remaining(9.5), left),
+             qPrintable(QStringLiteral("%1 %2").arg(estimate.remaining(9.5)).arg(left)));
 }
 
 QTEST_APPLESS_MAIN(TestLineEstimate)
