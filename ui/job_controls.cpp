@@ -290,6 +290,7 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
     writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
+    writethread->set_dip_plan(dip_plan_of(line));
     follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);

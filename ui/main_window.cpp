@@ -13,7 +13,8 @@
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), list_ports(available_serial_ports),
-      glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())) {
+      glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())),
+      ink_figures(load_ink_figures()) {
     setupUi(this);
 
     ArmState& state = arm_state();

@@ -5,6 +5,7 @@
 #include "ui/update_controls.h"
 #include "writing/brush_curve.h"
 #include "writing/couplet_table.h"
+#include "writing/dip_plan.h"
 #include "writing/job_state.h"
 #include "writing/write_word.h"
 
@@ -178,6 +179,14 @@ private:
     BrushCurve load_brush_curve();
     // Names the settings of settings.ini that were refused, once the window runs.
     void tell_refused_settings();
+
+    // The brush's ink (ink_controls.cpp): the figures of settings.ini, none (a dip
+    // per character) and a message once the window runs when they cannot be used;
+    // the dip plan of a line of glyphs; and the question, before the start, when a
+    // stroke of the line is longer than a full load writes.
+    std::optional<InkFigures> load_ink_figures();
+    DipPlan dip_plan_of(const std::vector<int>& glyphs);
+    bool long_strokes_accepted(const std::vector<int>& glyphs);
     // What a typed couplet is checked against now.
     TypedCoupletLimits typed_couplet_limits() const;
     // No couplet button stays held down.
@@ -214,6 +223,7 @@ private:
     Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;
     std::shared_ptr<GlyphTexts> glyph_texts;
+    std::optional<InkFigures> ink_figures; // none: a dip before every character
     // Length of the chosen couplet's upper line.
     int chosen_upper_length = upper_line_length;
     // Job control is inside start or end; presses meanwhile wait, in order.

@@ -59,6 +59,7 @@ void MainWindow::show_next_line() {
             line.stroke_texts.push_back(text);
         }
         line.brush = glyph_texts->brush();
+        line.ink_figures = ink_figures;
         line.down_height = settings_copy->down_height();
         line.spacing = field_number(settings_copy->spacing()).value_or(0);
         const QStringList ink = state.lnkstone_position2();

@@ -59,6 +59,8 @@ bool MainWindow::line_may_start() {
     if (deep_down && !ask_question(down_height_drop_question(*down, taught_down_height,
                                                              QStringLiteral("确定开始吗?"))))
         return false;
+    if (!long_strokes_accepted(line))
+        return false;
     if (ink_stone_typed) {
         // A typed position that holds is taught as the button teaches one.
         const QStringList xyz{shortest_decimal((*ink)[0]), shortest_decimal((*ink)[1]),

@@ -64,8 +64,8 @@ WritingView::~WritingView() = default;
 
 void WritingView::show_line(LineToWrite line) {
     line_ = std::move(line);
-    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
-    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry));
+    plan_ink();
+    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan));
     running_ = false;
     stalled_at.reset();
     character = 0;
@@ -75,8 +75,14 @@ void WritingView::show_line(LineToWrite line) {
     refresh_text();
 }
 
+void WritingView::plan_ink() {
+    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
+    plan = plan_dips(ink, line_.ink_figures);
+    shade_by_plan(ink, plan);
+}
+
 void WritingView::line_started(int first_character) {
-    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry), NominalPace{},
+    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), NominalPace{},
                                               first_character);
     clock.start();
     running_ = true;
@@ -120,7 +126,7 @@ void WritingView::stroke_text_sent(const QString& text) {
         return;
     // The picture follows what goes out, should the file have changed since.
     line_.stroke_texts[at] = text;
-    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
+    plan_ink();
     preview_->set_line(ink, preview_->progress());
 }
 

@@ -29,6 +29,8 @@ struct LineToWrite {
     CycleGeometry geometry;
     // The controller's brush, as the glyphs' depths were made with it.
     BrushCurve brush = BrushCurve::default_curve();
+    // The brush's ink; none: a dip before every character.
+    std::optional<InkFigures> ink_figures;
 };
 
 // A clock of the arm's working time: it stands still while the arm is paused.
@@ -77,6 +79,8 @@ public:
     int confirmed_paths() const { return confirmed; }
     QString progress_text() const;
     const LineToWrite& line() const { return line_; }
+    // When the shown line dips.
+    const DipPlan& dip_plan() const { return plan; }
     LinePreview* preview() const { return preview_; }
 
 private:
@@ -85,7 +89,11 @@ private:
     int strokes_of(int index) const;
 
     LineToWrite line_;
+    // The line's ink as planned: each stroke as dark as the plan expects it.
+    void plan_ink();
+
     LineInk ink;
+    DipPlan plan;
     std::unique_ptr<LineEstimate> estimate;
     WorkingClock clock;
     QTimer tick;

@@ -86,9 +86,11 @@ std::optional<InkFigures> ink_figures_from_setting(const InkSetting& s, QString*
         const std::optional<double> d = number(parts.value(1));
         const int n = int(f.density.size()) + 1;
         if (parts.size() != 2 || !load || !d)
-            return refuse(QStringLiteral("inkDensity第%1点“%2”不是“墨量 浓度”两个数").arg(n).arg(entry));
+            return refuse(
+                QStringLiteral("inkDensity第%1点“%2”不是“墨量 浓度”两个数").arg(n).arg(entry));
         if (*load < 0 || *load > 1 || *d < 0 || *d > 1)
-            return refuse(QStringLiteral("inkDensity第%1点“%2”：墨量与浓度均在0与1之间").arg(n).arg(entry));
+            return refuse(
+                QStringLiteral("inkDensity第%1点“%2”：墨量与浓度均在0与1之间").arg(n).arg(entry));
         if (!f.density.empty() && (*load <= f.density.back().load || *d < f.density.back().density))
             return refuse(QStringLiteral("inkDensity第%1点“%2”：墨量须逐点增加，浓度不得下降")
                               .arg(n)

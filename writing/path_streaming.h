@@ -37,7 +37,17 @@ enum class CharacterEnd {
 // grows; never a count the arm still held from the character before.
 using ConfirmedPaths = std::function<void(int confirmed)>;
 
+// A dip between two strokes of a character: `due` says whether one comes before
+// the stroke (from 0; never asked for the first), `dip` takes it, false when the
+// job must end. The paths before it are completed first, so the brush leaves
+// the paper only once they are drawn.
+struct StrokeDips {
+    std::function<bool(int stroke)> due;
+    std::function<bool()> dip;
+};
+
 // Writes one character from its stroke file text; the down height is read
-// afresh for every stroke. Numbers its paths from 1.
+// afresh for every stroke. Numbers its paths from 1, across its dips.
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
-                             const WaitStops& stops, const ConfirmedPaths& confirmed = {});
+                             const WaitStops& stops, const ConfirmedPaths& confirmed = {},
+                             const StrokeDips& dips = {});

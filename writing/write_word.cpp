@@ -72,7 +72,7 @@ bool WriteWord::write_character_at(int index, int glyph_id) {
     if (!table_wait(wait_sliding_table_zero) || stop_requested())
         return false;
     const double position = table_position(index);
-    if (!dip_brush())
+    if (dips_before(index, 0) && !dip_brush())
         return false;
     begin_step(index, WriteStep::table_out);
     if (!move_table_to(position))
@@ -114,6 +114,14 @@ bool WriteWord::dip_brush() {
            step([&] { relative_movement(0, -25, 20, stops); });
 }
 
+bool WriteWord::dips_before(int index, int stroke) const {
+    if (!dip_plan)
+        return stroke == 0;
+    // The brush may have dried since it was dipped last: the first character written
+    // is dipped for.
+    return (stroke == 0 && index == first_character) || dip_plan->dips_before(index, stroke);
+}
+
 bool WriteWord::move_table_to(double position) {
     if (!step([&] { set_sliding_table_position(position); }))
         return false;
@@ -148,8 +156,16 @@ bool WriteWord::return_home(int index) {
 
 void WriteWord::write_word(const QString& text) {
     const int index = writing_index;
-    write_character(text, down_height, stops(),
-                    [&](int confirmed) { emit paths_confirmed(index, confirmed); });
+    // A dip between strokes: off the paper as after a character, then the dip.
+    StrokeDips dips;
+    dips.due = [&](int stroke) { return dips_before(index, stroke); };
+    dips.dip = [&] {
+        const WaitStops stops = this->stops();
+        return step([&] { relative_movement(0, 0, 20, stops); }) && dip_brush();
+    };
+    write_character(
+        text, down_height, stops(), [&](int confirmed) { emit paths_confirmed(index, confirmed); },
+        dips);
 }
 
 void WriteWord::finish_line() {

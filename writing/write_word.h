@@ -4,12 +4,15 @@
 // a thread of its own. It talks to the arm only through commands and the
 // waits on what the receiver reports.
 
+#include "writing/dip_plan.h"
+
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct WaitStops;
@@ -40,6 +43,9 @@ public:
     void set_sliding_table_bound(std::chrono::milliseconds bound) { table_bound = bound; }
     // Replaces the pause before writing (tests whose subject is not the pause).
     void set_pause_before_writing(std::chrono::milliseconds pause) { writing_pause = pause; }
+    // When to dip, for the whole line; a dip before every character unless set.
+    // The first character the job writes is always dipped for. Set before start.
+    void set_dip_plan(DipPlan plan) { dip_plan = std::move(plan); }
 
     // Asks the job to end at its next test; returns at once.
     void request_cancel();
@@ -89,6 +95,8 @@ private:
     double table_position(int index) const;
     // Run, to the ink stone, and the two lifts out of it.
     bool dip_brush();
+    // Whether the plan dips before this stroke (from 0) of the character.
+    bool dips_before(int index, int stroke) const;
     // The table to the character's place, and the wait until it is there.
     bool move_table_to(double position);
     // Run and the character's paths, until the arm has completed them.
@@ -105,6 +113,7 @@ private:
     const std::atomic<bool>* link_lost = nullptr;
     std::chrono::milliseconds table_bound = sliding_table_bound;
     std::chrono::milliseconds writing_pause = pause_before_writing;
+    std::optional<DipPlan> dip_plan;
     int first_character = 0;
     int writing_index = 0;
     std::atomic<int> unwritten{0};

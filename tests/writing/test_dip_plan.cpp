@@ -78,7 +78,7 @@ void TestDipPlan::plans_a_line_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("figures");
     QTest::addColumn<double>("capacity"); // of the figures
-    QTest::addColumn<int>("least_dips"); // the plan's dips at least, and at most:
+    QTest::addColumn<int>("least_dips");  // the plan's dips at least, and at most:
     QTest::addColumn<int>("most_dips");
     QTest::addColumn<Refs>("dips");     // dips within characters (character, stroke);
                                         // {-1, -1}: some, wherever they fall
@@ -86,8 +86,8 @@ void TestDipPlan::plans_a_line_data() {
 
     const QString one = level_stroke(40);
     QTest::newRow("one stroke") << QStringList{one} << true << 4400.0 << 1 << 1 << Refs{} << Refs{};
-    QTest::newRow("one stroke, no figures") << QStringList{one} << false << 4400.0 << 1 << 1 << Refs{}
-                                            << Refs{};
+    QTest::newRow("one stroke, no figures")
+        << QStringList{one} << false << 4400.0 << 1 << 1 << Refs{} << Refs{};
     // 一 of 100 (635 ink) seven times: the black of a load (3168) carries four.
     const QString yi = level_stroke(100);
     QTest::newRow("light characters share a dip")
@@ -105,15 +105,16 @@ void TestDipPlan::plans_a_line_data() {
         << QStringList{level_stroke(400), level_stroke(250, 30) + level_stroke(250, 100)} << true
         << 4400.0 << 2 << 2 << Refs{} << Refs{};
     QTest::newRow("a stroke longer than a full load")
-        << QStringList{yi, zigzag() + yi} << true << 4400.0 << 3 << 3 << Refs{{1, 1}} << Refs{{1, 0}};
+        << QStringList{yi, zigzag() + yi} << true << 4400.0 << 3 << 3 << Refs{{1, 1}}
+        << Refs{{1, 0}};
     // 鸞 (30 strokes, 2336 ink) is carried by the black of a load; the next 鸞 is
     // not carried by what the one before left, so each is dipped for at its start.
     // On a brush of half the load it takes dips between its strokes.
     const QString luan_text = luan();
-    QTest::newRow("鸞, seven times") << times(7, luan_text) << true << 4400.0 << 7 << 7 << Refs{}
-                                 << Refs{};
-    QTest::newRow("鸞 on a small brush") << QStringList{luan_text} << true << 2200.0 << 2 << 4
-                                      << Refs{{-1, -1}} << Refs{};
+    QTest::newRow("鸞, seven times")
+        << times(7, luan_text) << true << 4400.0 << 7 << 7 << Refs{} << Refs{};
+    QTest::newRow("鸞 on a small brush")
+        << QStringList{luan_text} << true << 2200.0 << 2 << 4 << Refs{{-1, -1}} << Refs{};
 }
 
 void TestDipPlan::plans_a_line() {
@@ -173,21 +174,27 @@ void TestDipPlan::ink_figures_from_settings_data() {
     QTest::addColumn<QString>("problem");
 
     const QStringList curve{"0 0", " 0.28 1", "1 1"};
-    QTest::newRow("none set: a dip per character")
-        << "" << "" << QStringList{} << "" << false << "";
-    QTest::newRow("armsim's figures") << "4400" << "1" << curve << "0.1" << true << "";
-    QTest::newRow("one key missing")
-        << "4400" << "" << curve << "0.1" << false << "须同时设置";
-    QTest::newRow("no capacity") << "0" << "1" << curve << "0.1" << false << "inkCapacity";
-    QTest::newRow("capacity not a number") << "full" << "1" << curve << "0.1" << false
-                                           << "inkCapacity";
-    QTest::newRow("dry at a full load") << "4400" << "1" << curve << "1" << false << "inkDryBelow";
+    QTest::newRow("none set: a dip per character") << ""
+                                                   << "" << QStringList{} << "" << false << "";
+    QTest::newRow("armsim's figures") << "4400"
+                                      << "1" << curve << "0.1" << true << "";
+    QTest::newRow("one key missing") << "4400"
+                                     << "" << curve << "0.1" << false << "须同时设置";
+    QTest::newRow("no capacity") << "0"
+                                 << "1" << curve << "0.1" << false << "inkCapacity";
+    QTest::newRow("capacity not a number") << "full"
+                                           << "1" << curve << "0.1" << false << "inkCapacity";
+    QTest::newRow("dry at a full load") << "4400"
+                                        << "1" << curve << "1" << false << "inkDryBelow";
     QTest::newRow("density falling with the load")
-        << "4400" << "1" << QStringList{"0 1", "1 0.5"} << "0.1" << false << "不得下降";
+        << "4400"
+        << "1" << QStringList{"0 1", "1 0.5"} << "0.1" << false << "不得下降";
     QTest::newRow("curve short of a full load")
-        << "4400" << "1" << QStringList{"0 0", "0.5 1"} << "0.1" << false << "最后一点";
+        << "4400"
+        << "1" << QStringList{"0 0", "0.5 1"} << "0.1" << false << "最后一点";
     QTest::newRow("a point of one number")
-        << "4400" << "1" << QStringList{"0", "1 1"} << "0.1" << false << "第1点";
+        << "4400"
+        << "1" << QStringList{"0", "1 1"} << "0.1" << false << "第1点";
 }
 
 void TestDipPlan::ink_figures_from_settings() {

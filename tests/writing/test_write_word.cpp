@@ -76,6 +76,7 @@ private slots:
     void table_that_never_answers_ends_the_job_data();
     void table_that_never_answers_ends_the_job();
     void lost_link_ends_the_job();
+    void follows_the_dip_plan();
 
 private:
     // Starts the simulator, opens the port on it and starts the receiver.
@@ -352,6 +353,55 @@ void TestWriteWord::lost_link_ends_the_job() {
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(task_overs, 0);
     QVERIFY(!job->line_finished());
+}
+
+// A line of characters of two strokes each, dipped as a plan says: the first dips
+// again between its strokes, once its first path is completed and the brush
+// lifted; the second begins on the ink left; a third, which the plan does not dip
+// for either, begins a line continued there: it is dipped for.
+void TestWriteWord::follows_the_dip_plan() {
+    connect_arm();
+    const QString two_strokes = QStringLiteral("m 60 70\nl 62 72\nm 70 70\nl 72 72\n");
+    const auto plan_for = [&](int characters) {
+        DipPlan plan;
+        plan.planned = true;
+        for (int c = 0; c < characters; ++c) {
+            plan.dip_at_start.push_back(c == 0);
+            plan.strokes.push_back({StrokeInkPlan{}, StrokeInkPlan{}});
+        }
+        plan.strokes[0][0].dip_before = true;
+        plan.strokes[0][1].dip_before = true;
+        return plan;
+    };
+    make_job({1, 2});
+    job->set_glyph_texts([&](int) { return two_strokes; });
+    job->set_dip_plan(plan_for(2));
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QVERIFY(job->line_finished());
+    const QStringList dip{"c1", "to -7.39 -237.91 91.22", "by 0 -25 11", "by 0 -25 20"};
+    const QStringList after{"c5", "by 0 0 20", "zero", "table zero", "table at zero?"};
+    QCOMPARE(received(), QStringList{"table at zero?"} << dip << "table 0"
+                                                       << "table in place?"
+                                                       << "c1"
+                                                       << "paths 1"
+                                                       << "by 0 0 20" << dip << "paths 1" << after
+                                                       << "table 150"
+                                                       << "table in place?"
+                                                       << "c1"
+                                                       << "paths 2" << after);
+
+    const int before = frame_hex().size();
+    make_job({1, 2, 3});
+    job->set_glyph_texts([&](int) { return two_strokes; });
+    job->set_dip_plan(plan_for(3));
+    job->set_first_character(2);
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QCOMPARE(story(frame_hex().mid(before)), QStringList{"table at zero?"} << dip << "table 300"
+                                                                           << "table in place?"
+                                                                           << "c1"
+                                                                           << "paths 2" << after);
 }
 
 QTEST_GUILESS_MAIN(TestWriteWord)

@@ -1,0 +1,64 @@
+// The brush's ink: its figures from settings.ini, the dip plan of the line to
+// write, and the question before the start when a stroke is longer than a full
+// load of ink writes.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "base/settings.h"
+#include "ui/job_settings.h"
+#include "ui/writing_view.h"
+#include "writing/glyph_texts.h"
+
+#include <QTimer>
+
+std::optional<InkFigures> MainWindow::load_ink_figures() {
+    const Settings settings = load_settings();
+    QString problem;
+    const std::optional<InkFigures> figures = ink_figures_from_setting(
+        InkSetting{settings.ink_capacity, settings.ink_use, settings.ink_density,
+                   settings.ink_dry_below},
+        &problem);
+    if (problem.isEmpty())
+        return figures;
+    log_info(QStringLiteral("[brush] ink figures in settings.ini refused; a dip before every "
+                            "character: %1")
+                 .arg(problem));
+    QTimer::singleShot(0, this, [problem] {
+        show_hint(QStringLiteral("settings.ini 中 [brush] 的墨量设置不可用：%1。改为每字蘸墨一次。")
+                      .arg(problem));
+    });
+    return std::nullopt;
+}
+
+DipPlan MainWindow::dip_plan_of(const std::vector<int>& glyphs) {
+    std::vector<QString> texts;
+    for (const int id : glyphs) {
+        QString text;
+        // A glyph without stroke text has no strokes; the job stops at it.
+        run_guarded([&] { text = glyph_texts->text(id); });
+        texts.push_back(text);
+    }
+    const LineInk line = line_ink(texts, settings_copy->down_height(), 0, glyph_texts->brush());
+    return plan_dips(line, ink_figures);
+}
+
+bool MainWindow::long_strokes_accepted(const std::vector<int>& glyphs) {
+    const std::vector<StrokeRef> long_strokes = dip_plan_of(glyphs).too_long();
+    if (long_strokes.empty())
+        return true;
+    const QStringList characters = writing_view->line().characters;
+    QStringList named;
+    for (const StrokeRef& s : long_strokes) {
+        const QString character = characters.value(s.character);
+        named << (character.isEmpty() ? QStringLiteral("第%1字第%2笔")
+                                            .arg(s.character + 1)
+                                            .arg(s.stroke + 1)
+                                      : QStringLiteral("第%1字“%2”第%3笔")
+                                            .arg(s.character + 1)
+                                            .arg(character)
+                                            .arg(s.stroke + 1));
+    }
+    return ask_question(QStringLiteral("%1比蘸一次墨能写的还长，写到后段墨色会变淡。仍要开始？")
+                            .arg(named.join(QStringLiteral("、"))));
+}
