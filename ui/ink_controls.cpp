@@ -15,10 +15,10 @@
 std::optional<InkFigures> MainWindow::load_ink_figures() {
     const Settings settings = load_settings();
     QString problem;
-    const std::optional<InkFigures> figures = ink_figures_from_setting(
-        InkSetting{settings.ink_capacity, settings.ink_use, settings.ink_density,
-                   settings.ink_dry_below},
-        &problem);
+    const std::optional<InkFigures> figures =
+        ink_figures_from_setting(InkSetting{settings.ink_capacity, settings.ink_use,
+                                            settings.ink_density, settings.ink_dry_below},
+                                 &problem);
     if (problem.isEmpty())
         return figures;
     log_info(QStringLiteral("[brush] ink figures in settings.ini refused; a dip before every "
@@ -51,13 +51,12 @@ bool MainWindow::long_strokes_accepted(const std::vector<int>& glyphs) {
     QStringList named;
     for (const StrokeRef& s : long_strokes) {
         const QString character = characters.value(s.character);
-        named << (character.isEmpty() ? QStringLiteral("第%1字第%2笔")
-                                            .arg(s.character + 1)
-                                            .arg(s.stroke + 1)
-                                      : QStringLiteral("第%1字“%2”第%3笔")
-                                            .arg(s.character + 1)
-                                            .arg(character)
-                                            .arg(s.stroke + 1));
+        named << (character.isEmpty()
+                      ? QStringLiteral("第%1字第%2笔").arg(s.character + 1).arg(s.stroke + 1)
+                      : QStringLiteral("第%1字“%2”第%3笔")
+                            .arg(s.character + 1)
+                            .arg(character)
+                            .arg(s.stroke + 1));
     }
     return ask_question(QStringLiteral("%1比蘸一次墨能写的还长，写到后段墨色会变淡。仍要开始？")
                             .arg(named.join(QStringLiteral("、"))));
