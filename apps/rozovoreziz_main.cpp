@@ -7,8 +7,10 @@
 #include "link/arm_state.h"
 #include "ui/main_window.h"
 #include "ui/popout.h"
+#include "updates/install_transaction.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QToolTip>
 
@@ -19,6 +21,8 @@ int main(int argc, char* argv[]) {
     install_log_files({QStringLiteral("test.log"), QStringLiteral("error.log")});
     if (!not_entered.isEmpty())
         log_info(not_entered);
+    // Before anything reads the installation: finish or undo an install cut short.
+    recover_install(QDir::currentPath());
     arm_state().reset();
 
     QApplication app(argc, argv);

@@ -4,8 +4,10 @@
 #include "base/program_start.h"
 #include "updater/download_window.h"
 #include "updater/updater_setup.h"
+#include "updates/install_transaction.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[]) {
     // The installation's files lie beside the program, whatever folder started it.
@@ -13,6 +15,8 @@ int main(int argc, char* argv[]) {
     prepare_updater();
     if (!not_entered.isEmpty())
         log_info(not_entered);
+    // Before anything reads the installation: finish or undo an install cut short.
+    recover_install(QDir::currentPath());
     QApplication app(argc, argv);
     UpdaterSetup setup;
     setup.version_service_port = version_service_port_from_environment();

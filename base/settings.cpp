@@ -97,6 +97,10 @@ Settings load_settings(const QString& path) {
     // At most 2^40 MiB, so that the limit in bytes stays far from overflowing.
     settings.max_package_mib = ranged_integer(ini, QStringLiteral("update/maxPackageMiB"), 1,
                                               qint64(1) << 40, 512, settings.refused);
+    // Four times the package's bound unless set: an archive compresses, but not without end.
+    settings.max_unpacked_mib =
+        ranged_integer(ini, QStringLiteral("update/maxUnpackedMiB"), 1, qint64(1) << 40,
+                       4 * settings.max_package_mib, settings.refused);
     const bool writable_by_others = permits_others(path, QFile::WriteGroup | QFile::WriteOther);
     const QString password = ini.value(QStringLiteral("update/ftpPassward")).toString();
     const QString key = ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();

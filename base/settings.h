@@ -38,6 +38,8 @@ struct Settings {
     QString package_public_key;   // empty when missing or not trusted
     QString public_key_issue;     // why the key was not taken, if it was not
     qint64 max_package_mib = 512; // the largest package fetched, in MiB
+    // The most a package's entries may hold once unpacked, in MiB.
+    qint64 max_unpacked_mib = 4 * 512;
     QStringList extra_ports;
     QStringList brush_points; // [brush] points: "depth width" entries as written
     // [brush] depthMargin: how much deeper than the brush's flat depth a line may press

@@ -1,6 +1,7 @@
 #include "updater/download_thread.h"
 
 #include "base/guarded.h"
+#include "base/logging.h"
 #include "base/settings.h"
 #include "updates/package_fetch.h"
 #include "updates/version_file.h"
@@ -84,6 +85,7 @@ void downloadThread::install() {
     }
     const VersionRecord newest = ask(connection, keyword.value_or(QString()), keyword.has_value());
     const qint64 newest_code = required(newest.version_code());
+    check_record(newest);
     const qint64 gap = newest_code - installed;
     if (gap <= 0) {
         end_run(UpdaterError::no_update,
@@ -117,16 +119,15 @@ void downloadThread::install() {
                         .arg(back)
                         .arg(newest_code));
         }
+        check_record(record);
         check_stop();
         if (!down_zip(record, installed))
             return;
-        set_xml_info(record);
         installed = record_code;
     }
     check_stop();
     if (!down_zip(newest, installed))
         return;
-    set_xml_info(newest);
     emit download_proess_signal(1000);
 }
 
@@ -151,6 +152,8 @@ int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
     options.variant = FetchVariant::updater;
     options.version_code = required(record.version_code());
     options.installed_code = installed;
+    // The version file changes with the package's files, in one transaction.
+    options.recorded_version = record;
     options.on_file_name = [this](const QString& name) { emit download_fliename_signal(name); };
     options.on_progress = [this](int percent) { emit download_proess_signal(percent); };
     options.stop_requested = [this] { return stop_requested.load(); };
@@ -163,13 +166,17 @@ int downloadThread::down_zip(const VersionRecord& record, qint64 installed) {
     return 0;
 }
 
-void downloadThread::set_xml_info(const VersionRecord& record) {
-    const StepResult rewritten =
-        rewrite_version_file(software_version_path(), VersionFileKind::software, record);
-    if (!rewritten.ok()) {
+void downloadThread::check_record(const VersionRecord& record) const {
+    const Checked whole = check_installable_record(record);
+    if (!whole)
+        end_run(UpdaterError::unknown_error, whole.error());
+    // Whether the version file can take it, before anything is fetched.
+    const VersionFileContent recorded =
+        rewritten_version_file(software_version_path(), VersionFileKind::software, record);
+    if (!recorded.result.ok()) {
         end_run(UpdaterError::unknown_error,
-                QStringLiteral("version %1 was installed but cannot be recorded, so the update "
-                               "stops here: %2")
-                    .arg(record.version_code_text().value_or(QString()), rewritten.message));
+                QStringLiteral("version %1 cannot be recorded, so it is not fetched: %2")
+                    .arg(bounded_quote(record.version_code_text().value_or(QString())),
+                         recorded.result.message));
     }
 }

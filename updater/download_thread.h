@@ -42,14 +42,14 @@ private:
     void install();
     // Sends one request and checks its reply; a failure ends the run with its code.
     VersionRecord ask(VersionServiceConnection& connection, const QString& keyword, bool sent);
-    // Fetches, checks and unpacks the package of `record` (whose signature
-    // must claim its code, as software newer than `installed`): 1 on success;
-    // on a failure reports code 1 and gives 0.
+    // Fetches, checks and installs the package of `record` (whose signature
+    // must claim its code, as software newer than `installed`), recording the
+    // version in the software version file in the same transaction: 1 on
+    // success; on a failure reports code 1 and gives 0.
     int down_zip(const VersionRecord& record, qint64 installed);
-    // Records an installed version in the software version file; a failure
-    // ends the run (code 4), so that nothing is installed past a version the
-    // file does not show.
-    void set_xml_info(const VersionRecord& record);
+    // Ends the run (code 4) before anything is fetched when the record is not
+    // whole (check_installable_record) or the version file cannot take it.
+    void check_record(const VersionRecord& record) const;
     // Ends the run quietly when a stop was asked for.
     void check_stop() const;
 

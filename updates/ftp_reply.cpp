@@ -43,7 +43,8 @@ std::optional<QString> FtpReplyParser::next_line() {
     pending_.remove(0, end + 1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    // Decoded by its length: a NUL is kept, and so is all that follows it.
+    return QString::fromUtf8(line.constData(), int(line.size()));
 }
 
 std::optional<FtpReply> FtpReplyParser::take() {

@@ -96,6 +96,11 @@ Parsed<MinisignSignature> parse_minisign_signature(const QByteArray& bytes) {
             QStringLiteral("the signature file has no trusted comment line"));
     }
     signature.trusted_comment = lines[2].mid(trusted_prefix.size());
+    // Text read up to a NUL would claim less than what was signed.
+    if (signature.trusted_comment.contains('\0')) {
+        return Parsed<MinisignSignature>::refused(
+            QStringLiteral("the signature's trusted comment holds a NUL byte"));
+    }
     const std::optional<QByteArray> global = decode_base64(lines[3].trimmed());
     if (!global || global->size() != crypto_sign_BYTES) {
         return Parsed<MinisignSignature>::refused(

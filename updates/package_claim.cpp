@@ -11,7 +11,8 @@ namespace {
 constexpr int max_shown_value = 200;
 
 QString shown(const QByteArray& value) {
-    return QString::fromUtf8(value.left(max_shown_value));
+    const QByteArray cut = value.left(max_shown_value);
+    return QString::fromUtf8(cut.constData(), int(cut.size()));
 }
 
 } // namespace
@@ -56,8 +57,15 @@ Parsed<PackageClaim> parse_package_claim(const QByteArray& trusted_comment) {
                            "\"file:<name> code:<n> kind:software|firmware\")")
                 .arg(missing.join(QStringLiteral(" and "))));
     }
+    for (const char c : trusted_comment) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return Parsed<PackageClaim>::refused(
+                QStringLiteral("the signature's trusted comment holds the control character "
+                               "0x%1")
+                    .arg(int(static_cast<unsigned char>(c)), 2, 16, QLatin1Char('0')));
+    }
     PackageClaim claim;
-    claim.file = QString::fromUtf8(*values[0]);
+    claim.file = QString::fromUtf8(values[0]->constData(), int(values[0]->size()));
     const QByteArray& code = *values[1];
     bool code_ok = !code.isEmpty() && code.size() <= 18;
     for (const char c : code)

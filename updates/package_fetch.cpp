@@ -4,10 +4,11 @@
 #include "base/network_timeout.h"
 #include "updates/file_replace.h"
 #include "updates/ftp_client.h"
+#include "updates/install_transaction.h"
 #include "updates/package_check.h"
 #include "updates/rate_floor.h"
 #include "updates/staged_update.h"
-#include "updates/zip_extract.h"
+#include "updates/version_file.h"
 #include "updates/zip_names.h"
 
 #include <QDir>
@@ -90,8 +91,11 @@ StepResult get_per(Download& download, const char* data, int size, const FetchOp
 
 // The package arrives under a name of its own, created afresh: a file or a
 // link planted under that name is never written through.
-void create_download_file(Download& download, Leftovers& leftovers, const QString& path) {
-    QFile::remove(path); // left by an earlier run that was cut short; a link goes, not its target
+void create_download_file(Download& download, Leftovers& leftovers, const QString& path,
+                          const QString& package_path) {
+    // Left by an earlier run that was cut short; a link goes, not its target.
+    QFile::remove(path);
+    QFile::remove(package_path);
     download.file.setFileName(path);
     if (!download.file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(QStringLiteral("cannot create %1: %2").arg(path, download.file.errorString()));
@@ -215,10 +219,10 @@ public:
             if (options_.on_file_name)
                 options_.on_file_name(name_);
             download_.total = package_size();
-            create_download_file(download_, leftovers_, download_path_);
+            create_download_file(download_, leftovers_, download_path_, local_path_);
             download_.total = package_size();
         } else {
-            create_download_file(download_, leftovers_, download_path_);
+            create_download_file(download_, leftovers_, download_path_, local_path_);
             download_.total = package_size();
             if (options_.on_file_name)
                 options_.on_file_name(name_);
@@ -264,19 +268,28 @@ public:
             check_package(key, signature, download_path_, expected, download_.hasher.finish());
         if (!checked.ok())
             fail(QStringLiteral("the package %1 is not unpacked: %2").arg(name_, checked.message));
-        // Only a package whose signature holds ever lies under its own name.
-        const StepResult moved = replace_file(download_path_, local_path_);
-        if (!moved.ok())
-            fail(QStringLiteral("cannot move %1 to %2: %3")
-                     .arg(download_path_, local_path_, moved.message));
-        leftovers_.replace(download_path_, local_path_);
         check_stop(options_);
-        require(extract_archive(local_path_, QDir::currentPath()));
+        // Unpacked from where it arrived, so that a kill leaves no package
+        // under its own name; the next start removes the download.
+        InstallRequest request;
+        request.archive = download_path_;
+        request.name = name_;
+        request.max_unpacked_bytes = settings_.max_unpacked_mib * 1024 * 1024;
+        if (options_.recorded_version) {
+            const VersionFileContent recorded = rewritten_version_file(
+                software_version_path(), VersionFileKind::software, *options_.recorded_version);
+            if (!recorded.result.ok())
+                fail(QStringLiteral("the package %1 is not unpacked, its version cannot be "
+                                    "recorded: %2")
+                         .arg(name_, recorded.result.message));
+            request.files.append({software_version_path(), recorded.bytes});
+        }
+        require(install_package(QDir::currentPath(), request));
         if (firmware_)
             ftp_.close();
-        if (!QFile::remove(local_path_))
-            fail(
-                QStringLiteral("cannot delete the package %1 after unpacking it").arg(local_path_));
+        if (!QFile::remove(download_path_))
+            log_info(QStringLiteral("cannot delete the package %1 after installing it")
+                         .arg(download_path_));
         leftovers_.release();
     }
 

@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "updates/package_claim.h"
 #include "updates/step_result.h"
+#include "updates/version_record.h"
 
 #include <QString>
 
@@ -27,6 +28,10 @@ struct FetchOptions {
     std::optional<qint64> version_code;
     // The version installed now, when known; the package must be newer.
     std::optional<qint64> installed_code;
+    // The version the package installs, recorded in the software version
+    // file by the same transaction as the package's files; none: the file is
+    // left alone.
+    std::optional<VersionRecord> recorded_version;
     std::function<void(const QString&)> on_file_name; // the package's name, once
     std::function<void(int)> on_progress;             // 0..100, once per block
     std::function<bool()> stop_requested;             // checked between steps and blocks
@@ -56,9 +61,10 @@ PackageKind fetched_kind(FetchVariant variant);
 // most 8192 bytes into `<package_file_name>.part` (created afresh), then
 // `<package_file_name>.minisig`; checks the signature against the configured
 // key, and that its trusted comment claims this name, the expected version
-// code and the channel's kind (PackageExpectation); only then renames the package to
-// its own name, unpacks the archive into the working directory and deletes the
-// package. "update.zip" is never fetched. A SIZE above the configured cap
+// code and the channel's kind (PackageExpectation); only then installs the
+// archive into the working directory as one transaction (install_package:
+// bounded by maxUnpackedMiB, with the recorded version when one is given) and
+// deletes the download. "update.zip" is never fetched. A SIZE above the configured cap
 // (maxPackageMiB) or the free space of the working directory's disk is
 // refused before the transfer, and the whole fetch ends at its deadline
 // (fetch_deadline_ms). Settings come from load_settings().

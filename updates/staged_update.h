@@ -9,6 +9,9 @@
 // the controller's next start, and its signature beside it.
 QString staged_package_name();   // "update.zip"
 QString staged_signature_name(); // "update.zip.minisig"
+// The record of the staged packages applied so far (their signatures' hashes),
+// relative to the installation.
+QString staged_applied_path(); // "version_info/staged_applied.txt"
 
 // Whether a package name would land on the staged package (any letter case,
 // since some platforms ignore it).
@@ -18,6 +21,7 @@ bool is_staged_package_name(const QString& name);
 enum class StagedOutcome {
     none,          // no update.zip in the directory
     applied,       // checked, unpacked, and both files deleted
+    removed,       // can never apply (applied before, or an older version's): both files deleted
     left_in_place, // not applied; the reason was logged and the next start tries again
 };
 
@@ -29,9 +33,11 @@ struct StagedResult {
 // Applies the staged update.zip of `directory`: only a regular file whose
 // update.zip.minisig verifies against the configured package key, signed for
 // the name "update.zip" as software of the installed version code (the
-// software version file of `directory`), is unpacked (by the extraction rules of every
-// package, all entries or none), and then both files are deleted. Anything
-// else leaves update.zip in place and logs why.
+// software version file of `directory`), is installed (install_package: all
+// entries or none, with the record of its signature as applied), and then
+// both files are deleted. One applied before, or signed for an older version,
+// never applies: both files are removed, saying why once. Anything else
+// leaves update.zip in place and logs why.
 StagedResult apply_staged_update(const Settings& settings, const QString& directory);
 
 // The same with load_settings() and the working directory.

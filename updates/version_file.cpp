@@ -205,6 +205,28 @@ StepResult rewrite_version_file(const QString& path, VersionFileKind kind,
     return loaded.file.save();
 }
 
+VersionFileContent rewritten_version_file(const QString& path, VersionFileKind kind,
+                                          const VersionRecord& record) {
+    VersionFileContent content;
+    LoadedVersionFile loaded = VersionFile::load(path, kind);
+    if (!loaded.result.ok()) {
+        content.result = loaded.result;
+        return content;
+    }
+    const Checked stored = store_record(loaded.file, record);
+    if (!stored) {
+        content.result = StepResult::failure(StepStatus::local_error, stored.error());
+        return content;
+    }
+    const Parsed<QByteArray> bytes = serialize_document(loaded.file.document());
+    if (!bytes) {
+        content.result = StepResult::failure(StepStatus::local_error, bytes.error());
+        return content;
+    }
+    content.bytes = *bytes;
+    return content;
+}
+
 CurrentVersionName current_version_name() {
     CurrentVersionName current;
     const LoadedVersionFile loaded =

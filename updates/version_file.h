@@ -85,6 +85,16 @@ Checked store_record(VersionFile& file, const VersionRecord& record);
 StepResult rewrite_version_file(const QString& path, VersionFileKind kind,
                                 const VersionRecord& record);
 
+// The content the file at `path` would hold once the record is stored in it,
+// for an install that writes it together with the package's files; the file
+// itself is not changed. A failure is a local_error.
+struct VersionFileContent {
+    StepResult result;
+    QByteArray bytes;
+};
+VersionFileContent rewritten_version_file(const QString& path, VersionFileKind kind,
+                                          const VersionRecord& record);
+
 // The installed package's name, or why it cannot be read.
 struct CurrentVersionName {
     StepResult result;

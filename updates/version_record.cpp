@@ -49,6 +49,29 @@ Parsed<qint64> VersionRecord::version_code() const {
     return *code;
 }
 
+Checked check_installable_record(const VersionRecord& record) {
+    if (record.field_count() < 7)
+        return Checked::refused(
+            QStringLiteral("the version record has %1 fields; an installed version needs 7")
+                .arg(record.field_count()));
+    const Parsed<qint64> code = record.version_code();
+    if (!code)
+        return Checked::refused(code.error());
+    for (int i = 0; i < record.field_count(); ++i) {
+        for (const QChar c : record.fields().at(i)) {
+            const ushort u = c.unicode();
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+                return Checked::refused(
+                    QStringLiteral("field %1 of the version record of %2 holds the control "
+                                   "character U+%3")
+                        .arg(i)
+                        .arg(*code)
+                        .arg(u, 4, 16, QLatin1Char('0')));
+        }
+    }
+    return check_holds();
+}
+
 std::optional<qint64> parse_decimal_code(const QString& text) {
     const QString digits = trim_white_space(text);
     if (digits.isEmpty())

@@ -41,6 +41,11 @@ private:
     QStringList fields_;
 };
 
+// Whether a record can be installed and recorded whole: at least the seven
+// fields, a decimal version code, and no control character (C0, DEL, C1) in
+// any field, which the version file could not keep. Pure.
+Checked check_installable_record(const VersionRecord& record);
+
 // A request's outcome: on success the parsed record.
 struct VersionReply {
     StepResult result;

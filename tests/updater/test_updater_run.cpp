@@ -245,9 +245,13 @@ void UpdaterRunTest::installs_only_what_the_chain_expects_data() {
         << QStringList{keyword, "calligraphy_version_2", "calligraphy_version_1"};
     QTest::newRow("the newest names the installed package")
         << "installed package as the newest" << 102 << timed_out << 102 << QStringList{keyword};
-    QTest::newRow("a version that cannot be recorded stops the run")
-        << "version file not writable" << 100 << unknown << 100
-        << QStringList{keyword, "calligraphy_version_2"};
+    // A record that cannot be recorded whole is refused before anything is fetched.
+    QTest::newRow("a version that cannot be recorded")
+        << "version file not writable" << 100 << unknown << 100 << QStringList{keyword};
+    QTest::newRow("the newest record with a control character")
+        << "control character" << 100 << unknown << 100 << QStringList{keyword};
+    QTest::newRow("a chain record of six fields")
+        << "six fields" << 100 << unknown << 100 << QStringList{keyword, "calligraphy_version_2"};
 }
 
 void UpdaterRunTest::installs_only_what_the_chain_expects() {
@@ -267,6 +271,11 @@ void UpdaterRunTest::installs_only_what_the_chain_expects() {
                            "102*update_1.0.1.zip*x*y*/software/x64*1.0.2*1\r\n");
     else if (fault == "installed package as the newest")
         service->set_reply(keyword, "103*update_1.0.1.zip*x*y*/software/x64*1.0.3*1\r\n");
+    else if (fault == "control character")
+        service->set_reply(keyword, "103*update_1.0.3.zip*x*fix\x1b[2J*/software/x64*1.0.3*1\r\n");
+    else if (fault == "six fields")
+        service->set_reply("calligraphy_version_2",
+                           "101*update_1.0.1.zip*x*y*/software/x64*1.0.1\r\n");
     service->start_listening();
     ftp = plain_ftp.get();
     ftp->clear_commands();
@@ -284,12 +293,12 @@ void UpdaterRunTest::installs_only_what_the_chain_expects() {
     QCOMPARE(window->pushButton->text(), QStringLiteral("更新失败"));
     QCOMPARE(installation.recorded_code(), recorded);
     QCOMPARE(service->requests(), requests);
-    if (fault == "far ahead")
-        QVERIFY(ftp->commands().isEmpty());
+    if (fault == "far ahead" || fault == "version file not writable" ||
+        fault == "control character" || fault == "six fields")
+        QVERIFY2(ftp->commands().isEmpty(), qPrintable(ftp->commands().join(' ')));
     // Nothing past the failure: the refused package is not unpacked.
-    QCOMPARE(file_bytes("program.txt"), fault == "version file not writable" ? QByteArray("101")
-                                        : recorded > installed ? QByteArray::number(recorded)
-                                                               : QByteArray());
+    QCOMPARE(file_bytes("program.txt"),
+             recorded > installed ? QByteArray::number(recorded) : QByteArray());
     QVERIFY(!QFile::exists("notes/102.txt"));
 }
 

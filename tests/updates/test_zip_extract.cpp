@@ -1,7 +1,7 @@
 // Unpacking archives into a directory: names, replacement, confinement.
 #include "base/guarded.h"
 #include "fixtures.h"
-#include "updates/zip_extract.h"
+#include "updates/install_transaction.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,6 +37,15 @@ bool fails_with_file_size_limit(rlim_t bytes, const std::function<bool()>& step)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     return failed;
+}
+
+// Installs the archive's entries alone, with room to spare.
+StepResult extract_archive(const QString& archive, const QString& target) {
+    InstallRequest request;
+    request.archive = archive;
+    request.name = QFileInfo(archive).fileName();
+    request.max_unpacked_bytes = qint64(64) << 20;
+    return install_package(target, request);
 }
 
 } // namespace
