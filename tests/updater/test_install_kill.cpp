@@ -4,8 +4,8 @@
 // that changes the installation. The next start must leave all old files with
 // the old version, or all new ones with the new version, and no leftovers.
 #include "base/logging.h"
-#include "tests/updates/fixtures.h"
 #include "tests/support/waiting.h"
+#include "tests/updates/fixtures.h"
 #include "updates/install_transaction.h"
 #include "updates/version_file.h"
 
@@ -113,12 +113,12 @@ void InstallKillTest::initTestCase() {
     QVERIFY2(make_minisign_keys(base_ + "/store/keys", &keys_, &error), qPrintable(error));
     // Version 101 replaces the updater and a file, and adds one in a new folder.
     const QString package = base_ + "/store/software/update_1.0.1.zip";
-    QVERIFY2(make_zip(package,
-                      {{"update", new_updater, 0755},
-                       {"program.txt", "101"},
-                       {"notes/101.txt", new_notes}},
-                      &error),
-             qPrintable(error));
+    QVERIFY2(
+        make_zip(
+            package,
+            {{"update", new_updater, 0755}, {"program.txt", "101"}, {"notes/101.txt", new_notes}},
+            &error),
+        qPrintable(error));
     QVERIFY2(minisign_sign_package(keys_, package, 101, PackageKind::software, &error),
              qPrintable(error));
     ftp_ = std::make_unique<FtpServerFixture>(base_ + "/store", base_ + "/commands",
@@ -169,8 +169,8 @@ void InstallKillTest::start(QProcess& process, const QString& root, const QStrin
     environment.insert("ROZO_VERSION_SERVICE_PORT", QString::number(service_->port()));
     environment.insert("LD_PRELOAD", ROZO_KILL_SHIM);
     // A sanitizer's runtime would otherwise insist on coming first.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") +
-                                           ":verify_asan_link_order=0");
+    environment.insert("ASAN_OPTIONS",
+                       environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     environment.insert("ROZO_KILL_ROOT", root);
     if (!kill_at.isEmpty()) {
         const QStringList parts = kill_at.split(' ');

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sodium.h>
 #include <zip.h>
 
 // --- ServiceFixture ---------------------------------------------------------
@@ -374,6 +375,73 @@ bool forge_trusted_comment(const QString& signature_path, const QByteArray& inse
         return false;
     signature.insert(at + label.size(), inserted);
     return write_file(signature_path, signature);
+}
+
+bool resign_trusted_comment(const MinisignKeys& keys, const QString& signature_path,
+                            const QByteArray& comment) {
+    // A key made with -W is stored unencrypted: algorithm, KDF and checksum
+    // names (2 bytes each), salt (32), two KDF limits (8 each), key id (8),
+    // then the 64-byte Ed25519 secret key.
+    const QList<QByteArray> key_lines = file_bytes(keys.secret_key_path).split('\n');
+    const QByteArray secret = key_lines.size() > 1 ? QByteArray::fromBase64(key_lines[1]) : "";
+    constexpr int secret_at = 2 + 2 + 2 + 32 + 8 + 8 + 8;
+    QList<QByteArray> lines = file_bytes(signature_path).split('\n');
+    if (secret.size() < secret_at + 64 || secret.mid(2, 2) != QByteArray(2, '\0') ||
+        lines.size() < 4 || sodium_init() < 0)
+        return false;
+    const QByteArray signature = QByteArray::fromBase64(lines[1]).mid(10);
+    const QByteArray signed_part = signature + comment;
+    unsigned char global[crypto_sign_BYTES];
+    crypto_sign_detached(global, nullptr,
+                         reinterpret_cast<const unsigned char*>(signed_part.constData()),
+                         zip_uint64_t(signed_part.size()),
+                         reinterpret_cast<const unsigned char*>(secret.constData() + secret_at));
+    lines[2] = "trusted comment: " + comment;
+    lines[3] = QByteArray(reinterpret_cast<const char*>(global), crypto_sign_BYTES).toBase64();
+    return write_file(signature_path, lines.join('\n'));
+}
+
+bool make_lying_zip(const QString& path, const QString& name, const QByteArray& content,
+                    quint32 claimed, QString* error, int copies) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        *error = QStringLiteral("zip_open failed with %1").arg(code);
+        return false;
+    }
+    bool added = true;
+    for (int copy = 0; copy < copies && added; ++copy) {
+        const QString entry = copy == 0 ? name : QStringLiteral("%1.%2").arg(name).arg(copy);
+        zip_source_t* source =
+            zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.toUtf8().constData(), source, 0);
+        added = index >= 0 &&
+                zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) == 0;
+    }
+    if (!added || zip_close(archive) != 0) {
+        *error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    // The uncompressed size in every local header (offset 22) and central
+    // directory entry (offset 24); the deflated content holds no signature.
+    QByteArray bytes = file_bytes(path);
+    int patched = 0;
+    for (const auto& [signature, offset] :
+         {std::pair<QByteArray, int>{QByteArray("PK\x03\x04", 4), 22},
+          std::pair<QByteArray, int>{QByteArray("PK\x01\x02", 4), 24}}) {
+        for (int at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = char((claimed >> (8 * i)) & 0xFF);
+            ++patched;
+        }
+    }
+    if (patched != 2 * copies) {
+        *error = QStringLiteral("the archive has no headers where expected");
+        return false;
+    }
+    return write_file(path, bytes);
 }
 
 QString fresh_run_directory(const QString& base) {

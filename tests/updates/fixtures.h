@@ -167,6 +167,18 @@ bool write_file(const QString& path, const QByteArray& bytes);
 bool flip_bit(const QString& path, int offset);
 bool forge_trusted_comment(const QString& signature_path, const QByteArray& inserted);
 
+// Gives a signature file made by minisign the trusted comment `comment`,
+// bytes as they are (a NUL included), with the global signature made anew by
+// the same key: a signature the key's owner could have made.
+bool resign_trusted_comment(const MinisignKeys& keys, const QString& signature_path,
+                            const QByteArray& comment);
+
+// Writes a ZIP archive of `copies` deflated entries of `content` (named
+// `name`, then `name`.1, ...) whose headers each claim `claimed` bytes
+// uncompressed, whatever `content` holds: sizes that lie.
+bool make_lying_zip(const QString& path, const QString& name, const QByteArray& content,
+                    quint32 claimed, QString* error, int copies = 1);
+
 // A fresh, empty directory for the running test function (and data row) below
 // `base`/runs; returns its path.
 QString fresh_run_directory(const QString& base);

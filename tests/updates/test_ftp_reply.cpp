@@ -1,4 +1,5 @@
 // The FTP reply parser and the PASV port: pure code.
+#include "base/logging.h"
 #include "updates/ftp_reply.h"
 
 #include <QtTest>
@@ -11,6 +12,7 @@ private slots:
     void cuts_replies();
     void holds_every_line_to_the_limit_data();
     void holds_every_line_to_the_limit();
+    void keeps_what_follows_a_nul();
     void reads_pasv_port_data();
     void reads_pasv_port();
 };
@@ -67,6 +69,18 @@ void FtpReplyTest::cuts_replies() {
     QCOMPARE(got_codes, codes);
     QCOMPARE(got_counts, line_counts);
     QCOMPARE(parser.failed(), failed);
+}
+
+void FtpReplyTest::keeps_what_follows_a_nul() {
+    FtpReplyParser parser;
+    parser.feed(QByteArray("550 no\0such file: hidden tail\r\n", 31));
+    const std::optional<FtpReply> reply = parser.take();
+    QVERIFY(reply);
+    QCOMPARE(reply->code, 550);
+    QCOMPARE(reply->text(), QString("550 no") + QChar(0) + "such file: hidden tail");
+    // The log shows the NUL escaped and what follows it.
+    QVERIFY2(escape_log_text(reply->text()).contains("such file: hidden tail"),
+             qPrintable(escape_log_text(reply->text())));
 }
 
 void FtpReplyTest::holds_every_line_to_the_limit_data() {

@@ -69,6 +69,13 @@ void MinisignTest::checks_signatures_data() {
                                                                    << "does not hold";
         QTest::newRow(qPrintable("empty package" + form)) << legacy << "empty"
                                                           << "";
+        // Made anew by the key's owner: text read up to the NUL would claim
+        // a name that was never signed alone.
+        QTest::newRow(qPrintable("trusted comment signed anew" + form)) << legacy << "resigned"
+                                                                        << "";
+        QTest::newRow(qPrintable("a NUL in a trusted comment signed anew" + form))
+            << legacy << "nul"
+            << "NUL";
     }
 }
 
@@ -85,6 +92,12 @@ void MinisignTest::checks_signatures() {
         QVERIFY(flip_bit(package, 150000));
     } else if (change == "comment") {
         QVERIFY(forge_trusted_comment(package + ".minisig", "x"));
+    } else if (change == "resigned" || change == "nul") {
+        const QByteArray comment =
+            "file:update_1.0.1.zip" +
+            QByteArray(change == "nul" ? "\0x" : "", change == "nul" ? 2 : 0) +
+            " code:101 kind:software";
+        QVERIFY(resign_trusted_comment(keys_, package + ".minisig", comment));
     } else if (change == "other_key") {
         key_line = other_keys_.public_key_line;
     } else if (change == "same_id") {

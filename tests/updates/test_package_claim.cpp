@@ -53,6 +53,10 @@ void PackageClaimTest::reads_claims_data() {
             "kind:software",
             "not a decimal number");
     refused("unknown kind", "file:update_1.zip code:104 kind:Software", "\"Software\"");
+    refused("a NUL after the file name",
+            QByteArray("file:update_1.0.1.zip\0x code:101 kind:software", 46), "0x00");
+    refused("an escape sequence in the file name",
+            "file:update_1.0.1.zip\x1b[2K code:101 kind:software", "0x1b");
 }
 
 void PackageClaimTest::reads_claims() {

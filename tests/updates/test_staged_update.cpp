@@ -15,6 +15,8 @@ private slots:
     void init();
     void applies_only_a_package_signed_for_its_name_data();
     void applies_only_a_package_signed_for_its_name();
+    void never_applying_packages_are_removed_once_data();
+    void never_applying_packages_are_removed_once();
     void nothing_staged_is_no_failure();
 
 private:
@@ -52,8 +54,6 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name_data() {
                                                          << "lacks file:";
     QTest::newRow("minisign's default trusted comment") << "default_comment"
                                                         << "lacks code: and kind:";
-    QTest::newRow("left over from an older version") << "older"
-                                                     << "signed as version 99, not as version 100";
     QTest::newRow("signed as firmware") << "firmware"
                                         << "signed as firmware, not as software";
     QTest::newRow("no installed version to compare with") << "no_version_file"
@@ -136,6 +136,51 @@ void StagedUpdateTest::applies_only_a_package_signed_for_its_name() {
     QCOMPARE(file_bytes(run_ + "/settings.ini"), settings_before);
     // Left for the next start, where a signature may have been added.
     QVERIFY(QFileInfo(package).exists() || QFileInfo(package).isSymLink());
+}
+
+void StagedUpdateTest::never_applying_packages_are_removed_once_data() {
+    QTest::addColumn<QString>("staging");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("copied back after it was applied") << "replayed"
+                                                      << "applied before";
+    QTest::newRow("left by an intermediate version of a chain")
+        << "older"
+        << "belongs to version 99, older than the installed 100";
+}
+
+void StagedUpdateTest::never_applying_packages_are_removed_once() {
+    QFETCH(QString, staging);
+    QFETCH(QString, reason);
+    const QString package = run_ + "/update.zip";
+    QString error;
+    QVERIFY(make_zip(package, {{"Rozovoreziz", "new program"}}, &error));
+    QVERIFY2(minisign_sign_package(keys_, package, staging == "older" ? 99 : 100,
+                                   PackageKind::software, &error),
+             qPrintable(error));
+    QVERIFY(write_file(run_ + "/version_info/current_version.xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<version_info>"
+                       "<version version_code=\"100\"/></version_info>\n"));
+    write_settings(run_ + "/settings.ini", "127.0.0.1", 21, "writer", "pw", keys_.public_key_line,
+                   true);
+    const Settings settings = load_settings(run_ + "/settings.ini");
+    const QByteArray staged = file_bytes(package);
+    const QByteArray signature = file_bytes(package + ".minisig");
+    if (staging == "replayed") {
+        QVERIFY(apply_staged_update(settings, run_).outcome == StagedOutcome::applied);
+        // The old program back, and the same package copied back beside it.
+        QVERIFY(write_file(run_ + "/Rozovoreziz", "old program"));
+        QVERIFY(write_file(package, staged));
+        QVERIFY(write_file(package + ".minisig", signature));
+    }
+
+    const StagedResult result = apply_staged_update(settings, run_);
+    QVERIFY2(result.outcome == StagedOutcome::removed, qPrintable(result.result.message));
+    QVERIFY2(result.result.message.contains(reason), qPrintable(result.result.message));
+    QCOMPARE(file_bytes(run_ + "/Rozovoreziz"), QByteArray("old program"));
+    QVERIFY(!QFile::exists(package));
+    QVERIFY(!QFile::exists(package + ".minisig"));
+    // Said once: the next start finds nothing to say anything about.
+    QVERIFY(apply_staged_update(settings, run_).outcome == StagedOutcome::none);
 }
 
 void StagedUpdateTest::nothing_staged_is_no_failure() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -39,12 +40,13 @@ bool fails_with_file_size_limit(rlim_t bytes, const std::function<bool()>& step)
     return failed;
 }
 
-// Installs the archive's entries alone, with room to spare.
-StepResult extract_archive(const QString& archive, const QString& target) {
+// Installs the archive's entries alone, by default with room to spare.
+StepResult extract_archive(const QString& archive, const QString& target,
+                           qint64 max_unpacked_bytes = qint64(64) << 20) {
     InstallRequest request;
     request.archive = archive;
     request.name = QFileInfo(archive).fileName();
-    request.max_unpacked_bytes = qint64(64) << 20;
+    request.max_unpacked_bytes = max_unpacked_bytes;
     return install_package(target, request);
 }
 
@@ -61,6 +63,8 @@ private slots:
     void never_writes_through_links();
     void failure_replaces_nothing_data();
     void failure_replaces_nothing();
+    void refuses_what_unpacks_beyond_its_bound_data();
+    void refuses_what_unpacks_beyond_its_bound();
     void refuses_unreadable_archives_data();
     void refuses_unreadable_archives();
 
@@ -182,6 +186,53 @@ void ZipExtractTest::failure_replaces_nothing() {
         QCOMPARE(file_bytes(target_ + "/Rozovoreziz"), QByteArray("new program"));
         QCOMPARE(file_bytes(target_ + "/new/z.txt"), QByteArray("z"));
     }
+}
+
+void ZipExtractTest::refuses_what_unpacks_beyond_its_bound_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("entries that claim more than the bound") << "claims"
+                                                            << "more than the limit of 1.0 MiB";
+    QTest::newRow("entries that claim more than the free space") << "disk"
+                                                                 << "bytes free on the disk";
+    QTest::newRow("an entry that holds more than its header claims")
+        << "lies"
+        << "holds more than the 1000 bytes its header claims";
+}
+
+void ZipExtractTest::refuses_what_unpacks_beyond_its_bound() {
+    QFETCH(QString, archive);
+    QFETCH(QString, reason);
+    write_file(target_ + "/Rozovoreziz", "old program");
+    const QStringList before = tree(target_);
+    QString error;
+    qint64 bound = qint64(1) << 20;
+    if (archive == "claims") {
+        QVERIFY(make_zip("sandbox/b.zip",
+                         {{"Rozovoreziz", "new program"},
+                          {"a.bin", random_bytes(600 * 1024, 1)},
+                          {"b.bin", random_bytes(600 * 1024, 2)}},
+                         &error));
+    } else if (archive == "disk") {
+        // Each entry claims nearly 4 GiB (all ones would mark a ZIP64 size);
+        // together more than the disk has free.
+        const qint64 free = QStorageInfo(target_).bytesAvailable();
+        QVERIFY(free > 0);
+        QVERIFY2(make_lying_zip("sandbox/b.zip", "part", "small", 0xFFFFFFFEu, &error,
+                                int(free / 0xFFFFFFFEll) + 2),
+                 qPrintable(error));
+        bound = std::numeric_limits<qint64>::max();
+    } else {
+        // 3 MiB of zeros behind a header that claims 1000 bytes.
+        QVERIFY2(
+            make_lying_zip("sandbox/b.zip", "Rozovoreziz", QByteArray(3 << 20, '\0'), 1000, &error),
+            qPrintable(error));
+    }
+    const StepResult result = extract_archive("sandbox/b.zip", target_, bound);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.message.contains(reason), qPrintable(result.message));
+    QCOMPARE(file_bytes(target_ + "/Rozovoreziz"), QByteArray("old program"));
+    QCOMPARE(tree(target_), before);
 }
 
 void ZipExtractTest::refuses_unreadable_archives_data() {
