@@ -11,6 +11,7 @@ PACKAGES=(
     "qtbase5-dev:Qt 5 Core, Gui, Widgets, Network, Xml and Test"
     "libqt5serialport5-dev:listing serial ports"
     "libzip-dev:unpacking update packages"
+    "zlib1g-dev:inflating glyph records no further than their claimed size"
     "libsodium-dev:checking package signatures"
     "libbenchmark-dev:the benchmarks"
     "minisign:signing test packages"

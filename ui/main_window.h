@@ -30,6 +30,7 @@ class QMenu;
 class JogPanel;
 class JogReadout;
 struct TypedCoupletLimits;
+struct TypedCoupletCheck;
 class WritingView;
 class QAction;
 
@@ -189,6 +190,9 @@ private:
     bool long_strokes_accepted(const std::vector<int>& glyphs);
     // What a typed couplet is checked against now.
     TypedCoupletLimits typed_couplet_limits() const;
+    // A typed couplet that passed its checks, refused when a record of its
+    // characters cannot be read, the characters named.
+    TypedCoupletCheck refuse_damaged_glyphs(TypedCoupletCheck check) const;
     // No couplet button stays held down.
     void release_couplet_buttons();
     // Quitting with a task under way: the arm stops and goes home as on end.

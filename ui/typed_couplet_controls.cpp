@@ -93,6 +93,31 @@ TypedCoupletLimits MainWindow::typed_couplet_limits() const {
     return limits;
 }
 
+TypedCoupletCheck MainWindow::refuse_damaged_glyphs(TypedCoupletCheck check) const {
+    if (!check.couplet)
+        return check;
+    // Every record is read now, so that a damaged one is named here and does
+    // not stop the line at its character.
+    QStringList damaged;
+    for (const int glyph : check.couplet->glyphs) {
+        const auto c = static_cast<uint>(glyph);
+        const QString name = QString::fromUcs4(&c, 1);
+        if (damaged.contains(name))
+            continue;
+        const QString why = glyph_texts->damage(glyph);
+        if (why.isEmpty())
+            continue;
+        log_info(QStringLiteral("the typed couplet is refused: %1").arg(why));
+        damaged << name;
+    }
+    if (!damaged.isEmpty()) {
+        check.couplet.reset();
+        check.refusal =
+            QStringLiteral("这些字的笔画数据已损坏：") + damaged.join(QStringLiteral("、"));
+    }
+    return check;
+}
+
 void MainWindow::type_couplet() {
     run_guarded([&] {
         const RememberedCouplet last = last_typed_couplet();
@@ -100,10 +125,10 @@ void MainWindow::type_couplet() {
             log_info(QStringLiteral("the couplet typed last is not offered: %1").arg(last.problem));
             show_hint(QStringLiteral("上次输入的对联无法读取（typed_couplet.ini），请重新输入"));
         }
-        CoupletDialog dialog(last.upper, last.lower,
-                             [this](const QString& up, const QString& down) {
-                                 return check_typed_couplet(up, down, typed_couplet_limits());
-                             });
+        CoupletDialog dialog(
+            last.upper, last.lower, [this](const QString& up, const QString& down) {
+                return refuse_damaged_glyphs(check_typed_couplet(up, down, typed_couplet_limits()));
+            });
         if (dialog.exec() != 1 || !dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();

@@ -2,12 +2,13 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <cstdint>
 
 namespace {
 
 // Bounds no character of the data comes near; a record beyond them is damaged.
-constexpr quint32 max_raw_size = 1 << 20;
 constexpr quint64 max_strokes = 100;
 constexpr quint64 max_points = 20000;
 
@@ -47,6 +48,35 @@ std::optional<GlyphRecord> refuse(QString* error, const QString& why) {
     return std::nullopt;
 }
 
+// Inflates the zlib stream into at most `claimed` bytes, one spare byte
+// telling a stream that goes on past them: memory and time stay bounded by
+// the claim whatever the stream holds. Empty and *why when it does not give
+// exactly the claimed bytes.
+QByteArray inflate_claimed(const char* data, int size, quint32 claimed, QString* why) {
+    QByteArray out(int(claimed) + 1, Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        *why = QStringLiteral("glyph record cannot be inflated: no memory");
+        return {};
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const quint64 produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END && produced == claimed) {
+        out.resize(int(claimed));
+        return out;
+    }
+    if (produced > claimed)
+        *why = QStringLiteral("glyph record inflates past its claimed %1 bytes").arg(claimed);
+    else
+        *why = QStringLiteral("glyph record does not inflate to its %1 bytes").arg(claimed);
+    return {};
+}
+
 void put_varint(quint64 value, QByteArray& out) {
     do {
         quint8 byte = value & 0x7F;
@@ -66,14 +96,14 @@ void put_signed(qint64 value, QByteArray& out) {
 std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString* error) {
     if (block.size() < 4)
         return refuse(error, QStringLiteral("glyph record of %1 bytes").arg(block.size()));
-    // qUncompress trusts the size in front; a damaged one must not make it allocate.
+    // The size in front bounds what is inflated; a damaged one must not make it allocate.
     const quint32 claimed = qFromBigEndian<quint32>(block.constData());
-    if (claimed == 0 || claimed > max_raw_size)
+    if (claimed == 0 || claimed > glyph_record_max_raw)
         return refuse(error, QStringLiteral("glyph record claims %1 bytes").arg(claimed));
-    const QByteArray raw = qUncompress(block);
-    if (raw.size() != static_cast<int>(claimed))
-        return refuse(error,
-                      QStringLiteral("glyph record does not inflate to its %1 bytes").arg(claimed));
+    QString why;
+    const QByteArray raw = inflate_claimed(block.constData() + 4, block.size() - 4, claimed, &why);
+    if (raw.isEmpty())
+        return refuse(error, why);
     Reader in(raw);
     const std::optional<quint64> strokes = in.varint();
     if (!strokes || *strokes == 0 || *strokes > max_strokes)

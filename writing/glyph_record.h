@@ -35,10 +35,17 @@ constexpr int glyph_width_unit = 1000;
 constexpr int glyph_x_min = 1500, glyph_x_max = 13500;
 constexpr int glyph_y_min = 1000, glyph_y_max = 13000;
 
+// The most a record may inflate to, and the largest stored block: no character
+// of the data comes near them (the largest inflates to a few kilobytes).
+constexpr quint32 glyph_record_max_raw = 1 << 20;
+constexpr quint32 glyph_record_max_block = glyph_record_max_raw + 1024;
+
 // Decodes one stored record (a qCompress block of the varint stream written by
-// tools/make_glyphs.py). Refuses, with a reason, a block that does not inflate,
-// claims more than a character can hold, ends early or carries trailing bytes,
-// has no stroke, a stroke without points, or a point outside the box.
+// tools/make_glyphs.py: the inflated size, big-endian, then a zlib stream).
+// Inflates no further than the size the block claims. Refuses, with a reason,
+// a block that does not inflate, claims more than a character can hold,
+// inflates to less or more than its claim, ends early or carries trailing
+// bytes, has no stroke, a stroke without points, or a point outside the box.
 std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString* error);
 
 // The stored block of a glyph (tests, fuzzing): the inverse of decoding.

@@ -9,8 +9,8 @@ namespace {
 
 constexpr char magic[] = "RZGLYPH1";
 constexpr qint64 magic_size = 8;
-constexpr qint64 header_size = magic_size + 4;
-constexpr qint64 entry_size = 12;
+constexpr qint64 header_size = glyph_store_header_size;
+constexpr qint64 entry_size = glyph_index_entry_size;
 
 QString code_point_name(char32_t code_point) {
     return QStringLiteral("U+") +
@@ -31,16 +31,20 @@ QString glyph_store_path(const QString& cwd) {
     return base + QStringLiteral("/glyphs/glyphs.bin");
 }
 
-std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const uchar* data, qint64 file_size,
-                                                              QString* error) {
+std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& head,
+                                                              qint64 file_size, QString* error) {
     using Index = std::vector<GlyphIndexEntry>;
-    if (file_size < header_size || std::memcmp(data, magic, magic_size) != 0)
+    const auto* data = reinterpret_cast<const uchar*>(head.constData());
+    if (file_size < header_size || head.size() < header_size ||
+        std::memcmp(data, magic, magic_size) != 0)
         return refuse<Index>(error, QStringLiteral("not a glyph store"));
     const quint32 count = qFromLittleEndian<quint32>(data + magic_size);
     if (count == 0 || qint64(count) > (file_size - header_size) / entry_size)
         return refuse<Index>(error, QStringLiteral("glyph store index of %1 entries in %2 bytes")
                                         .arg(count)
                                         .arg(file_size));
+    if (head.size() < header_size + qint64(count) * entry_size)
+        return refuse<Index>(error, QStringLiteral("glyph store index cut short"));
     const qint64 records_start = header_size + qint64(count) * entry_size;
     Index index;
     index.reserve(count);
@@ -69,18 +73,42 @@ std::unique_ptr<GlyphStore> GlyphStore::open(const QString& path, QString* error
             *error = QStringLiteral("%1: %2").arg(path, why);
         return nullptr;
     };
-    if (!store->file.open(QIODevice::ReadOnly))
+    // Unbuffered: every lookup reads what the file holds now.
+    if (!store->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refuse_store(store->file.errorString());
     const qint64 size = store->file.size();
-    store->bytes = size > 0 ? store->file.map(0, size) : nullptr;
-    if (!store->bytes)
-        return refuse_store(size > 0 ? store->file.errorString() : QStringLiteral("empty file"));
+    if (size == 0)
+        return refuse_store(QStringLiteral("empty file"));
+    QByteArray head = store->file.read(header_size);
+    if (head.size() == header_size) {
+        // The index's length as the header gives it, bounded by the file's.
+        const quint32 count = qFromLittleEndian<quint32>(head.constData() + magic_size);
+        const qint64 index_bytes = std::min<qint64>(qint64(count) * entry_size, size - header_size);
+        head += store->file.read(index_bytes);
+    }
     QString why;
-    std::optional<std::vector<GlyphIndexEntry>> index = parse_glyph_index(store->bytes, size, &why);
+    std::optional<std::vector<GlyphIndexEntry>> index = parse_glyph_index(head, size, &why);
     if (!index)
         return refuse_store(why);
     store->index = std::move(*index);
     return store;
+}
+
+QByteArray encode_glyph_store(const std::map<char32_t, QByteArray>& blocks) {
+    const auto le32 = [](quint32 value) {
+        QByteArray out(4, '\0');
+        qToLittleEndian(value, out.data());
+        return out;
+    };
+    QByteArray index = QByteArray(magic, magic_size) + le32(quint32(blocks.size()));
+    QByteArray records;
+    const qint64 first = header_size + qint64(blocks.size()) * entry_size;
+    for (const auto& [code_point, block] : blocks) {
+        index +=
+            le32(code_point) + le32(quint32(first + records.size())) + le32(quint32(block.size()));
+        records += block;
+    }
+    return index + records;
 }
 
 const GlyphIndexEntry* GlyphStore::find(char32_t code_point) const {
@@ -102,9 +130,30 @@ std::optional<GlyphRecord> GlyphStore::record(char32_t code_point, QString* erro
             *error = QStringLiteral("%1 is not in the glyph store").arg(name);
         return std::nullopt;
     }
-    // The mapping is only read: raw data avoids a copy of the block.
-    const QByteArray block = QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes + entry->offset), static_cast<int>(entry->size));
+    if (entry->size > glyph_record_max_block) {
+        if (error)
+            *error = QStringLiteral("%1 in the glyph store: a record of %2 bytes")
+                         .arg(name)
+                         .arg(entry->size);
+        return std::nullopt;
+    }
+    QByteArray block;
+    {
+        QMutexLocker lock(&mutex);
+        if (file.seek(entry->offset))
+            block = file.read(entry->size);
+    }
+    // The file may have been cut short or replaced on disk since it was opened.
+    if (block.size() != static_cast<int>(entry->size)) {
+        if (error)
+            *error = QStringLiteral("%1 in the glyph store cannot be read: %2 of its %3 bytes "
+                                    "at %4 (the file has changed since it was opened)")
+                         .arg(name)
+                         .arg(block.size())
+                         .arg(entry->size)
+                         .arg(entry->offset);
+        return std::nullopt;
+    }
     QString why;
     std::optional<GlyphRecord> glyph = decode_glyph_record(block, &why);
     if (!glyph && error)

@@ -2,14 +2,19 @@
 
 // The glyph store installed beside the programs: every character of the
 // stroke-order data, converted at build time by tools/make_glyphs.py, in one
-// indexed file. Opened once and mapped; lookups only read the mapping, so one
-// store serves several threads.
+// indexed file. Opened once: the index is read into memory, and each lookup
+// reads its record with a checked read, so a file cut short or changed on disk
+// while the program runs refuses the record instead of taking the program
+// down. One store serves several threads.
 
 #include "writing/glyph_record.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QMutex>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,10 +29,19 @@ struct GlyphIndexEntry {
     quint32 size;
 };
 
-// Reads the store's header and index from its first bytes and checks every
-// record lies within `file_size` bytes (pure; the store's shell and tests).
-std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const uchar* data, qint64 file_size,
-                                                              QString* error);
+// The bytes of the store's header, which says how many index entries follow.
+constexpr qint64 glyph_store_header_size = 12;
+constexpr qint64 glyph_index_entry_size = 12;
+
+// Reads the store's header and index from `head`, its first bytes (at least
+// the header and the index), and checks every record lies within `file_size`
+// bytes (pure; the store's shell and tests).
+std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& head,
+                                                              qint64 file_size, QString* error);
+
+// A whole store of the given records (tests, fuzzing): the index and the
+// blocks in code point order.
+QByteArray encode_glyph_store(const std::map<char32_t, QByteArray>& blocks);
 
 class GlyphStore {
 public:
@@ -45,7 +59,8 @@ private:
     GlyphStore() = default;
     const GlyphIndexEntry* find(char32_t code_point) const;
 
-    QFile file;
-    const uchar* bytes = nullptr;
+    // One reader at a time: a read is a seek and a read of the one file.
+    mutable QMutex mutex;
+    mutable QFile file;
     std::vector<GlyphIndexEntry> index;
 };

@@ -67,6 +67,28 @@ bool GlyphTexts::has_strokes(char32_t character) {
     return builtin_glyph_of(character) != 0;
 }
 
+QString GlyphTexts::damage(int glyph) {
+    // The failure's own text goes to the log.
+    const auto file_damage = [](int id) {
+        return run_guarded([id] { read_stroke_file(id); })
+                   ? QString()
+                   : QStringLiteral("the stroke file of glyph %1 cannot be read").arg(id);
+    };
+    if (is_builtin_glyph(glyph))
+        return file_damage(glyph);
+    if (glyph == brush_test_glyph)
+        return QString();
+    QMutexLocker lock(&mutex);
+    const auto character = static_cast<char32_t>(glyph);
+    if (const GlyphStore* glyphs = store_locked()) {
+        QString why;
+        return glyphs->record(character, &why) ? QString() : why;
+    }
+    if (const int id = builtin_glyph_of(character))
+        return file_damage(id);
+    return QStringLiteral("no stroke data for U+%1").arg(QString::number(glyph, 16).toUpper());
+}
+
 QString GlyphTexts::text(int glyph) {
     if (is_builtin_glyph(glyph))
         return read_stroke_file(glyph);

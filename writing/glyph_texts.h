@@ -34,6 +34,10 @@ public:
     // Whether a typed character has stroke data: in the store or, without a
     // store, among the built-in glyphs.
     bool has_strokes(char32_t character);
+    // Why a glyph's stroke data cannot be used now (its record damaged or
+    // unreadable, its file missing), or empty when it can. Reads the data
+    // afresh and keeps nothing.
+    QString damage(int glyph);
     // Why there is no store, or empty when there is one.
     QString store_problem();
     // How many characters have been converted so far.

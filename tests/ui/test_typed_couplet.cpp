@@ -6,6 +6,8 @@
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
 #include "ui/couplet_dialog.h"
+#include "writing/glyph_record.h"
+#include "writing/glyph_store.h"
 #include "writing/glyph_texts.h"
 #include "writing/stroke_file.h"
 
@@ -82,6 +84,7 @@ private slots:
     void without_a_glyph_store();
     void remembered_file_data();
     void remembered_file();
+    void store_damaged_or_cut_while_writing();
     void written_against_the_arm();
 
 private:
@@ -290,6 +293,51 @@ void TestTypedCouplet::remembered_file() {
     const Typed again = type_couplet(*w.window, "五", "小");
     QCOMPARE(again.offered_upper, QStringLiteral("五十"));
     QCOMPARE(again.offered_lower, QStringLiteral("小"));
+}
+
+// A store of its own with four characters of one short stroke and 坏, whose
+// record is damaged: the damage is named when the couplet is typed; the store
+// cut short while a line is written stops the line at the character it can no
+// longer read, and nothing crashes.
+void TestTypedCouplet::store_damaged_or_cut_while_writing() {
+    MemoryJobWindow w(quickest_arm, GlyphFixture::Kind::small);
+    w.drop_fixed_pauses();
+    std::map<char32_t, QByteArray> blocks;
+    int k = 0;
+    for (const char32_t c : {U'天', U'地', U'人', U'和'}) {
+        GlyphRecord glyph;
+        const int x = 6000 + 500 * k++;
+        glyph.strokes = {{{x, 7000, 3000}, {x + 200, 7200, 3000}, {x + 400, 7400, 3000}}};
+        blocks[c] = encode_glyph_record(glyph);
+    }
+    blocks[U'坏'] = QByteArray("\0\0\0\x08garbage!", 12);
+    QVERIFY(QDir().mkpath("glyphs"));
+    QFile store(QStringLiteral("glyphs/glyphs.bin"));
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    store.write(encode_glyph_store(blocks));
+    store.close();
+
+    const Typed refused = type_couplet(*w.window, "天坏", "地坏");
+    QVERIFY(refused.stayed_open);
+    QCOMPARE(w.messages->texts(), QStringList{"这些字的笔画数据已损坏：坏"});
+    QVERIFY(arm_state().chose_couplet().empty());
+    QVERIFY(read_all(log_path).contains("U+574F in the glyph store: glyph record"));
+
+    type_couplet(*w.window, "天人", "地和");
+    QCOMPARE(arm_state().chose_couplet(), code_points("天人地和"));
+    QVERIFY(w.connect_arm());
+    w.mark();
+    w.window->pushButton_17->click();
+    QVERIFY(w.wait_story_has(QStringLiteral("paths 1"), 30000));
+    QVERIFY(store.resize(0));
+    // The upper line goes on from what it has read; the lower line's preview and
+    // its first character read the store again.
+    QVERIFY(
+        wait_until([&] { return w.window->job_state().phase() == JobPhase::lower_next; }, 60000));
+    w.window->pushButton_17->click();
+    QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::stalled; }, 60000));
+    QVERIFY(read_all(log_path).contains("U+5730 in the glyph store cannot be read"));
+    QCOMPARE(w.messages->texts().size(), 1);
 }
 
 void TestTypedCouplet::written_against_the_arm() {

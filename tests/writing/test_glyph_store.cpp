@@ -9,8 +9,12 @@
 #include "writing/stroke_parser.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <cmath>
 
@@ -64,6 +68,9 @@ private slots:
     void damaged_index_refused();
     void damaged_record_refused_data();
     void damaged_record_refused();
+    void an_endless_record_stops_at_its_claim();
+    void a_store_changed_on_disk_data();
+    void a_store_changed_on_disk();
 };
 
 void TestGlyphStore::characters_round_trip_data() {
@@ -212,8 +219,7 @@ void TestGlyphStore::damaged_index_refused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     QString error;
-    const auto index =
-        parse_glyph_index(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), &error);
+    const auto index = parse_glyph_index(bytes, bytes.size(), &error);
     if (reason.isEmpty()) {
         QVERIFY2(index, qPrintable(error));
         QCOMPARE(index->size(), size_t(2));
@@ -249,7 +255,12 @@ void TestGlyphStore::damaged_record_refused_data() {
     QTest::newRow("a lying size") << lying << "claims";
     QByteArray shorter = raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07});
     qToBigEndian<quint32>(4, shorter.data());
-    QTest::newRow("a size too small") << shorter << "inflate";
+    QTest::newRow("a size too small") << shorter << "inflates past its claimed 4 bytes";
+    QByteArray longer = raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07});
+    qToBigEndian<quint32>(9, longer.data());
+    QTest::newRow("a size too large") << longer << "does not inflate to its 9 bytes";
+    QTest::newRow("cut inside the stream")
+        << raw({1, 1, 0xD0, 0x0F, 0xD0, 0x0F, 0xE8, 0x07}).left(8) << "does not inflate";
     QTest::newRow("not zlib") << QByteArray("\0\0\0\x08garbage!", 12) << "inflate";
     QTest::newRow("three bytes") << QByteArray("\0\0\1", 3) << "3 bytes";
 }
@@ -267,6 +278,96 @@ void TestGlyphStore::damaged_record_refused() {
     }
     QVERIFY(!glyph);
     QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+// A record whose stream inflates to 256 MiB while it claims 1000 bytes is
+// refused after those bytes: neither the memory nor the time of the whole.
+void TestGlyphStore::an_endless_record_stops_at_its_claim() {
+    QByteArray block(4, '\0');
+    qToBigEndian<quint32>(1000, block.data());
+    {
+        // Made a MiB at a time, so that the test itself holds no more than that.
+        z_stream stream{};
+        QCOMPARE(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
+        QByteArray zeros(1 << 20, '\0'), out(1 << 16, Qt::Uninitialized);
+        for (int mib = 0; mib < 256; ++mib) {
+            stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+            stream.avail_in = uInt(zeros.size());
+            const int flush = mib == 255 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, flush);
+                block.append(out.constData(), out.size() - int(stream.avail_out));
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QString error;
+    QVERIFY(!decode_glyph_record(block, &error));
+    QVERIFY2(error.contains("inflates past its claimed 1000 bytes"), qPrintable(error));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    QVERIFY2(grown_kib < 32 * 1024, qPrintable(QString::number(grown_kib)));
+}
+
+void TestGlyphStore::a_store_changed_on_disk_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("readable"); // records still read, of three
+    QTest::newRow("unchanged") << "none" << 3;
+    QTest::newRow("emptied") << "empty" << 0;
+    QTest::newRow("cut after its index") << "index only" << 0;
+    QTest::newRow("cut inside the last record") << "last cut" << 2;
+    QTest::newRow("records overwritten in place") << "overwritten" << 0;
+}
+
+// The store is opened, then its file changes under the program: every lookup
+// answers, and what can no longer be read is refused with its reason.
+void TestGlyphStore::a_store_changed_on_disk() {
+    QFETCH(QString, change);
+    QFETCH(int, readable);
+    GlyphRecord one;
+    one.strokes = {{{2000, 2000, 1000}, {2100, 2000, 1000}, {2200, 2100, 1500}}};
+    const QByteArray record = encode_glyph_record(one);
+    const QByteArray bytes =
+        encode_glyph_store({{U'一', record}, {U'丁', record}, {U'七', record}});
+    const qint64 index_end = 8 + 4 + 3 * 12;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("glyphs.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QString error;
+    const std::unique_ptr<GlyphStore> store = GlyphStore::open(file.fileName(), &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->size(), 3);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    if (change == "empty")
+        QVERIFY(file.resize(0));
+    else if (change == "index only")
+        QVERIFY(file.resize(index_end));
+    else if (change == "last cut")
+        QVERIFY(file.resize(bytes.size() - 1));
+    else if (change == "overwritten") {
+        file.seek(index_end);
+        file.write(QByteArray(bytes.size() - int(index_end), '\x5A'));
+    }
+    file.close();
+    int read = 0;
+    for (const char32_t c : {U'一', U'丁', U'七'}) {
+        const std::optional<GlyphRecord> glyph = store->record(c, &error);
+        if (glyph) {
+            QVERIFY(glyph->strokes == one.strokes);
+            ++read;
+            continue;
+        }
+        QVERIFY2(error.contains(change == "overwritten" ? "claims" : "cannot be read"),
+                 qPrintable(error));
+    }
+    QCOMPARE(read, readable);
 }
 
 QTEST_APPLESS_MAIN(TestGlyphStore)
