@@ -68,7 +68,7 @@ bool MainWindow::line_may_start() {
         state.set_lnkstone_position2(xyz);
         show_ink_stone(xyz);
     }
-    // Confirmed twice, at the teach and now: later starts take it as taught.
+    // Confirmed for this start: later starts take it as taught.
     if (deep_down)
         taught_down_height = *down;
     return true;
