@@ -1,0 +1,109 @@
+#include "fleet/fleet_messages.h"
+#include "fleet/fleet_settings.h"
+
+#include <QtTest>
+
+namespace {
+
+TypedCoupletLimits limits() {
+    TypedCoupletLimits l;
+    l.max_characters = 7;
+    l.has_strokes = [](char32_t c) { return c >= 0x4E00 && c <= 0x9FFF && c != 0x9F98; };
+    return l;
+}
+
+QList<QByteArray> utf8(const QStringList& l) {
+    QList<QByteArray> out;
+    for (const QString& s : l)
+        out << s.toUtf8();
+    return out;
+}
+
+} // namespace
+
+class TestFleetMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void entries_data();
+    void entries();
+    void status_reads_back();
+    void server_text_data();
+    void server_text();
+};
+
+void TestFleetMessages::entries_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("result"); // "upper/lower" or the start of the refusal
+    QTest::newRow("an order") << QStringList{"kind", "couplet", "upper", "一帆风顺", "lower",
+                                             "万事如意", "submitted", "1700000000000"}
+                              << "一帆风顺/万事如意";
+    QTest::newRow("fields in any order, cleaned")
+        << QStringList{"lower", "万事，如意", "upper", "一帆 风顺", "kind", "couplet"}
+        << "一帆风顺/万事如意";
+    QTest::newRow("not an order: other fields")
+        << QStringList{"temperature", "21"} << "the entry is not an order";
+    QTest::newRow("not an order: another kind")
+        << QStringList{"kind", "poem", "upper", "一", "lower", "二"} << "the entry is not an order";
+    QTest::newRow("no lower line") << QStringList{"kind", "couplet", "upper", "一帆风顺"}
+                                   << "the entry is not an order";
+    QTest::newRow("odd field list") << QStringList{"kind"} << "the entry's fields are not pairs";
+    QTest::newRow("characters without strokes")
+        << QStringList{"kind", "couplet", "upper", "龘", "lower", "二"}
+        << "the order cannot be written: 没有这些字的笔画数据：龘";
+    QTest::newRow("a line too long")
+        << QStringList{"kind", "couplet", "upper", "一二三四五六七八", "lower", "二"}
+        << "the order cannot be written: 上联有8个字";
+}
+
+void TestFleetMessages::entries() {
+    QFETCH(QStringList, fields);
+    QFETCH(QString, result);
+    const Parsed<FleetOrder> order = decode_order("1-0", utf8(fields), limits());
+    const QString got = order ? order->upper + "/" + order->lower : order.error();
+    QVERIFY2(got.startsWith(result), qPrintable(got));
+}
+
+void TestFleetMessages::status_reads_back() {
+    ArmStatus s;
+    s.name = "arm-3";
+    s.activity = ArmStatus::Activity::writing;
+    s.order = "1700000000000-5";
+    s.written = 3;
+    s.total = 14;
+    s.at_ms = 1700000000123;
+    const Parsed<ArmStatus> back = decode_status(encode_status(s));
+    QVERIFY(back);
+    QCOMPARE(back->name, s.name);
+    QCOMPARE(back->order, s.order);
+    QCOMPARE(back->at_ms, s.at_ms);
+    QCOMPARE(describe_activity(*back), QStringLiteral("书写中 3/14"));
+    QVERIFY(!decode_status("{\"name\":\"a\",\"state\":\"dancing\"}"));
+    QVERIFY(!decode_status("not json"));
+}
+
+void TestFleetMessages::server_text_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::newRow("host and port") << "127.0.0.1:6380" << "127.0.0.1" << 6380;
+    QTest::newRow("name") << " redis.local:6379 " << "redis.local" << 6379;
+    QTest::newRow("bracketed IPv6") << "[::1]:7000" << "::1" << 7000;
+    QTest::newRow("no port") << "redis.local" << "" << 0;
+    QTest::newRow("port out of range") << "h:70000" << "" << 0;
+    QTest::newRow("no host") << ":6379" << "" << 0;
+}
+
+void TestFleetMessages::server_text() {
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const Parsed<RedisEndpoint> e = parse_server(text);
+    QCOMPARE(e.ok(), !host.isEmpty());
+    if (e) {
+        QCOMPARE(e->host, host);
+        QCOMPARE(int(e->port), port);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestFleetMessages)
+#include "test_fleet_messages.moc"
