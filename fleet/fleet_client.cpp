@@ -19,7 +19,8 @@ FleetClient::FleetClient(RedisLink& link_in, QByteArray consumer_in, FleetNames 
 
 QString FleetClient::ensure_group() {
     // From 0: orders submitted before any arm joined are taken too.
-    const RedisReply r = link.command({"XGROUP", "CREATE", names.stream, names.group, "0", "MKSTREAM"});
+    const RedisReply r =
+        link.command({"XGROUP", "CREATE", names.stream, names.group, "0", "MKSTREAM"});
     if (r.kind == RedisReply::Kind::error && r.text.startsWith("BUSYGROUP"))
         return {};
     return r.failed() ? failure(link, r) : QString();
@@ -76,8 +77,8 @@ TakenEntry FleetClient::take(std::chrono::milliseconds claim_idle,
     TakenEntry own = read_group("0", std::nullopt);
     if (own.entry || !own.error.isEmpty())
         return own;
-    const RedisReply claim = link.command({"XAUTOCLAIM", names.stream, names.group, consumer,
-                                           ms(claim_idle), "0-0", "COUNT", "1"});
+    const RedisReply claim = link.command(
+        {"XAUTOCLAIM", names.stream, names.group, consumer, ms(claim_idle), "0-0", "COUNT", "1"});
     if (claim.kind != RedisReply::Kind::array || claim.elements.size() < 2) {
         TakenEntry taken;
         taken.error = failure(link, claim);
@@ -114,8 +115,8 @@ QString FleetClient::acknowledge(const QByteArray& id) {
 }
 
 QString FleetClient::refuse(const StreamEntry& entry, const QString& why) {
-    QList<QByteArray> args{"XADD", names.refused, "MAXLEN", "~", "1000", "*",
-                           "entry", entry.id, "arm", consumer, "why", why.toUtf8()};
+    QList<QByteArray> args{"XADD",  names.refused, "MAXLEN", "~",      "1000", "*",
+                           "entry", entry.id,      "arm",    consumer, "why",  why.toUtf8()};
     const RedisReply filed = link.command(args);
     if (filed.failed())
         return failure(link, filed);
@@ -132,8 +133,8 @@ Parsed<std::vector<ArmStatus>> FleetClient::arms() {
     std::vector<ArmStatus> out;
     QByteArray cursor = "0";
     do {
-        const RedisReply r = link.command(
-            {"SCAN", cursor, "MATCH", names.state_prefix + "*", "COUNT", "100"});
+        const RedisReply r =
+            link.command({"SCAN", cursor, "MATCH", names.state_prefix + "*", "COUNT", "100"});
         if (r.kind != RedisReply::Kind::array || r.elements.size() != 2)
             return Parsed<std::vector<ArmStatus>>::refused(failure(link, r));
         cursor = r.elements[0].text;

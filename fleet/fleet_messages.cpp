@@ -10,7 +10,7 @@ constexpr const char* activity_names[] = {"idle", "writing", "paper", "stalled",
 } // namespace
 
 QList<QByteArray> order_fields(const QString& upper, const QString& lower, qint64 submitted_ms) {
-    return {"kind",  "couplet",         "upper",     upper.toUtf8(),
+    return {"kind",  "couplet",      "upper",     upper.toUtf8(),
             "lower", lower.toUtf8(), "submitted", QByteArray::number(submitted_ms)};
 }
 

@@ -46,8 +46,9 @@ FleetSettings load_fleet_settings(const QString& path) {
     }
     const QString tls = ini.value(QStringLiteral("fleet/tls")).toString().trimmed().toLower();
     if (tls == QLatin1String("true") || tls == QLatin1String("1") || tls == QLatin1String("yes")) {
-        s.refusal = QStringLiteral("[fleet] tls is asked for, but this build's Redis client has "
-                                   "no TLS; reach the server through a TLS tunnel or leave tls out");
+        s.refusal =
+            QStringLiteral("[fleet] tls is asked for, but this build's Redis client has "
+                           "no TLS; reach the server through a TLS tunnel or leave tls out");
         return s;
     }
     bool ok = false;

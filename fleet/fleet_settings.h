@@ -19,7 +19,7 @@ struct FleetSettings {
     RedisEndpoint endpoint;
     QString name;
     std::chrono::milliseconds claim_after{std::chrono::seconds(30)};
-    QString refusal; // the settings cannot be used, and why (never quoting the password)
+    QString refusal;        // the settings cannot be used, and why (never quoting the password)
     QString password_issue; // the password was not taken, and why
 };
 

@@ -132,8 +132,8 @@ RedisReply RedisLink::command(const QList<QByteArray>& arguments) {
         argv.push_back(a.constData());
         lengths.push_back(static_cast<size_t>(a.size()));
     }
-    auto* reply = static_cast<redisReply*>(redisCommandArgv(
-        context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
     if (!reply) {
         error = QString::fromLocal8Bit(context->errstr);
         close();

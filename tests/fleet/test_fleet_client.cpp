@@ -118,9 +118,12 @@ void TestFleetClient::entry_that_is_not_an_order_is_filed() {
 void TestFleetClient::password_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("right") << "s3cret-Pa55" << "";
-    QTest::newRow("wrong") << "guess-Pa55" << "refused the password";
-    QTest::newRow("none") << "" << "does not answer";
+    QTest::newRow("right") << "s3cret-Pa55"
+                           << "";
+    QTest::newRow("wrong") << "guess-Pa55"
+                           << "refused the password";
+    QTest::newRow("none") << ""
+                          << "does not answer";
 }
 
 void TestFleetClient::password() {

@@ -34,8 +34,8 @@ private slots:
 void TestFleetMessages::entries_data() {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("result"); // "upper/lower" or the start of the refusal
-    QTest::newRow("an order") << QStringList{"kind", "couplet", "upper", "一帆风顺", "lower",
-                                             "万事如意", "submitted", "1700000000000"}
+    QTest::newRow("an order") << QStringList{"kind",  "couplet",  "upper",     "一帆风顺",
+                                             "lower", "万事如意", "submitted", "1700000000000"}
                               << "一帆风顺/万事如意";
     QTest::newRow("fields in any order, cleaned")
         << QStringList{"lower", "万事，如意", "upper", "一帆 风顺", "kind", "couplet"}
@@ -44,8 +44,8 @@ void TestFleetMessages::entries_data() {
         << QStringList{"temperature", "21"} << "the entry is not an order";
     QTest::newRow("not an order: another kind")
         << QStringList{"kind", "poem", "upper", "一", "lower", "二"} << "the entry is not an order";
-    QTest::newRow("no lower line") << QStringList{"kind", "couplet", "upper", "一帆风顺"}
-                                   << "the entry is not an order";
+    QTest::newRow("no lower line")
+        << QStringList{"kind", "couplet", "upper", "一帆风顺"} << "the entry is not an order";
     QTest::newRow("odd field list") << QStringList{"kind"} << "the entry's fields are not pairs";
     QTest::newRow("characters without strokes")
         << QStringList{"kind", "couplet", "upper", "龘", "lower", "二"}
@@ -85,12 +85,18 @@ void TestFleetMessages::server_text_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("host"); // empty: refused
     QTest::addColumn<int>("port");
-    QTest::newRow("host and port") << "127.0.0.1:6380" << "127.0.0.1" << 6380;
-    QTest::newRow("name") << " redis.local:6379 " << "redis.local" << 6379;
-    QTest::newRow("bracketed IPv6") << "[::1]:7000" << "::1" << 7000;
-    QTest::newRow("no port") << "redis.local" << "" << 0;
-    QTest::newRow("port out of range") << "h:70000" << "" << 0;
-    QTest::newRow("no host") << ":6379" << "" << 0;
+    QTest::newRow("host and port") << "127.0.0.1:6380"
+                                   << "127.0.0.1" << 6380;
+    QTest::newRow("name") << " redis.local:6379 "
+                          << "redis.local" << 6379;
+    QTest::newRow("bracketed IPv6") << "[::1]:7000"
+                                    << "::1" << 7000;
+    QTest::newRow("no port") << "redis.local"
+                             << "" << 0;
+    QTest::newRow("port out of range") << "h:70000"
+                                       << "" << 0;
+    QTest::newRow("no host") << ":6379"
+                             << "" << 0;
 }
 
 void TestFleetMessages::server_text() {

@@ -28,10 +28,14 @@ RedisServer::~RedisServer() {
 }
 
 bool RedisServer::start() {
-    QStringList args{"--port",      QString::number(listen_port), "--bind", "127.0.0.1",
-                     "--save",      "",                           "--appendonly",
-                     "no",          "--dir",                      dir->path(),
-                     "--daemonize", "no",                         "--logfile", ""};
+    QStringList args{"--port",        QString::number(listen_port),
+                     "--bind",        "127.0.0.1",
+                     "--save",        "",
+                     "--appendonly",  "yes",
+                     "--appendfsync", "always",
+                     "--dir",         dir->path(),
+                     "--daemonize",   "no",
+                     "--logfile",     ""};
     if (!password.isEmpty())
         args += {"--requirepass", password};
     process.setProgram(QStringLiteral("redis-server"));

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// A redis-server of the test's own on a free loopback port, no persistence.
+// A redis-server of the test's own on a free loopback port; what it holds
+// is on disk at every write, so it outlives a kill and restart.
 class RedisServer {
 public:
     // Starts it, with a password when one is given; started() says whether it runs.
