@@ -6,8 +6,8 @@
 #include "fleet/fleet_settings.h"
 #include "fleet/fleet_watch.h"
 #include "orders/order_csv.h"
-#include "writing/glyph_texts.h"
 #include "writing/glyph_store.h"
+#include "writing/glyph_texts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -99,12 +99,12 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("submit or watch"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the CSV file to submit"));
-    const QCommandLineOption settings_option(QStringLiteral("settings"),
-                                             QStringLiteral("the settings file"),
-                                             QStringLiteral("file"), QStringLiteral("settings.ini"));
-    const QCommandLineOption server_option(
-        QStringLiteral("server"), QStringLiteral("host:port, in place of [fleet] server"),
-        QStringLiteral("address"));
+    const QCommandLineOption settings_option(
+        QStringLiteral("settings"), QStringLiteral("the settings file"), QStringLiteral("file"),
+        QStringLiteral("settings.ini"));
+    const QCommandLineOption server_option(QStringLiteral("server"),
+                                           QStringLiteral("host:port, in place of [fleet] server"),
+                                           QStringLiteral("address"));
     const QCommandLineOption once_option(QStringLiteral("once"),
                                          QStringLiteral("watch: show the fleet once"));
     const QCommandLineOption interval_option(QStringLiteral("interval"),
@@ -119,8 +119,8 @@ int main(int argc, char* argv[]) {
     }
     if (!not_entered.isEmpty())
         err() << not_entered << Qt::endl;
-    FleetSettings settings = load_fleet_settings(
-        QDir(caller).absoluteFilePath(parser.value(settings_option)));
+    FleetSettings settings =
+        load_fleet_settings(QDir(caller).absoluteFilePath(parser.value(settings_option)));
     if (parser.isSet(server_option)) {
         const Parsed<RedisEndpoint> e = parse_server(parser.value(server_option));
         if (!e) {

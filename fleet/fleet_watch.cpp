@@ -29,7 +29,10 @@ FleetView fleet_view(const std::vector<ArmStatus>& live, QSet<QString>& seen,
 
 QString fleet_table(const FleetView& view) {
     QStringList lines;
-    lines << QStringLiteral("%1  %2  %3").arg(QStringLiteral("机械臂"), -16).arg(QStringLiteral("状态"), -12).arg(QStringLiteral("订单"));
+    lines << QStringLiteral("%1  %2  %3")
+                 .arg(QStringLiteral("机械臂"), -16)
+                 .arg(QStringLiteral("状态"), -12)
+                 .arg(QStringLiteral("订单"));
     for (const ArmStatus& a : view.arms)
         lines << QStringLiteral("%1  %2  %3")
                      .arg(a.name, -16)

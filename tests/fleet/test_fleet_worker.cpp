@@ -72,8 +72,8 @@ void TestFleetWorker::order_written_across_a_server_restart() {
 
     // The server goes away while the order is written; it is acknowledged once back.
     server.kill();
-    QVERIFY(wait_until([&] { return !connection.isEmpty() && !connection.last()[0].toBool(); },
-                       10000));
+    QVERIFY(
+        wait_until([&] { return !connection.isEmpty() && !connection.last()[0].toBool(); }, 10000));
     worker.order_written(id);
     worker.set_status(ArmStatus::Activity::idle, {}, 0, 0);
     QVERIFY(server.restart());
