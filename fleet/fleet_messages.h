@@ -3,7 +3,7 @@
 // What the fleet keeps on the server, as bytes: an order as a stream entry's
 // fields, and an arm's state as the value of its key. Pure.
 
-#include "updates/parsed.h"
+#include "base/parsed.h"
 #include "writing/typed_couplet.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 //   claimAfterSeconds= how long an order may sit on a silent arm before another takes it
 
 #include "fleet/redis_link.h"
-#include "updates/parsed.h"
+#include "base/parsed.h"
 
 #include <QString>
 
