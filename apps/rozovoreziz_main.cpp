@@ -6,6 +6,7 @@
 #include "base/program_start.h"
 #include "link/arm_state.h"
 #include "ui/main_window.h"
+#include "ui/orders_headless.h"
 #include "ui/popout.h"
 #include "updates/install_transaction.h"
 
@@ -26,10 +27,19 @@ int main(int argc, char* argv[]) {
     arm_state().reset();
 
     QApplication app(argc, argv);
+    // --serve-orders PORT [--journal FILE]: an arm of orders without a screen.
+    const QStringList args = QCoreApplication::arguments();
+    const int serve_at = args.indexOf(QStringLiteral("--serve-orders"));
+    const int journal_at = args.indexOf(QStringLiteral("--journal"));
     QToolTip::setFont(QFont(QStringLiteral("黑体"), 10));
     install_dialog_presenter();
     MainWindow window;
     window.software_update.version_service_port = version_service_port_from_environment();
-    window.show();
+    if (journal_at > 0 && journal_at + 1 < args.size())
+        window.orders_journal = args[journal_at + 1];
+    if (serve_at > 0 && serve_at + 1 < args.size())
+        serve_orders_headless(window, args[serve_at + 1]);
+    else
+        window.show();
     return app.exec();
 }

@@ -7,8 +7,8 @@
 //   tls=               true asks for TLS, which this build cannot give: refused
 //   claimAfterSeconds= how long an order may sit on a silent arm before another takes it
 
-#include "fleet/redis_link.h"
 #include "base/parsed.h"
+#include "fleet/redis_link.h"
 
 #include <QString>
 

@@ -50,6 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     wire_brush_controls();
     tell_refused_settings();
     setup_writing_view();
+    wire_orders_controls();
     connect(action, &QAction::triggered, this, &MainWindow::check_soft);
     connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);
     timer.start(1000);

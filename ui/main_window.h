@@ -33,6 +33,8 @@ struct TypedCoupletLimits;
 struct TypedCoupletCheck;
 class WritingView;
 class QAction;
+class OrdersRunner;
+class OrdersWindow;
 
 // The controller's one window. Its handlers are grouped by concern in their
 // own files; the machine state lives in ArmState, never in widgets.
@@ -123,8 +125,22 @@ public:
     // 2 when the updater is to install the newer versions; none otherwise.
     std::optional<int> version_info();
 
+    // The orders: where their journal lies (set before the event loop runs),
+    // the runner that writes them, and their window ("订单…").
+    QString orders_journal = QStringLiteral("orders/orders.journal");
+    OrdersRunner& orders();
+    OrdersWindow* show_orders_window();
+    QAction* action_orders = nullptr;
+    // What a typed couplet or an order is checked against now.
+    TypedCoupletLimits couplet_limits() const;
+    // A line left unfinished (by a crash) is offered to go on at `character`,
+    // as a stalled line is: "从中断处继续" and, once connected, its question.
+    void offer_stall_point(JobLine line, int character, double table_position, const QString& text);
+
 signals:
     void stop_thread();
+    // A writing job is about to start (its signals can be connected now).
+    void job_started(WriteWord* job);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,6 +191,11 @@ private:
     void wire_typed_couplet_controls();
     // Adds "画笔测试" to it.
     void wire_brush_controls();
+    // Adds "订单…" to it; a journal left by a crash is offered to go on.
+    void wire_orders_controls();
+    void resume_orders();
+    OrdersRunner* orders_runner = nullptr;
+    OrdersWindow* orders_window = nullptr;
     // The brush curve of settings.ini; the default, and a message once the window
     // runs, when that curve cannot be used.
     BrushCurve load_brush_curve();

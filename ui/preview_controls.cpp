@@ -82,6 +82,7 @@ void MainWindow::follow_job(WriteWord* job) {
     const QPointer<WriteWord> watched(job);
     connect(job, &QThread::finished, this, [this, watched] { job_ended(watched); });
     view->line_started(job->first());
+    emit job_started(job);
 }
 
 void MainWindow::job_ended(WriteWord* job) {

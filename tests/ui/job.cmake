@@ -7,3 +7,6 @@ foreach(name job_start job_moments job_lines typed_couplet brush_controls writin
 endforeach()
 # Typed couplets need the glyph store.
 add_dependencies(ui_typed_couplet glyph_store stage_data)
+# The orders: the queue written against the arm in memory, the journal after a crash.
+rozo_add_test(NAME ui_orders SOURCES test_orders.cpp LIBS rozo_ui rozo_test_support
+              LABELS integration TIMEOUT 240)

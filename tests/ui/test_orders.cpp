@@ -1,0 +1,149 @@
+// The orders against the arm in memory: the queue written in turn, a held
+// order passed over, "换纸完成" between sheets or paper fed automatically, the
+// history with its pictures; a journal left by a crash shown and offered to go
+// on at its character through the stall path; a CSV file imported with its bad
+// rows named.
+#include "orders/journal_file.h"
+#include "tests/ui/job_window.h"
+#include "ui/orders_runner.h"
+#include "ui/orders_window.h"
+#include "ui/writing_view.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+
+// Each small glyph is one path of three packets: they say how many characters went out.
+int characters_sent(const QStringList& hex) {
+    int n = 0;
+    for (const QString& frame : hex)
+        n += frame_story::bytes_of(frame).value(3) == 70;
+    return n / 3;
+}
+
+struct OrdersWindowFixture {
+    QTemporaryDir dir;
+    MemoryJobWindow w;
+    OrdersWindowFixture() {
+        w.drop_fixed_pauses();
+        w.window->orders_journal = dir.filePath("orders.journal");
+    }
+    OrdersRunner& runner() { return w.window->orders(); }
+    OrdersState state() { return runner().book().state(); }
+    template <typename T> T* find(const char* name) {
+        return w.window->show_orders_window()->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+class TestOrders : public QObject {
+    Q_OBJECT
+private slots:
+    void queue_written_in_turn();
+    void crash_left_a_running_order_data();
+    void crash_left_a_running_order();
+    void csv_imported_with_bad_rows_named();
+};
+
+void TestOrders::queue_written_in_turn() {
+    OrdersWindowFixture f;
+    QVERIFY(f.w.connect_arm());
+    OrdersRunner& runner = f.runner();
+    const QString first = runner.add_order("小黄城", "五里十");
+    const QString held = runner.add_order("德为至", "心作良");
+    const QString second = runner.add_order("秋风萧", "草木摇");
+    f.runner().change([&](OrdersState& s) { s.queue.set_held(held, true); });
+    f.find<QPushButton>("taking_button")->click();
+    QPushButton* paper = f.find<QPushButton>("paper_button");
+    // After each sheet the arm waits for the operator.
+    QVERIFY(wait_until([&] { return paper->isEnabled(); }, 30000));
+    QCOMPARE(f.state().running->order_id, first);
+    QCOMPARE(f.state().running->line, 1);
+    QCOMPARE(characters_sent(f.w.sim.frame_hex()), 3);
+    paper->click();
+    QVERIFY(wait_until([&] { return !f.state().history.empty() && paper->isEnabled(); }, 30000));
+    QCOMPARE(f.state().history.front().order.id, first);
+    QVERIFY(QImage(f.state().history.front().preview_path).width() > 0);
+    QCOMPARE(characters_sent(f.w.sim.frame_hex()), 6);
+    // Fed automatically from now on: the held order is passed over.
+    f.find<QCheckBox>("auto_feed_box")->click();
+    QVERIFY(wait_until([&] { return f.state().history.size() == 2; }, 30000));
+    QCOMPARE(f.state().history.back().order.id, second);
+    QCOMPARE(characters_sent(f.w.sim.frame_hex()), 12);
+    QCOMPARE(f.state().queue.orders().size(), size_t(1));
+    QCOMPARE(f.state().queue.orders().front().id, held);
+    QVERIFY(!f.state().running);
+    QVERIFY(wait_until(
+        [&] {
+            return f.find<QTableWidget>("history_table")->rowCount() == 2 &&
+                   f.find<QLabel>("status_label")->text() == QStringLiteral("等待订单");
+        },
+        3000));
+    // What the journal holds is what the window showed.
+    QCOMPARE(load_journal_file(f.w.window->orders_journal).state.history.size(), size_t(2));
+}
+
+void TestOrders::crash_left_a_running_order_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("character");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("characters"); // what the arm receives to the order's end
+    QTest::newRow("upper line, second character")
+        << 0 << 1 << QStringLiteral("上联在第2字“黄”处中断，从中断处继续？") << 2 + 3;
+    QTest::newRow("lower line, third character")
+        << 1 << 2 << QStringLiteral("下联在第3字“十”处中断，从中断处继续？") << 1;
+}
+
+void TestOrders::crash_left_a_running_order() {
+    QFETCH(int, line);
+    QFETCH(int, character);
+    QFETCH(QString, question);
+    QFETCH(int, characters);
+    QTemporaryDir dir;
+    const QString journal = dir.filePath("orders.journal");
+    OrdersState left;
+    const QString id = left.queue.add("小黄城", "五里十");
+    left.queue.add("德为至", "心作良");
+    left.running = OrderProgress{id, line, character, 150.0 * character, QDateTime()};
+    QCOMPARE(save_journal_file(journal, left), QString());
+
+    MemoryJobWindow w;
+    w.drop_fixed_pauses();
+    w.window->orders_journal = journal;
+    // The next start shows the queue as it was and offers to go on.
+    QVERIFY(wait_until([&] { return w.window->continue_action()->isEnabled(); }, 5000));
+    auto* table = w.window->show_orders_window()->findChild<QTableWidget*>("queue_table");
+    QCOMPARE(table->rowCount(), 2);
+    QVERIFY(table->item(0, 3)->text().startsWith(QStringLiteral("书写中")));
+    QVERIFY(w.connect_arm());
+    QVERIFY(w.messages->wait_for(1, 5000));
+    QCOMPARE(w.messages->texts().last(), question);
+    OrdersRunner& runner = w.window->orders();
+    runner.set_auto_paper_feed(true);
+    QVERIFY(wait_until([&] { return runner.book().state().history.size() == 1; }, 30000));
+    // Only what was not written whole went to the arm; the next order follows.
+    QCOMPARE(characters_sent(w.sim.frame_hex()), characters);
+    QVERIFY(wait_until([&] { return runner.book().state().history.size() == 2; }, 30000));
+    QCOMPARE(characters_sent(w.sim.frame_hex()), characters + 6);
+}
+
+void TestOrders::csv_imported_with_bad_rows_named() {
+    OrdersWindowFixture f;
+    QTemporaryDir dir;
+    QFile csv(dir.filePath("orders.csv"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("upper,lower\n小黄城,五里十\n小黄城,\n德为至,心作良\n");
+    csv.close();
+    QCOMPARE(f.w.window->show_orders_window()->import_csv_file(csv.fileName()), 2);
+    QCOMPARE(f.w.messages->texts().last(),
+             QStringLiteral("已导入2个订单，以下各行未导入：\n第3行：下联不能为空"));
+    QCOMPARE(f.state().queue.orders().size(), size_t(2));
+    QVERIFY(wait_until([&] { return f.find<QTableWidget>("queue_table")->rowCount() == 2; }, 3000));
+}
+
+QTEST_MAIN(TestOrders)
+#include "test_orders.moc"

@@ -1,0 +1,98 @@
+// The orders of the main window: "订单…" in the 对联 menu opens the window of
+// orders; at start a journal left by a crash shows its queue and offers to go
+// on with the running order where it stopped; a fleet in settings.ini is joined.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "fleet/fleet_settings.h"
+#include "ui/orders_runner.h"
+#include "ui/orders_window.h"
+#include "ui/writing_view.h"
+#include "writing/typed_couplet.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+
+void MainWindow::wire_orders_controls() {
+    action_orders = menu_3->addAction(QStringLiteral("订单…"));
+    action_orders->setObjectName(QStringLiteral("action_orders"));
+    connect(action_orders, &QAction::triggered, this, &MainWindow::show_orders_window);
+    // Once the program has set where its journal lies.
+    QTimer::singleShot(0, this, [this] { resume_orders(); });
+}
+
+OrdersRunner& MainWindow::orders() {
+    if (!orders_runner) {
+        orders_runner = new OrdersRunner(*this, orders_journal, this);
+        QSettings ini(QStringLiteral("settings.ini"), QSettings::IniFormat);
+        orders_runner->set_auto_paper_feed(
+            ini.value(QStringLiteral("orders/autoPaperFeed"), false).toBool());
+    }
+    return *orders_runner;
+}
+
+OrdersWindow* MainWindow::show_orders_window() {
+    if (!orders_window)
+        orders_window = new OrdersWindow(
+            orders(), [this] { return typed_couplet_limits(); }, this);
+    orders_window->show();
+    orders_window->raise();
+    return orders_window;
+}
+
+void MainWindow::resume_orders() {
+    run_guarded([&] {
+        const FleetSettings fleet = load_fleet_settings();
+        if (!fleet.refusal.isEmpty())
+            log_info(QStringLiteral("fleet not joined: %1").arg(fleet.refusal));
+        if (!fleet.password_issue.isEmpty())
+            log_info(fleet.password_issue);
+        const bool journal_left = QFileInfo::exists(orders_journal) ||
+                                  QFileInfo::exists(orders_journal + QStringLiteral(".tmp")) ||
+                                  QFileInfo::exists(orders_journal + QStringLiteral(".1"));
+        const bool joining = fleet.configured && fleet.refusal.isEmpty();
+        if (!journal_left && !joining)
+            return;
+        OrdersRunner& runner = orders();
+        if (joining && !runner.fleet())
+            runner.join_fleet(fleet);
+        if (runner.book().state().running) {
+            show_orders_window();
+            runner.offer_to_continue();
+        }
+    });
+}
+
+TypedCoupletLimits MainWindow::couplet_limits() const {
+    return typed_couplet_limits();
+}
+
+void MainWindow::offer_stall_point(JobLine line, int character, double table_position,
+                                   const QString& text) {
+    // The couplet just chosen is brought where the journal says it broke off,
+    // by the events that led there: started, the upper line done when the
+    // lower line broke off, and the failed step.
+    const bool replayed = job_progress.apply(JobEvent::start) &&
+                          job_progress.apply(JobEvent::started) &&
+                          (line == JobLine::upper || (job_progress.apply(JobEvent::line_done) &&
+                                                      job_progress.apply(JobEvent::start) &&
+                                                      job_progress.apply(JobEvent::started))) &&
+                          job_progress.apply(JobEvent::step_failed, character);
+    if (!replayed) {
+        log_info(QStringLiteral("the broken-off line could not be brought back (%1)")
+                     .arg(job_phase_name(job_progress.phase())));
+        return;
+    }
+    StallPoint point;
+    point.character = character;
+    point.table_position = table_position;
+    point.line_name = line == JobLine::upper ? QStringLiteral("上联") : QStringLiteral("下联");
+    point.text = text;
+    stall = point;
+    action_continue->setEnabled(true);
+    writing_view->line_stalled(character);
+    offer_continue_after_stall();
+}
