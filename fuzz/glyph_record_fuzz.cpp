@@ -22,12 +22,13 @@ void decode(const QByteArray& block) {
     }
     for (const GlyphStroke& stroke : glyph->strokes) {
         for (const GlyphPoint& p : stroke) {
-            if (p.x < glyph_x_min || p.x > glyph_x_max || p.y < glyph_y_min ||
-                p.y > glyph_y_max || p.width < 0)
+            if (p.x < glyph_x_min || p.x > glyph_x_max || p.y < glyph_y_min || p.y > glyph_y_max ||
+                p.width < 0)
                 std::abort();
         }
     }
-    const std::optional<GlyphRecord> again = decode_glyph_record(encode_glyph_record(*glyph), &error);
+    const std::optional<GlyphRecord> again =
+        decode_glyph_record(encode_glyph_record(*glyph), &error);
     if (!again || again->strokes != glyph->strokes)
         std::abort();
 }
