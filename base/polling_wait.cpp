@@ -89,6 +89,7 @@ WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds 
                    const WaitStops& stops, const std::function<void()>& between) {
     const auto stopped = [&] {
         return (stops.cancelled && stops.cancelled->load()) ||
+               (stops.halted && stops.halted->load()) ||
                (stops.link_lost && stops.link_lost->load()) || stops.deadline.has_expired();
     };
     for (int checks = 0;; ++checks) {
@@ -96,7 +97,7 @@ WaitEnd poll_until(const std::function<bool()>& done, std::chrono::milliseconds 
             return WaitEnd::timed_out;
         if (done())
             return WaitEnd::done;
-        if (stops.cancelled && stops.cancelled->load())
+        if ((stops.cancelled && stops.cancelled->load()) || (stops.halted && stops.halted->load()))
             return WaitEnd::cancelled;
         if (stops.link_lost && stops.link_lost->load())
             return WaitEnd::link_lost;

@@ -40,6 +40,7 @@ struct WaitStops {
     WaitDeadline deadline;                        // the caller's bound on the wait clock, if any
     int max_checks = -1;                          // -1: no limit on the number of checks
     WaitWakeup* wakeup = nullptr;                 // ends a pause early to re-check at once
+    const std::atomic<bool>* halted = nullptr;    // the arm was stopped: ends as cancelled
 };
 
 // Limits a wait to `checks` checks `period` apart and to their time by the wait

@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QStringList default_ink_stone{QStringLiteral("-7.39"), QStringLiteral("-237.91"),
@@ -23,7 +24,7 @@ ArmState::ArmState() {
 
 void ArmState::reset() {
     for (std::atomic<bool>* flag :
-         {&ping_flag, &sliding_table_flag, &firmware_update_flag, &yuejie_flag})
+         {&ping_flag, &sliding_table_flag, &motion_halt, &firmware_update_flag, &yuejie_flag})
         *flag = false;
     for (std::atomic<int>* value :
          {&reuse_num, &status_reports, &calibration_state, &calibration_ctr})
@@ -34,6 +35,7 @@ void ArmState::reset() {
     waits.clear();
     last_report.reset();
     table_view = {};
+    report_before_last.reset();
     chose_couplet_ids.clear();
     id_list_ids.clear();
     reported_xyz = default_ink_stone;
@@ -128,6 +130,16 @@ std::optional<std::array<double, 3>> ArmState::last_position() const {
     return last_report;
 }
 
+double ArmState::last_report_travel() const {
+    QMutexLocker lock(&mutex);
+    if (!last_report || !report_before_last)
+        return 0;
+    double travel = 0;
+    for (size_t i = 0; i < 3; ++i)
+        travel = std::max(travel, std::abs((*last_report)[i] - (*report_before_last)[i]));
+    return travel;
+}
+
 int ArmState::wait_count() const {
     QMutexLocker lock(&mutex);
     return static_cast<int>(waits.size());
@@ -149,8 +161,14 @@ void ArmState::mark(WaitRecord& record, int result) {
 
 void ArmState::report_position(double x, double y, double z) {
     QMutexLocker lock(&mutex);
+    report_before_last = last_report;
     last_report = std::array<double, 3>{x, y, z};
     for (WaitRecord& r : waits) {
+        if (r.kind == WaitKind::status_report) {
+            if (r.wakeup)
+                r.wakeup->wake();
+            continue;
+        }
         if (r.arrived)
             continue;
         if (r.kind == WaitKind::zero_position) {
@@ -235,6 +253,14 @@ void ArmState::report_calibration(int result) {
     for (WaitRecord& r : waits)
         if (r.kind == WaitKind::calibration && !r.arrived)
             mark(r, result);
+}
+
+void ArmState::report_devices(std::vector<int> ids) {
+    QMutexLocker lock(&mutex);
+    id_list_ids = std::move(ids);
+    for (WaitRecord& r : waits)
+        if (r.kind == WaitKind::devices_reply && !r.arrived)
+            mark(r);
 }
 
 ArmState& arm_state() {

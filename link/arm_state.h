@@ -27,6 +27,8 @@ enum class WaitKind {
     sliding_table_zero,        // the sliding table's reply: at zero
     sliding_table_in_position, // the sliding table's reply: in position
     calibration,               // the calibration reply (only while calibration_ctr is 2)
+    devices_reply,             // the attached devices reply
+    status_report,             // never marked: woken by every status report
 };
 
 // Where the sliding table was last sent, and whether it has since said it is there.
@@ -58,6 +60,9 @@ public:
     std::atomic<bool> ping_flag{false};
     // Where the couplet's writing stands is the window's JobState, not here.
     std::atomic<bool> sliding_table_flag{false};
+    // The arm was stopped (out of bounds, a failed step, end): no frame of a
+    // job thread goes out until the next job starts (link/arm_halt.h).
+    std::atomic<bool> motion_halt{false};
     // The completed-path count of the latest status report ("reuse" in the
     // arm's report); the path streaming waits for it and writes 0 after a character.
     std::atomic<int> reuse_num{0};
@@ -99,6 +104,8 @@ public:
     MovementStarts wait_starts(int number) const;
     // The position of the latest status report, if one has come since the reset.
     std::optional<std::array<double, 3>> last_position() const;
+    // The farthest the arm went along one axis between the last two status reports.
+    double last_report_travel() const;
 
     // The receiver's side: one status report's position; a sliding-table
     // reply (item 5 zero state, item 7 in position, value 0 or 1); a
@@ -110,6 +117,7 @@ public:
     void note_sliding_table_target(double position);
     // The sliding table as its commands and replies tell it.
     SlidingTableView sliding_table_view() const;
+    void report_devices(std::vector<int> ids);
 
     std::vector<int> chose_couplet() const;
     void set_chose_couplet(std::vector<int> ids);
@@ -149,6 +157,7 @@ private:
     int last_wait_number = 0;
     std::optional<std::array<double, 3>> last_report;
     SlidingTableView table_view;
+    std::optional<std::array<double, 3>> report_before_last;
     std::shared_ptr<SerialPort> port;
     std::vector<int> chose_couplet_ids;
     std::vector<int> id_list_ids;

@@ -1,10 +1,10 @@
 #include "link/command_catalogue.h"
 
 #include "base/guarded.h"
-#include "base/operator_messages.h"
 #include "link/arm_state.h"
 #include "link/frame_codec.h"
 #include "link/link_commands.h"
+#include "link/link_notices.h"
 #include "link/tx_packet.h"
 
 #include <cmath>
@@ -212,7 +212,7 @@ void set_sliding_table_position(const NumberValue& position) {
         const std::optional<double> number = position_number(position);
         // A NaN passes the range test and then fails to encode below.
         if (number && (*number < 0 || *number > sliding_table_max_position)) {
-            show_hint(QStringLiteral("滑动台范围在0-1200"));
+            report_link_notice(LinkNotice::table_position_out_of_range);
             return std::nullopt;
         }
         std::optional<std::vector<int>> packet;
@@ -220,7 +220,7 @@ void set_sliding_table_position(const NumberValue& position) {
             packet = sliding_table_position_packet(position);
         if (!packet) {
             log_info(QStringLiteral("sliding table position is no number; the port is closed"));
-            show_hint(QStringLiteral("参数有误"));
+            report_link_notice(LinkNotice::table_position_invalid);
             close_shared_port();
         } else {
             arm_state().note_sliding_table_target(*number);

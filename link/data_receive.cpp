@@ -1,7 +1,7 @@
 #include "link/data_receive.h"
 
 #include "base/guarded.h"
-#include "base/operator_messages.h"
+#include "link/arm_halt.h"
 #include "link/arm_state.h"
 #include "link/inbound_dispatch.h"
 #include "link/tx_packet.h"
@@ -36,25 +36,24 @@ void DataReceive::flag_change() {
     state.wake_waits();
 }
 
-void DataReceive::lose_link(const QString& message) {
+void DataReceive::lose_link(LinkLoss loss) {
     stop_flag = true;
     // Nothing may go on as if the arm were still greeted.
     state.ping_flag = false;
     state.wake_waits();
-    show_hint(message);
     // The port of the state this receiver serves, which need not be the process's.
     if (const auto port = state.sers()) {
         QMutexLocker lock(&serial_write_lock());
         port->close();
     }
-    emit error_sig();
+    emit error_sig(static_cast<int>(loss));
 }
 
 void DataReceive::handle_frame(const QByteArray& frame) {
     bool out_of_bounds = false;
-    run_guarded([&] {
-        out_of_bounds = dispatch_frame(frame, state, [] { show_hint(QStringLiteral("路径越界")); });
-    });
+    // The stop goes out from here, before the report is handled further and
+    // before anyone is told; the message follows on the GUI thread.
+    run_guarded([&] { out_of_bounds = dispatch_frame(frame, state, [&] { halt_arm(state); }); });
     if (out_of_bounds)
         emit yuejie_sig();
 }
@@ -70,7 +69,7 @@ void DataReceive::run() {
             if (waiting == 0) {
                 const qint64 quiet = start_time.elapsed();
                 if (quiet >= silence_limit_ms) {
-                    lose_link(QStringLiteral("连接失败"));
+                    lose_link(LinkLoss::silence);
                     continue;
                 }
                 // Sleep until bytes arrive instead of spinning; the silence
@@ -93,7 +92,7 @@ void DataReceive::run() {
             if (stop_flag)
                 return;
             log_info(QString::fromStdString(e.what()));
-            lose_link(QStringLiteral("与机械臂连接中断"));
+            lose_link(LinkLoss::port_failure);
             return;
         }
     }

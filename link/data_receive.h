@@ -9,6 +9,12 @@
 
 class ArmState;
 
+// Why the receiver ended the connection.
+enum class LinkLoss {
+    silence,      // 2 s without a byte
+    port_failure, // the port reported an error (unplugged, hung up)
+};
+
 // The receiver: the only reader of the serial port. Reassembles and checks
 // frames, keeps ArmState current and notices a lost link (2 s of silence or
 // a port failure).
@@ -33,14 +39,16 @@ public slots:
     void flag_change();
 
 signals:
-    void error_sig();
+    // The link is lost (`loss` a LinkLoss); the port is closed already.
+    void error_sig(int loss);
+    // A path was reported out of bounds; the stop has gone out already.
     void yuejie_sig();
 
 protected:
     void run() override;
 
 private:
-    void lose_link(const QString& message);
+    void lose_link(LinkLoss loss);
     void handle_frame(const QByteArray& frame);
 
     ArmState& state;

@@ -159,8 +159,8 @@ bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBounds
     case Inbound::devices_reply:
         require_size(packet, *code);
         if (byte_at(packet, reply_status) == 0)
-            state.set_id_list({byte_at(packet, device_ids), byte_at(packet, device_ids + 1),
-                               byte_at(packet, device_ids + 2)});
+            state.report_devices({byte_at(packet, device_ids), byte_at(packet, device_ids + 1),
+                                  byte_at(packet, device_ids + 2)});
         break;
     case Inbound::firmware_acknowledgement:
         require_size(packet, *code);

@@ -8,7 +8,7 @@
 
 class ArmState;
 
-// Shows the operator that a path is out of bounds; may block until closed.
+// Run on the first out-of-bounds report: stops the arm; never waits for anyone.
 using OutOfBoundsNotice = std::function<void()>;
 
 // Handles a status report or a peripheral reply and returns the status

@@ -48,6 +48,10 @@ QString wait_name(WaitKind kind, const PointTarget& target) {
         return QStringLiteral("sliding table in position");
     case WaitKind::calibration:
         return QStringLiteral("calibration answer");
+    case WaitKind::devices_reply:
+        return QStringLiteral("devices reply");
+    case WaitKind::status_report:
+        return QStringLiteral("status report");
     }
     return QString();
 }

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 // What became of one send.
@@ -11,6 +12,28 @@ enum class TxResult {
     sent,         // "指令发送成功"
     send_failed,  // "发送指令失败"
     packet_error, // "指令包错误": the frame would exceed 255 bytes
+    held_back,    // the sending thread's job was stopped, or the arm halted: nothing sent
+};
+
+// While a gate lives on a thread, TxPacket on that thread sends nothing once
+// `*stop` is set or the arm has been halted (ArmState::motion_halt); the test
+// is made under the write lock, so no frame of the thread follows a stop that
+// another thread sent. The gate also counts the thread's failed sends.
+class SendGate {
+public:
+    explicit SendGate(const std::atomic<bool>* stop);
+    ~SendGate();
+    SendGate(const SendGate&) = delete;
+    SendGate& operator=(const SendGate&) = delete;
+
+    // Sends of this thread that failed (send_failed, packet_error) since the gate was made.
+    int failures() const { return failed; }
+
+private:
+    friend TxResult TxPacket(const std::vector<int>& packet);
+    const std::atomic<bool>* stop;
+    SendGate* previous;
+    int failed = 0;
 };
 
 // The operator-facing text of a send result (empty for no_port).

@@ -141,7 +141,12 @@ void ArmModel::handle_path(const Bytes& f) {
         if (number == 1)
             sheet_.begin_character(table_.position());
         motion_.path_start(number, read_point(f, 9));
-        if (++path_starts_ == config_.stall_path) {
+        ++path_starts_;
+        if (path_starts_ == config_.out_of_bounds_path) {
+            flagged_from_path_ = true;
+            note("out of bounds from path start " + std::to_string(path_starts_));
+        }
+        if (path_starts_ == config_.stall_path) {
             stalled_ = true;
             note("stalled at path start " + std::to_string(path_starts_));
         }

@@ -46,7 +46,9 @@ public:
     const ArmMotion& motion() const { return motion_; }
     const InkSheet& sheet() const { return sheet_; }
     const ArmTimes& times() const { return times_; }
-    bool out_of_bounds() const { return config_.out_of_bounds || motion_.out_of_reach(); }
+    bool out_of_bounds() const {
+        return config_.out_of_bounds || flagged_from_path_ || motion_.out_of_reach();
+    }
     const SlidingTable& table() const { return table_; }
     int pen_lift_height() const { return int(motion_.pen_lift()); }
     int calibration_phase() const { return calibration_phase_; }
@@ -80,6 +82,7 @@ private:
     bool linked_ = false;
     unsigned path_starts_ = 0;
     bool stalled_ = false;
+    bool flagged_from_path_ = false;
     FirmwareReceiver firmware_;
 };
 

@@ -47,6 +47,8 @@ struct SimConfig {
     double dip_reach = 5;
     unsigned stall_path = 0; // path start (counted from 1) on whose arrival the arm stops
                              // moving for good; 0 for none
+    // Path start (from 1) from whose arrival on every report is flagged out of bounds; 0 none.
+    unsigned out_of_bounds_path = 0;
 };
 
 } // namespace armsim

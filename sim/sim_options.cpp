@@ -180,6 +180,11 @@ const Option options[] = {
          o.arm.out_of_bounds = true;
          return true;
      }},
+    {"--out-of-bounds-at-path", "N",
+     "RealInfo 0x25 in every status report from the N-th path start on",
+     [](const std::string& v, SimOptions& o) {
+         return whole_into(v, 65535, o.arm.out_of_bounds_path) && o.arm.out_of_bounds_path > 0;
+     }},
     {"--stall-at-path", "N",
      "stop moving for good when the N-th path start arrives\n"
      "(reports, replies and the table go on)",

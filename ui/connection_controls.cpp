@@ -1,6 +1,7 @@
 // The connection controls of the main window: port listing, connect and
 // disconnect, the link command, the lost link and quitting.
 #include "ui/main_window.h"
+#include "ui/operator_texts.h"
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
@@ -102,6 +103,11 @@ void MainWindow::ping(LinkState state) {
 
 void MainWindow::get_version() {
     run_guarded([] { TxPacket(version_query_packet()); });
+}
+
+void MainWindow::link_lost(int loss) {
+    error_action();
+    show_hint(link_loss_text(loss));
 }
 
 void MainWindow::error_action() {

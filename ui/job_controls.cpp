@@ -5,11 +5,15 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
+#include "link/arm_halt.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
 #include "link/data_receive.h"
 #include "link/link_commands.h"
+#include "link/link_notices.h"
 #include "link/motion_waits.h"
+#include "ui/operator_texts.h"
+#include "ui/table_home.h"
 #include "ui/writing_view.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
@@ -17,6 +21,7 @@
 #include "writing/stroke_file.h"
 #include "writing/write_word.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,22 +31,18 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr int devices_reply_checks = 50; // about 5 s
-constexpr std::chrono::milliseconds devices_reply_period{100};
-
-} // namespace
-
 void MainWindow::wire_job_controls() {
     for (int i = 0; i < couplet_count; ++i) {
         connect(couplet_button(i), &QPushButton::clicked, this, [this, i] { couplet_pressed(i); });
     }
     connect(pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
     connect(pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
-    // An out-of-bounds report ends the job as the end button does.
-    connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::endwrite,
+    // The receiver has stopped the arm already; the job ends as end ends it.
+    connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::out_of_bounds_reported,
             Qt::QueuedConnection);
+    connect(
+        &link_notices(), &LinkNotices::notice, this,
+        [](int notice) { show_hint(link_notice_text(notice)); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -68,13 +69,6 @@ private:
     bool& busy;
     std::deque<std::function<void()>>& deferred;
 };
-
-// Off, a second, on: the table starts a couplet from rest.
-void cycle_sliding_table_enable(std::chrono::milliseconds pause) {
-    sliding_table_enable(TableEnable::off);
-    pause_for(pause);
-    sliding_table_enable(TableEnable::on);
-}
 
 } // namespace
 
@@ -160,122 +154,70 @@ void MainWindow::startwrite() {
             show_hint(QStringLiteral("请先选择对联"));
             return;
         }
-        const JobPhase phase = job_progress.phase();
-        if (phase == JobPhase::writing || phase == JobPhase::pausing) {
-            if (state.sliding_table_flag) {
-                show_hint(QStringLiteral("滑动台运动中无法暂停"));
-                return;
-            }
+        switch (job_progress.phase()) {
+        case JobPhase::writing:
+            // The pause lands once the brush is off the paper.
             job_progress.apply(JobEvent::pause);
             show_start_button(false);
-            set_control_signal(ControlSignal::pause);
-            job_progress.apply(JobEvent::paused);
             writing_view->set_paused(true);
+            writethread->request_pause();
             return;
-        }
-        if (phase == JobPhase::starting || phase == JobPhase::ending)
+        case JobPhase::pausing:
+        case JobPhase::paused:
+            job_progress.apply(JobEvent::resume);
+            show_start_button(true);
+            writing_view->set_paused(false);
+            state.yuejie_flag = false;
+            writethread->request_resume();
             return;
-        // A line broken off goes on from where it stopped, once the operator agrees.
-        if (phase == JobPhase::stalled && !resume_character) {
-            continue_after_stall();
+        case JobPhase::starting:
+        case JobPhase::ending:
             return;
+        case JobPhase::stalled:
+            // A line broken off goes on from where it stopped, once the operator agrees.
+            if (!resume_character) {
+                continue_after_stall();
+                return;
+            }
+            break;
+        default:
+            break;
         }
         // A limp arm must not write: calibration ends with its stiffness given back.
         if (calibration_running()) {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
-        if (phase != JobPhase::paused && !line_may_start())
+        if (!line_may_start())
             return;
-        run_start_sequence();
+        begin_line();
     });
 }
 
-void MainWindow::run_start_sequence() {
+void MainWindow::begin_line() {
     ArmState& state = arm_state();
-    const std::atomic<bool>& link_lost = datareceivethread->stop_request();
     // Going on after a stall starts as from rest, at the character where it stopped.
     const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
     const JobPhase before = job_progress.phase();
-    const bool resume_pause = before == JobPhase::paused;
-    if (!resume_pause && !job_progress.apply(resuming ? JobEvent::continue_line : JobEvent::start))
+    if (!job_progress.apply(resuming ? JobEvent::continue_line : JobEvent::start))
         return;
-    if (!sliding_table_attached(link_lost)) {
-        if (!resume_pause)
-            job_progress.apply(JobEvent::start_refused);
-        return;
-    }
-    if (before == JobPhase::upper_next || resuming)
-        cycle_sliding_table_enable(enable_pause_at_start);
-    show_start_button(true);
-    lock_job_fields(true);
-    state.yuejie_flag = false;
-    if (resume_pause) {
-        set_control_signal(ControlSignal::resume);
-        job_progress.apply(JobEvent::resume);
-        writing_view->set_paused(false);
-        return;
-    }
     const std::vector<int> line = next_line_of(
         state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
-
-    // The table may still stand where the line stopped.
-    if (resuming)
-        sliding_table_move_to_zero();
-    const WaitEnd zero_end = move_zero_for_start(link_lost);
-    if (zero_end != WaitEnd::done || window_closing) {
-        // Back to where the press found the couplet: no job, the button at start.
-        show_start_button(false);
-        lock_job_fields(false);
-        job_progress.apply(JobEvent::start_refused);
-        report_not_started(zero_end);
-        return;
-    }
-    start_job(line, link_lost, resuming.value_or(0));
-}
-
-bool MainWindow::sliding_table_attached(const std::atomic<bool>& link_lost) {
-    ArmState& state = arm_state();
-    get_enclosure();
-    WaitStops devices;
-    devices.link_lost = &link_lost;
-    limit_checks(devices, devices_reply_checks, devices_reply_period);
-    // A list kept from an earlier reply ends the wait at once.
-    if (poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices) ==
-        WaitEnd::link_lost) {
-        log_info(QStringLiteral("the link was lost while waiting for the devices; not started"));
-        return false;
-    }
-    const std::vector<int> ids = state.id_list();
-    if (std::find(ids.begin(), ids.end(), sliding_table_id) == ids.end()) {
-        show_hint(QStringLiteral("没有检查到滑动台"));
-        state.set_id_list({});
-        return false;
-    }
-    return true;
-}
-
-WaitEnd MainWindow::move_zero_for_start(const std::atomic<bool>& link_lost) {
-    WaitStops zero;
-    zero.link_lost = &link_lost;
-    zero.deadline = WaitDeadline(start_zero_bound);
-    return move_zero_and_wait(zero);
-}
-
-void MainWindow::report_not_started(WaitEnd zero_end) {
-    if (window_closing) {
-        log_info(QStringLiteral("the window closes; the line is not started"));
-    } else if (zero_end == WaitEnd::link_lost) {
-        log_info(QStringLiteral("the link was lost on the way to zero; the line is not started"));
-    } else {
-        log_info(QStringLiteral("the arm did not reach zero within %1 s; the line is not started")
-                     .arg(start_zero_bound.count()));
-        show_hint(QStringLiteral("机械臂未回到零点"));
-    }
+    state.yuejie_flag = false;
+    show_start_button(true);
+    // Pause waits until the line has begun.
+    pushButton_17->setEnabled(false);
+    lock_job_fields(true);
+    StartSequence sequence;
+    sequence.enable_cycle = before == JobPhase::upper_next || resuming.has_value();
+    sequence.table_home_first = resuming.has_value();
+    sequence.enable_pause = enable_pause_at_start;
+    sequence.zero_bound = start_zero_bound;
+    start_job(line, datareceivethread->stop_request(), resuming.value_or(0), sequence);
 }
 
 void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
-                           int first_character) {
+                           int first_character, const StartSequence& sequence) {
     // At most one job: the one before has ended (a cancelled job ends within a period).
     if (writethread) {
         poll_until([&] { return !writethread->isRunning(); }, 5ms);
@@ -291,11 +233,42 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
     writethread->set_dip_plan(dip_plan_of(line));
+    writethread->set_start_sequence(sequence);
     follow_job(writethread);
     connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
     connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
-    job_progress.apply(JobEvent::started);
-    writethread->start();
+    WriteWord* job = writethread;
+    connect(job, &WriteWord::started, this, [this, job] {
+        if (job == writethread && job_progress.apply(JobEvent::started))
+            pushButton_17->setEnabled(true);
+    });
+    connect(job, &WriteWord::start_refused, this,
+            [this, job](int cause) { start_refused(job, cause); });
+    connect(job, &WriteWord::pause_landed, this, [this, job] {
+        if (job == writethread)
+            job_progress.apply(JobEvent::paused);
+    });
+    connect(job, &WriteWord::resume_refused, this, [this, job](int cause) {
+        if (job != writethread || !job_progress.apply(JobEvent::paused))
+            return;
+        show_start_button(false);
+        writing_view->set_paused(true);
+        show_hint(job_end_text(cause));
+    });
+    job->start();
+}
+
+void MainWindow::start_refused(WriteWord* job, int cause) {
+    if (job != writethread || !job_progress.apply(JobEvent::start_refused))
+        return;
+    // Back to where the press found the couplet: no job, the button at start.
+    show_start_button(false);
+    pushButton_17->setEnabled(true);
+    lock_job_fields(job_progress.task_in_progress());
+    log_info(QStringLiteral("the line is not started: %1").arg(cause));
+    const QString text = job_end_text(cause);
+    if (!text.isEmpty())
+        show_hint(text);
 }
 
 void MainWindow::endwrite() {
@@ -304,10 +277,6 @@ void MainWindow::endwrite() {
     const JobControlScope scope(job_control_busy, deferred_presses);
     run_guarded([&] {
         ArmState& state = arm_state();
-        if (state.sliding_table_flag) {
-            show_hint(QStringLiteral("滑动台运动中无法结束"));
-            return;
-        }
         if (!state.ping_flag) {
             show_hint(QStringLiteral("请先连接机械臂"));
             return;
@@ -317,27 +286,85 @@ void MainWindow::endwrite() {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
-        const bool in_progress = job_progress.task_in_progress();
-        const int character = writethread ? writethread->first_unwritten() : 0;
-        // The job has ended before end's own commands go out, so none of its
-        // commands follows them.
-        stop_writing();
-        job_progress.apply(JobEvent::end, character);
-        if (in_progress)
-            set_control_signal(ControlSignal::stop);
-        set_control_signal(ControlSignal::finish);
-        job_progress.apply(JobEvent::ended);
-        show_start_button(false);
-        lock_job_fields(false);
-        const std::vector<int> chosen = state.chose_couplet();
-        if (chosen.empty())
-            fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
-        plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
-        forget_stall();
-        show_next_line();
-        move_zero();
-        sliding_table_move_to_zero();
+        const JobPhase phase = job_progress.phase();
+        if (phase == JobPhase::ending)
+            return;
+        if (phase == JobPhase::writing || phase == JobPhase::pausing || phase == JobPhase::paused) {
+            const int character = writethread ? writethread->first_unwritten() : 0;
+            if (!ask_question(QStringLiteral("结束写字？%1第%2字起可用“从中断处继续”接着写。")
+                                  .arg(writing_view->line().name)
+                                  .arg(character + 1)))
+                return;
+        }
+        end_line(false);
     });
+}
+
+void MainWindow::out_of_bounds_reported() {
+    run_guarded([&] {
+        // The receiver sent the stop; end's other commands follow, then the message.
+        if (job_progress.task_in_progress() || job_progress.line_running())
+            end_line(true);
+        show_hint(QStringLiteral("路径越界"));
+    });
+}
+
+void MainWindow::end_line(bool stopped_already) {
+    ArmState& state = arm_state();
+    const JobPhase phase = job_progress.phase();
+    const bool in_progress = job_progress.task_in_progress();
+    const int character = writethread && phase != JobPhase::stalled
+                              ? writethread->first_unwritten()
+                              : job_progress.continue_point().value_or(ContinuePoint{}).character;
+    // Read before the job is stopped: its table wait lowers the flag as it ends.
+    const bool table_on_its_way = state.sliding_table_flag;
+    const bool mid_line =
+        phase == JobPhase::writing || phase == JobPhase::pausing || phase == JobPhase::paused;
+    std::optional<StallPoint> kept;
+    if (mid_line)
+        kept = stall_point_at(character);
+    else if (phase == JobPhase::stalled)
+        kept = stall;
+    job_progress.apply(JobEvent::end, character);
+    // The stop first, from here and at once; the job sends nothing after it.
+    if (in_progress && !stopped_already)
+        halt_arm(state);
+    stop_writing();
+    set_control_signal(ControlSignal::finish);
+    show_start_button(false);
+    lock_job_fields(false);
+    const std::vector<int> chosen = state.chose_couplet();
+    if (chosen.empty()) {
+        job_progress.apply(JobEvent::ended);
+        fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
+    }
+    plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
+    forget_stall();
+    move_zero();
+    if (!table_on_its_way) {
+        sliding_table_move_to_zero();
+        end_done(kept);
+        return;
+    }
+    // The table takes its move to zero once it stands; the window goes on meanwhile.
+    pushButton_17->setEnabled(false);
+    auto* home = new TableHome(datareceivethread->stop_request(), this);
+    connect(home, &TableHome::done, this, [this, home, kept] {
+        home->deleteLater();
+        end_done(kept);
+    });
+    home->start();
+}
+
+void MainWindow::end_done(const std::optional<StallPoint>& kept) {
+    job_progress.apply(JobEvent::ended);
+    pushButton_17->setEnabled(true);
+    show_next_line();
+    // A line ended mid-way can be continued from where it stopped.
+    if (kept) {
+        stall = kept;
+        action_continue->setEnabled(true);
+    }
 }
 
 void MainWindow::changebutton() {

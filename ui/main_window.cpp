@@ -36,7 +36,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The stop request is raised at once; the receiver reads it on its next pass.
     connect(this, &MainWindow::stop_thread, datareceivethread, &DataReceive::flag_change,
             Qt::DirectConnection);
-    connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::error_action,
+    connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::link_lost,
             Qt::QueuedConnection);
     wire_job_controls();
     wire_jog_controls();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class Calibration;
+struct StartSequence;
 enum class LinkState;
 enum class WaitEnd;
 class DataReceive;
@@ -94,6 +95,8 @@ public slots:
     void ping(LinkState state);
     void get_version();
     void error_action();
+    // The receiver lost the link (`loss` a LinkLoss): the controls, then the message.
+    void link_lost(int loss);
     void set_down_height();
     void set_pen_height();
     void set_lnkstone_position();
@@ -160,15 +163,18 @@ private:
     void wire_job_controls();
     // Places the jog controls and wires them.
     void wire_jog_controls();
-    // Start from rest or resume: devices, enable cycle, button, zero, the job.
-    void run_start_sequence();
-    // Its steps: the devices query finds the sliding table; the arm to zero
-    // within the start's bound; why a line was not started; the job itself.
-    bool sliding_table_attached(const std::atomic<bool>& link_lost);
-    WaitEnd move_zero_for_start(const std::atomic<bool>& link_lost);
-    void report_not_started(WaitEnd zero_end);
+    // A line from its start, or continued: the job with its start sequence
+    // (devices, enable cycle, zero), which runs on the job's thread.
+    void begin_line();
     void start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
-                   int first_character);
+                   int first_character, const StartSequence& sequence);
+    // The job's start sequence gave up (`cause` a JobEnd).
+    void start_refused(WriteWord* job, int cause);
+    // The receiver reported a path out of bounds and stopped the arm.
+    void out_of_bounds_reported();
+    // End: the stop (unless sent already), the job's end, finish, the arm and
+    // the table home; the table's once it stands when it was on its way.
+    void end_line(bool stopped_already);
     // A press while a start or end is under way runs after it; true when deferred.
     bool defer_while_busy(std::function<void()> press);
     // The start button as a line runs ("暂停") or stands ("开始").
@@ -233,7 +239,12 @@ private:
     void setup_writing_view();
     void show_next_line();
     void follow_job(WriteWord* job);
-    void job_ended(WriteWord* job);
+    // The job stopped at `character` (`cause` a JobEnd): the line stalls there.
+    void line_stalled(WriteWord* job, int character, int cause);
+    // Where the line shown stands at `character`, for continuing from it.
+    StallPoint stall_point_at(int character) const;
+    // End is through: the upper line next, a line ended mid-way kept for continuing.
+    void end_done(const std::optional<StallPoint>& kept);
     void forget_stall();
     void offer_continue_after_stall();
     WritingView* writing_view = nullptr;

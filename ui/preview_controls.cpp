@@ -6,6 +6,7 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "link/arm_state.h"
+#include "ui/operator_texts.h"
 #include "ui/writing_view.h"
 #include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
@@ -80,30 +81,38 @@ void MainWindow::follow_job(WriteWord* job) {
     connect(job, &WriteWord::paths_confirmed, view, &WritingView::paths_confirmed);
     connect(job, &WriteWord::write_info, view, &WritingView::stroke_text_sent);
     const QPointer<WriteWord> watched(job);
-    connect(job, &QThread::finished, this, [this, watched] { job_ended(watched); });
+    connect(job, &WriteWord::stalled, this,
+            [this, watched](int character, int cause) { line_stalled(watched, character, cause); });
     view->line_started(job->first());
     emit job_started(job);
 }
 
-void MainWindow::job_ended(WriteWord* job) {
-    // Finished lines go on through task_over; end and quitting cancel the job.
-    if (!job || job != writethread || job->line_finished() || job->cancel_requested() ||
-        window_closing)
-        return;
+MainWindow::StallPoint MainWindow::stall_point_at(int character) const {
     StallPoint point;
-    point.character = job->first_unwritten();
-    point.table_position = field_number(settings_copy->spacing()).value_or(0) * point.character;
+    point.character = character;
+    point.table_position = field_number(settings_copy->spacing()).value_or(0) * character;
     point.line_name = writing_view->line().name;
     const QStringList characters = writing_view->line().characters;
-    point.text = point.character < characters.size() ? characters[point.character] : QString();
+    point.text = character < characters.size() ? characters[character] : QString();
+    return point;
+}
+
+void MainWindow::line_stalled(WriteWord* job, int character, int cause) {
+    // End and quitting stop the job themselves.
+    if (!job || job != writethread || window_closing ||
+        !job_progress.apply(JobEvent::step_failed, character))
+        return;
+    const StallPoint point = stall_point_at(character);
     log_info(QStringLiteral("the %1 stalled at character %2 (table position %3)")
                  .arg(job_progress.line() == JobLine::upper ? "upper line" : "lower line")
                  .arg(point.character + 1)
                  .arg(point.table_position));
-    job_progress.apply(JobEvent::step_failed, point.character);
     writing_view->line_stalled(point.character);
     stall = point;
     action_continue->setEnabled(true);
+    const QString text = job_end_text(cause);
+    if (!text.isEmpty())
+        show_hint(text);
 }
 
 void MainWindow::forget_stall() {

@@ -13,7 +13,7 @@ constexpr int values_per_point = 4;
 
 bool stopped(const WaitStops& stops) {
     return (stops.cancelled && stops.cancelled->load()) ||
-           (stops.link_lost && stops.link_lost->load());
+           (stops.halted && stops.halted->load()) || (stops.link_lost && stops.link_lost->load());
 }
 
 } // namespace
@@ -44,7 +44,7 @@ std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue
 
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
                              const WaitStops& stops, const ConfirmedPaths& confirmed,
-                             const StrokeDips& dips) {
+                             const StrokeDips& dips, const BetweenReports& between_reports) {
     ArmState& state = arm_state();
     // The arm's count as it stood before this character's first path.
     const int count_before = state.reuse_num.load();
@@ -62,7 +62,13 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
     };
     WaitStops unbounded;
     unbounded.cancelled = stops.cancelled;
+    unbounded.halted = stops.halted;
     unbounded.link_lost = stops.link_lost;
+    // Every status report wakes the waits below.
+    WaitWakeup report_wakeup;
+    const WaitRecordScope reports(state, WaitKind::status_report, &report_wakeup);
+    unbounded.wakeup = &report_wakeup;
+    bool held_on = true;
     // Until the arm has completed the `sent` paths; false when stopped.
     const auto completed = [&]() {
         // An arm that keeps its count until the next path 1 still reports the count
@@ -87,9 +93,14 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
                             [&] {
                                 const int count = state.reuse_num.load();
                                 observe(count);
-                                return count == sent;
+                                if (count == sent)
+                                    return true;
+                                held_on = !between_reports || between_reports();
+                                return !held_on;
                             },
                             completion_wait_period, unbounded) != WaitEnd::done)
+            return false;
+        if (!held_on)
             return false;
         fresh = true;
         observe(sent);

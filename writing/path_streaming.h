@@ -46,8 +46,14 @@ struct StrokeDips {
     std::function<bool()> dip;
 };
 
+// Run at every status report of the completion waits (it may hold the job
+// there); false ends the character as stopped.
+using BetweenReports = std::function<bool()>;
+
 // Writes one character from its stroke file text; the down height is read
-// afresh for every stroke. Numbers its paths from 1, across its dips.
+// afresh for every stroke. Numbers its paths from 1, across its dips. The
+// completion waits look at every status report as it comes.
 CharacterEnd write_character(const QString& text, const std::function<QString()>& down_height,
                              const WaitStops& stops, const ConfirmedPaths& confirmed = {},
-                             const StrokeDips& dips = {});
+                             const StrokeDips& dips = {},
+                             const BetweenReports& between_reports = {});

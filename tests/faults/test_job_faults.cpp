@@ -70,15 +70,19 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     const QString device = second.device();
     w.window->list_ports = [device] { return QStringList{device}; };
     w.window->refresh();
+    // Connecting offers to go on from the stall: declined here.
+    w.messages->queue_answers({0});
     w.window->pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
+    QVERIFY(w.messages->wait_for(3, 3000));
     w.window->pushButton_19->click();
     QVERIFY(wait_until(
         [&] { return frame_story::story(second.frame_hex()).contains("table zero"); }, 5000));
     const QStringList story = frame_story::story(second.frame_hex());
     QVERIFY2(story.contains("c4") && story.contains("c5") && story.contains("zero"),
              qPrintable(story.join(" | ")));
-    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+    QVERIFY(
+        wait_until([&] { return w.window->job_state().phase() == JobPhase::upper_next; }, 3000));
     QVERIFY(w.fields_writable());
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     ::kill(simulator, SIGKILL); // a stopped simulator would not end on request

@@ -7,6 +7,7 @@
 #include "link/motion_waits.h"
 #include "sim_link.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/notice_recorder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,6 +65,7 @@ private:
     QByteArray log_text() const;
     std::unique_ptr<MemoryLink> link;
     std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<NoticeRecorder> notices;
 };
 
 void TestCommandCatalogue::initTestCase() {
@@ -76,11 +78,13 @@ void TestCommandCatalogue::initTestCase() {
 void TestCommandCatalogue::init() {
     arm_state().reset();
     messages = std::make_unique<MessageRecorder>();
+    notices = std::make_unique<NoticeRecorder>();
     link->open(false);
 }
 
 void TestCommandCatalogue::cleanup() {
     link->close();
+    notices.reset();
     messages.reset();
     arm_state().reset();
 }
@@ -94,7 +98,7 @@ QByteArray TestCommandCatalogue::log_text() const {
 void TestCommandCatalogue::frames_on_the_wire_data() {
     QTest::addColumn<Step>("step");
     QTest::addColumn<QStringList>("frames");
-    QTest::addColumn<QStringList>("hints");
+    QTest::addColumn<QStringList>("hints"); // the notices reported for the operator
     QTest::addColumn<bool>("port_open");
     QTest::addColumn<QString>("logged");
 
@@ -152,16 +156,17 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
     row("sliding table position 0", [] { set_sliding_table_position(0); },
         {"BB BB 08 BE 03 88 06 00 00 00 00 B1"});
     row("sliding table position 1200.01", [] { set_sliding_table_position(1200.01); }, {},
-        {"滑动台范围在0-1200"});
+        {"table position out of range"});
     row("sliding table position -0.01", [] { set_sliding_table_position(-0.01); }, {},
-        {"滑动台范围在0-1200"});
+        {"table position out of range"});
     row(
         "sliding table position NaN",
         [] { set_sliding_table_position(std::numeric_limits<double>::quiet_NaN()); }, {},
-        {"参数有误"}, false);
+        {"table position invalid"}, false);
     row(
         "sliding table position of letters",
-        [] { set_sliding_table_position(QStringLiteral("abc")); }, {}, {"参数有误"}, false);
+        [] { set_sliding_table_position(QStringLiteral("abc")); }, {}, {"table position invalid"},
+        false);
     row("sliding table speed", [] { set_sliding_table_speed(); }, {"BB BB 05 BE 03 88 02 1E 97"});
     row("sliding table move to zero", [] { sliding_table_move_to_zero(); },
         {"BB BB 05 BE 03 88 04 01 B2"});
@@ -184,7 +189,8 @@ void TestCommandCatalogue::frames_on_the_wire() {
     QFETCH(bool, port_open);
     QFETCH(QString, logged);
     QCOMPARE(link->sent_by(step), frames);
-    QCOMPARE(messages->texts(), hints);
+    QCOMPARE(notices->names(), hints);
+    QCOMPARE(messages->texts(), QStringList());
     QCOMPARE(link->port->is_open(), port_open);
     if (!logged.isEmpty())
         QVERIFY(log_text().contains(logged.toUtf8()));

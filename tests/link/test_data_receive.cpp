@@ -44,7 +44,8 @@ private:
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<MessageRecorder> messages;
-    std::atomic<int> lost{0}; // error_sig, counted on the receiver's thread
+    std::atomic<int> lost{0};  // error_sig, counted on the receiver's thread
+    std::atomic<int> loss{-1}; // the latest error_sig's LinkLoss
 };
 
 void TestDataReceive::initTestCase() {
@@ -57,7 +58,10 @@ void TestDataReceive::init() {
     messages = std::make_unique<MessageRecorder>();
     receiver = std::make_unique<DataReceive>(arm_state());
     lost = 0;
-    connect(receiver.get(), &DataReceive::error_sig, [this] { ++lost; });
+    connect(receiver.get(), &DataReceive::error_sig, [this](int why) {
+        loss = why;
+        ++lost;
+    });
 }
 
 void TestDataReceive::cleanup() {
@@ -83,11 +87,11 @@ void TestDataReceive::silence_loses_the_link() {
     QElapsedTimer clock;
     clock.start();
     start(peer.device());
-    QVERIFY(messages->wait_for(1, 6000));
+    QVERIFY(wait_until([&] { return lost == 1; }, 6000));
     const qint64 after = clock.elapsed();
     QVERIFY2(after >= 1900 && after <= 2700, qPrintable(QString::number(after)));
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
-    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
+    QCOMPARE(loss.load(), int(LinkLoss::silence));
+    QCOMPARE(messages->texts(), QStringList());
     QVERIFY(!port->is_open());
     QVERIFY(receiver->stop_request());
     QVERIFY(receiver->wait(2000));
@@ -166,9 +170,9 @@ void TestDataReceive::hang_up_loses_the_link() {
     ArmsimProcess sim({"--hangup-after", "1"});
     QVERIFY(sim.started());
     start(sim.device());
-    QVERIFY(messages->wait_for(1, 5000));
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
-    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
+    QVERIFY(wait_until([&] { return lost == 1; }, 5000));
+    QCOMPARE(loss.load(), int(LinkLoss::port_failure));
+    QCOMPARE(messages->texts(), QStringList());
     QVERIFY(!port->is_open());
 }
 
@@ -176,9 +180,9 @@ void TestDataReceive::simulator_falling_silent_loses_the_link() {
     ArmsimProcess sim({"--silent-after", "1"});
     QVERIFY(sim.started());
     start(sim.device());
-    QVERIFY(messages->wait_for(1, 6000));
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
-    QVERIFY(wait_until([&] { return lost == 1; }, 2000));
+    QVERIFY(wait_until([&] { return lost == 1; }, 6000));
+    QCOMPARE(loss.load(), int(LinkLoss::silence));
+    QCOMPARE(messages->texts(), QStringList());
 }
 
 void TestDataReceive::disconnect_gives_no_message() {

@@ -79,7 +79,7 @@ private slots:
     void every_wait_ends_on_its_stop_data();
     void every_wait_ends_on_its_stop();
     void zero_wait_ends_at_the_callers_bound();
-    void zero_wait_on_the_gui_thread_serves_messages();
+    void out_of_bounds_stops_the_arm_and_ends_the_wait();
     void relative_start_is_where_the_arm_stood_before_the_command_data();
     void relative_start_is_where_the_arm_stood_before_the_command();
 
@@ -440,16 +440,23 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
     verify_flags_lowered();
 }
 
-void TestMotionWaits::zero_wait_on_the_gui_thread_serves_messages() {
-    // The receiver blocks on "路径越界" until this thread has shown it; only then
-    // can it report the zero position that the wait needs.
+void TestMotionWaits::out_of_bounds_stops_the_arm_and_ends_the_wait() {
+    // The receiver sends the stop itself on the first flagged report and
+    // waits for nobody: the wait ends, and nothing is shown from here.
     link = std::make_unique<MemoryLink>(QStringList{"--out-of-bounds"});
     QVERIFY(link->started());
     link->open(true);
     WaitStops s = stops();
+    s.halted = &arm_state().motion_halt;
     s.deadline = WaitDeadline(std::chrono::milliseconds(5000));
-    QCOMPARE(move_zero_and_wait(s), WaitEnd::done);
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("路径越界")});
+    // The arm starts at zero: the report that brings the flag may also bring the arrival.
+    const WaitEnd end = move_zero_and_wait(s);
+    QVERIFY(end == WaitEnd::cancelled || end == WaitEnd::done);
+    QVERIFY(arm_state().motion_halt);
+    QVERIFY(wait_until(
+        [&] { return link->sim.frame_hex().contains(QStringLiteral("BB BB 03 41 03 04 B8")); },
+        2000));
+    QCOMPARE(messages->texts(), QStringList());
     verify_flags_lowered();
 }
 

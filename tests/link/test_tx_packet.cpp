@@ -5,6 +5,7 @@
 #include "link/link_commands.h"
 #include "link/tx_packet.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/notice_recorder.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/waiting.h"
 
@@ -153,9 +154,11 @@ void TestTxPacket::closed_port_fails_and_logs() {
 
 void TestTxPacket::value_outside_a_byte_closes_the_port() {
     MessageRecorder messages;
+    NoticeRecorder notices;
     arm_state().set_sers(port);
     QCOMPARE(TxPacket({3, 67, 3, 300}), TxResult::send_failed);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("参数范围在0-255")});
+    QCOMPARE(notices.names(), QStringList{"packet value out of range"});
+    QCOMPARE(messages.texts(), QStringList());
     QVERIFY(!port->is_open());
     QVERIFY(peer->read(200).isEmpty());
 }

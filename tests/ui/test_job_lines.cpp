@@ -99,14 +99,16 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     w.window->pushButton_17->click();
     WriteWord* job = w.window->writing_job();
     QCOMPARE(job->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    QVERIFY(enable_cycle_in(w.story()));
-    // Pause and end are refused in sliding-table waits: press them while the arm draws.
+    QVERIFY(w.wait_story_has("table enable 0", 3000));
+    // Pause while the arm draws: it lands once the brush is lifted; start resumes it.
     QVERIFY(w.wait_story_ends("paths 1", 5000));
     w.mark();
     w.window->pushButton_17->click();
+    QVERIFY(w.wait_story_has("c2", 5000));
     w.window->pushButton_17->click();
     QVERIFY(w.wait_story_has("c3", 2000));
-    QCOMPARE(w.story().mid(0, 3), (QStringList{"c2", "devices?", "c3"}));
+    const QStringList resumed = w.story();
+    QCOMPARE(resumed.mid(resumed.indexOf("c2"), 3), (QStringList{"c2", "devices?", "c3"}));
     QCOMPARE(w.window->writing_job(), job);
     QVERIFY(w.job_running());
 
@@ -119,7 +121,9 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     w.window->pushButton_19->click();
     QVERIFY(w.wait_story_ends("table zero", 2000));
     QCOMPARE(w.story(), (QStringList{"c5", "zero", "table zero"}));
-    QCOMPARE(w.messages->texts(), QStringList());
+    // The end mid-line asked first.
+    QCOMPARE(w.messages->texts().size(), 1);
+    QVERIFY(w.messages->texts().first().startsWith(QStringLiteral("结束写字？")));
 }
 
 void TestJobLines::end_with_nothing_chosen() {

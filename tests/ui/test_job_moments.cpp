@@ -6,6 +6,7 @@
 #include "base/wait_clock.h"
 #include "job_window.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -48,8 +49,9 @@ private slots:
     void initTestCase();
     void pause_and_end_at_each_moment_data();
     void pause_and_end_at_each_moment();
-    void refused_while_the_table_moves();
+    void end_during_a_table_wait();
     void out_of_bounds_ends_the_job();
+    void out_of_bounds_stops_while_its_message_stays_open();
     void quitting_during_a_line();
 
 private:
@@ -113,42 +115,41 @@ void TestJobMoments::pause_and_end_at_each_moment() {
         QCOMPARE(w.story().mid(before), end_frames);
         QVERIFY(w.fields_writable());
         QVERIFY(!w.window->job_state().task_in_progress());
-    } else {
-        w.window->pushButton_17->click();
-        QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
-        w.sim.release(); // paused now by the job's own signal
-        QVERIFY(w.wait_story_ends("c2", 1000));
-        const QString next = step_after(moment);
-        if (moment == ink_move) {
-            // The held arm does not arrive: the job moves on once the 10 s bound
-            // has run out by the wait clock, which the test moves on.
-            wait_clock::advance(moment_seen + 8000ms - wait_clock::now());
-            QTest::qWait(1500);
-            // 9.5 s and more by the wait clock since the move began.
-            QCOMPARE(w.story().mid(before), QStringList{"c2"});
-            wait_clock::advance(moment_seen + 10500ms - wait_clock::now());
-            QVERIFY(w.wait_story_ends(next, 2000));
-        } else {
-            // Waits last while the arm is held.
-            QTest::qWait(1500);
-            QCOMPARE(w.story().mid(before), QStringList{"c2"});
-        }
-        w.window->pushButton_17->click();
-        QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
-        QVERIFY(w.wait_story_has("c3", 3000));
-        QVERIFY(w.wait_story_has(next, 8000));
-        const QStringList after = w.story().mid(before);
-        QVERIFY2(after.size() >= 3, qPrintable(after.join(" | ")));
-        QCOMPARE(after.mid(0, 3).join(" | "),
-                 (QStringList{"c2", moment == ink_move ? next : "devices?",
-                              moment == ink_move ? "devices?" : "c3"})
-                     .join(" | "));
-        QVERIFY(w.job_running());
+        // Mid-line, end asked first; the line and character are kept for continuing.
+        QCOMPARE(w.messages->texts().size(), 1);
+        QVERIFY(w.messages->texts().first().startsWith(QStringLiteral("结束写字？")));
+        QVERIFY(w.window->continue_action()->isEnabled());
+        // At the return to zero the character is written whole: the next one is kept.
+        QCOMPARE(w.window->job_state().continue_point()->character, moment == "zero" ? 1 : 0);
+        return;
     }
+    // The pause lands once the step's motion is through and the brush is off
+    // the paper: nothing goes out while the arm is held in the moment.
+    w.window->pushButton_17->click();
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QTest::qWait(300);
+    if (moment != "paths 1")
+        QCOMPARE(w.story().mid(before), QStringList());
+    w.sim.release();
+    QVERIFY(w.wait_story_has("c2", 5000));
+    QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::paused; }, 2000));
+    // Held: the job sends nothing more until start.
+    const int held_at = w.story().size();
+    QTest::qWait(500);
+    QCOMPARE(w.story().size(), held_at);
+    QCOMPARE(w.story().last(), QStringLiteral("c2"));
+    w.window->pushButton_17->click();
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    QVERIFY(w.wait_story_has("c3", 3000));
+    const QStringList after = w.story().mid(held_at - 1);
+    QCOMPARE(after.mid(0, 3), (QStringList{"c2", "devices?", "c3"}));
+    QVERIFY(w.wait_story_has(step_after(moment), 8000));
+    QVERIFY(w.job_running());
+    (void)moment_seen;
     QCOMPARE(w.messages->texts(), QStringList());
 }
 
-void TestJobMoments::refused_while_the_table_moves() {
+void TestJobMoments::end_during_a_table_wait() {
     MemoryJobWindow w;
     // Held from the table's first move on, the table stays on its way.
     w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "table 0"; });
@@ -156,14 +157,25 @@ void TestJobMoments::refused_while_the_table_moves() {
     QVERIFY(wait_until(
         [&] { return w.story().contains("table 0") && arm_state().sliding_table_flag; }, 10000));
     w.mark();
-    w.window->pushButton_17->click();
+    QElapsedTimer clock;
+    clock.start();
     w.window->pushButton_19->click();
-    QCOMPARE(w.messages->texts(), (QStringList{"滑动台运动中无法暂停", "滑动台运动中无法结束"}));
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    // Taken at once: the stop and finish go out, the arm home; the table is asked
+    // where it stands and sent home once it stands.
+    QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!w.job_running());
+    QVERIFY(w.wait_story_has("zero", 2000));
     QTest::qWait(300);
-    // Only the wait's own queries went out.
-    QCOMPARE(w.story(), QStringList{"table in place?"});
-    QVERIFY(w.job_running());
+    QStringList story = w.story();
+    QCOMPARE(story.mid(0, 3), (QStringList{"c4", "c5", "zero"}));
+    QVERIFY(!story.contains("table zero"));
+    QCOMPARE(w.window->job_state().phase(), JobPhase::ending);
+    w.sim.release();
+    QVERIFY(w.wait_story_ends("table zero", 3000));
+    QVERIFY(
+        wait_until([&] { return w.window->job_state().phase() == JobPhase::upper_next; }, 2000));
+    QVERIFY(w.fields_writable());
+    QCOMPARE(w.messages->texts().size(), 1); // the question before end
 }
 
 void TestJobMoments::out_of_bounds_ends_the_job() {
@@ -180,6 +192,52 @@ void TestJobMoments::out_of_bounds_ends_the_job() {
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+}
+
+void TestJobMoments::out_of_bounds_stops_while_its_message_stays_open() {
+    // The armsim program flags every report out of bounds from the 20th path
+    // start of couplet 1's upper line on; the message stays open for a while.
+    JobWindow w(quick_arm + QStringList{"--out-of-bounds-at-path", "20"},
+                GlyphFixture::Kind::installed);
+    w.drop_fixed_pauses();
+    bool held_open = false;
+    w.messages->while_open = [&](const QString& text) {
+        if (text != QStringLiteral("路径越界"))
+            return;
+        held_open = true;
+        QTest::qWait(1500); // a dialog's own loop goes on meanwhile
+    };
+    QVERIFY(w.connect_arm());
+    w.window->pushButton->click();
+    w.window->pushButton_17->click();
+    QVERIFY(wait_until([&] { return held_open; }, 30000));
+    QTest::qWait(300);
+    const QList<LoggedFrame> frames = w.sim.frames();
+    // The 20th path start, the first frame after it that flags nothing more, and the stop.
+    int starts = 0, flagged_at = -1, stop_at = -1;
+    for (int i = 0; i < frames.size(); ++i) {
+        const QList<int> b = frame_story::bytes_of(frames[i].hex);
+        if (flagged_at < 0 && b.value(3) == 70 && b.value(5) == 1 && ++starts == 20)
+            flagged_at = i;
+        if (flagged_at >= 0 && stop_at < 0 && frame_story::word(frames[i].hex) == "c4")
+            stop_at = i;
+    }
+    QVERIFY(flagged_at >= 0 && stop_at > flagged_at);
+    // The first flagged report follows the path start within a report (2 ms here);
+    // the stop follows it within 100 ms.
+    const double delay = frames[stop_at].seconds - frames[flagged_at].seconds;
+    QVERIFY2(delay <= 0.102, qPrintable(QString::number(delay)));
+    // After the stop no movement and no path reaches the arm: end's own commands only.
+    QStringList after;
+    for (int i = stop_at + 1; i < frames.size(); ++i) {
+        const QList<int> b = frame_story::bytes_of(frames[i].hex);
+        QVERIFY2(b.value(3) != 68 && b.value(3) != 70, qPrintable(frames[i].hex));
+        after << frame_story::word(frames[i].hex);
+    }
+    QCOMPARE(after, (QStringList{"c5", "zero", "table zero"}));
+    QVERIFY(!w.job_running());
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+    QVERIFY(w.messages->texts().contains(QStringLiteral("路径越界")));
 }
 
 void TestJobMoments::quitting_during_a_line() {

@@ -31,7 +31,7 @@ private slots:
     void couplet_refused_during_a_task();
     void upper_line_from_rest();
     void zero_not_reached_undoes_the_start();
-    void presses_during_the_sequence_come_after_it();
+    void presses_during_the_start_are_taken_at_once();
     void line_refused_before_anything_moves_data();
     void line_refused_before_anything_moves();
     void line_warnings_confirmed_or_cancelled_data();
@@ -141,19 +141,28 @@ void TestJobStart::no_sliding_table() {
     w.window->pushButton->click();
     w.mark();
     const wait_clock::ResetOnExit reset_clock;
-    // Timers run only in the pauses of the press's waits: this one in the devices wait's first.
+    // Once the query is out (the wait's bound runs from before it), the wait clock moves on.
+    QTimer mover;
+    connect(&mover, &QTimer::timeout, &mover, [&] {
+        if (!w.story().contains("devices?"))
+            return;
+        mover.stop();
+        wait_clock::advance(std::chrono::milliseconds(advance_ms));
+    });
     if (advance_ms > 0)
-        QTimer::singleShot(
-            0, [advance_ms] { wait_clock::advance(std::chrono::milliseconds(advance_ms)); });
+        mover.start(5);
     const std::chrono::milliseconds pressed = wait_clock::now();
     w.window->pushButton_17->click();
+    // The sequence runs off the GUI thread: the press returns at once.
+    QVERIFY(wait_until([&] { return !w.messages->texts().isEmpty(); }, 10000));
     const qint64 elapsed = (wait_clock::now() - pressed).count();
     QVERIFY2(elapsed >= min_ms && elapsed < max_ms, qPrintable(QString::number(elapsed)));
     QCOMPARE(w.messages->texts(), QStringList{"没有检查到滑动台"});
     QVERIFY(arm_state().id_list().empty());
     QCOMPARE(w.story(), QStringList{"devices?"});
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
-    QVERIFY(!w.window->writing_job());
+    QVERIFY(wait_until([&] { return !w.job_running(); }, 2000));
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
 
 void TestJobStart::couplet_choice() {
@@ -255,6 +264,7 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     mover.start(5);
     const std::chrono::milliseconds pressed = wait_clock::now();
     w.window->pushButton_17->click();
+    QVERIFY(wait_until([&] { return !w.messages->texts().isEmpty(); }, 10000));
     const qint64 elapsed = (wait_clock::now() - pressed).count();
     QVERIFY(!mover.isActive());
     QVERIFY2(elapsed >= 30000 && elapsed < 31500, qPrintable(QString::number(elapsed)));
@@ -262,41 +272,36 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     QCOMPARE(w.story(), (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
-    QVERIFY(!w.window->writing_job());
+    QVERIFY(wait_until([&] { return !w.job_running(); }, 2000));
     QVERIFY(w.window->job_state().phase() == JobPhase::upper_next);
 }
 
-void TestJobStart::presses_during_the_sequence_come_after_it() {
+void TestJobStart::presses_during_the_start_are_taken_at_once() {
     MemoryJobWindow w;
     QVERIFY(w.connect_arm());
     w.window->pushButton->click();
     w.mark();
-    // While the enable cycle pauses (a shorter pause, which timers due first
-    // still fall into): another couplet, then end.
+    // During the enable cycle's pause: another couplet, then end.
     w.window->enable_pause_at_start = 400ms;
-    QTimer::singleShot(250, w.window.get(), [&] {
-        w.window->pushButton_2->click();
-        w.window->pushButton_19->click();
-    });
     w.window->pushButton_17->click();
-    // The couplet press came once the line had started, so it is refused.
-    QCOMPARE(w.messages->texts().value(0), QStringLiteral("正在执行任务中"));
-    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
-    QVERIFY(wait_until([&] { return !w.job_running(); }, 3000) ||
-            w.messages->texts().value(1) == QStringLiteral("滑动台运动中无法结束"));
+    QVERIFY(w.job_running());
+    QVERIFY(w.wait_story_has("table enable 0", 3000));
+    w.window->pushButton_2->click();
+    QElapsedTimer clock;
+    clock.start();
+    w.window->pushButton_19->click();
+    // Taken at once: the stop, finish, the arm and the table home; the sequence goes no further.
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!w.job_running());
+    QVERIFY(w.wait_story_ends("table zero", 2000));
     QTest::qWait(300);
-    const QStringList story = w.story();
-    QCOMPARE(story.mid(0, 4),
-             (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
-    // The end came after the sequence: taken at once (before the job's first
-    // table wait), or refused in that wait; never inside the sequence.
-    if (w.messages->texts().size() == 1) {
-        QCOMPARE(story.mid(story.size() - 4), (QStringList{"c4", "c5", "zero", "table zero"}));
-        QVERIFY(!w.window->job_state().task_in_progress());
-    } else {
-        QVERIFY(w.job_running());
-        QVERIFY(!story.contains("c4"));
-    }
+    QCOMPARE(w.story(),
+             (QStringList{"devices?", "table enable 0", "c4", "c5", "zero", "table zero"}));
+    // The couplet came while the couplet was under way: refused; nothing asked before end.
+    QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+    QVERIFY(w.fields_writable());
 }
 
 void TestJobStart::line_refused_before_anything_moves_data() {
@@ -416,7 +421,9 @@ void TestJobStart::fields_greyed_while_read_only() {
     // End is taken during the slow ink-stone move (not during a table wait).
     QVERIFY(w.wait_story_has("to -7.39 -237.91 91.22", 10000));
     w.window->pushButton_19->click();
-    QCOMPARE(w.messages->texts(), QStringList());
+    // Mid-line, end asks first (the recorder agrees).
+    QCOMPARE(w.messages->texts().size(), 1);
+    QVERIFY(w.messages->texts().first().startsWith(QStringLiteral("结束写字？")));
     QVERIFY(w.fields_writable());
     for (QLineEdit* field : fields) {
         QCOMPARE(field->toolTip(), QString());

@@ -13,6 +13,7 @@
 #include "tests/support/armsim_process.h"
 #include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/notice_recorder.h"
 #include "tests/support/waiting.h"
 #include "writing/couplet_table.h"
 #include "writing/write_word.h"
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<WriteWord> job;
     int task_overs = 0;
+    QList<int> stalls; // the characters the job stalled at
     QStringList infos;
 };
 
@@ -164,6 +166,8 @@ void TestWriteWord::make_job(const std::vector<int>& glyphs, const QString& spac
         glyphs, [] { return QStringLiteral("85.30"); }, [spacing] { return spacing; });
     job->set_link_lost(&receiver->stop_request());
     connect(job.get(), &WriteWord::task_over, this, [this] { ++task_overs; });
+    stalls.clear();
+    connect(job.get(), &WriteWord::stalled, this, [this](int character) { stalls << character; });
     connect(job.get(), &WriteWord::write_info, this, [this](const QString& t) { infos << t; });
 }
 
@@ -221,7 +225,7 @@ void TestWriteWord::spacing_and_the_table_range_data() {
     QTest::addColumn<int>("written"); // characters written whole
     QTest::addColumn<QString>("message");
     QTest::newRow("200 reaches 1200") << "200" << 7 << "";
-    QTest::newRow("201 refuses the seventh") << "201" << 6 << "滑动台范围在0-1200";
+    QTest::newRow("201 refuses the seventh") << "201" << 6 << "table position out of range";
     QTest::newRow("abc ends before anything") << "abc" << 0 << "";
 }
 
@@ -229,6 +233,7 @@ void TestWriteWord::spacing_and_the_table_range() {
     QFETCH(QString, spacing);
     QFETCH(int, written);
     QFETCH(QString, message);
+    NoticeRecorder notices;
     GlyphFixture glyphs(GlyphFixture::Kind::small);
     connect_arm();
     const std::vector<int> line = upper_line(1);
@@ -243,9 +248,14 @@ void TestWriteWord::spacing_and_the_table_range() {
         want << character_cycle(QString::number(step * i), 1);
     if (written == 6) // the seventh's moves go out; its position is refused, nothing follows
         want << character_cycle(QString(), 1).mid(0, 4);
+    // A line that stops short stops the arm.
+    if (written < 7)
+        want << "c4";
     QCOMPARE(received(), want);
     QCOMPARE(task_overs, written == 7 ? 1 : 0);
-    QCOMPARE(messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(notices.names(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(messages->texts(), QStringList());
+    QCOMPARE(stalls, written < 7 ? QList<int>{written} : QList<int>());
     QCOMPARE(job->line_finished(), written == 7);
     QVERIFY(!arm_state().sliding_table_flag);
 }
@@ -260,8 +270,9 @@ void TestWriteWord::missing_third_stroke_file() {
     QTest::qWait(50);
     QStringList want{"table at zero?"};
     want << character_cycle("0", 1) << character_cycle("150", 1)
-         << character_cycle("300", 1).mid(0, 6);
+         << character_cycle("300", 1).mid(0, 6) << "c4";
     QCOMPARE(received(), want);
+    QCOMPARE(stalls, QList<int>{2});
     QCOMPARE(task_overs, 0);
     QCOMPARE(infos.size(), 2);
     QVERIFY(!job->line_finished());
@@ -329,8 +340,12 @@ void TestWriteWord::table_that_never_answers_ends_the_job() {
     clock.start();
     QVERIFY(wait_until([&] { return job->isFinished(); }, 5000));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(messages->texts(), QStringList{"滑动台无响应"});
-    QCOMPARE(received().last(), QStringLiteral("table in place?"));
+    // The line stalls there: the arm is stopped, and the job tells why.
+    QCOMPARE(job->end_cause(), JobEnd::table_not_answering);
+    QTRY_COMPARE_WITH_TIMEOUT(stalls, QList<int>{0}, 2000);
+    QCOMPARE(messages->texts(), QStringList());
+    const QStringList sent = received();
+    QCOMPARE(sent.mid(sent.size() - 2), (QStringList{"table in place?", "c4"}));
     QVERIFY(!arm_state().sliding_table_flag);
     QCOMPARE(task_overs, 0);
 }
