@@ -12,8 +12,8 @@ namespace {
 constexpr int values_per_point = 4;
 
 bool stopped(const WaitStops& stops) {
-    return (stops.cancelled && stops.cancelled->load()) ||
-           (stops.halted && stops.halted->load()) || (stops.link_lost && stops.link_lost->load());
+    return (stops.cancelled && stops.cancelled->load()) || (stops.halted && stops.halted->load()) ||
+           (stops.link_lost && stops.link_lost->load());
 }
 
 } // namespace

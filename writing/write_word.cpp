@@ -235,8 +235,7 @@ bool WriteWord::write_word(const QString& text) {
     dips.dip = [&] {
         const WaitStops stops = this->stops();
         bool ok = true;
-        return step([&] { ok = arrived(relative_movement(0, 0, 20, stops)); }) && ok &&
-               dip_brush();
+        return step([&] { ok = arrived(relative_movement(0, 0, 20, stops)); }) && ok && dip_brush();
     };
     bool held_on = true;
     const CharacterEnd end = write_character(
