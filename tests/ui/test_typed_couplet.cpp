@@ -290,6 +290,7 @@ void TestTypedCouplet::remembered_file() {
     if (kind == "folder")
         return; // nothing can take a folder's place
     QVERIFY(QFileInfo(name).isFile());
+    QCOMPARE(QDir().entryList({name + ".*"}, QDir::AllEntries | QDir::System), QStringList());
     const Typed again = type_couplet(*w.window, "五", "小");
     QCOMPARE(again.offered_upper, QStringLiteral("五十"));
     QCOMPARE(again.offered_lower, QStringLiteral("小"));
