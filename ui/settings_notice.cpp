@@ -14,15 +14,14 @@ void MainWindow::tell_refused_settings() {
         return;
     QStringList lines;
     for (const RefusedSetting& setting : refused) {
-        const QString section = setting.key.section(QLatin1Char('/'), 0, 0);
-        const QString name = setting.key.section(QLatin1Char('/'), 1);
-        lines << QStringLiteral("[%1] %2=%3（须为%4到%5的整数），现用%6")
-                     .arg(section, name, setting.value)
+        // The key without its section: the message box is small.
+        lines << QStringLiteral("%1=%2（应为%3–%4，用%5）")
+                     .arg(setting.key.section(QLatin1Char('/'), 1), setting.value)
                      .arg(setting.low)
                      .arg(setting.high)
                      .arg(setting.used);
     }
-    const QString text =
-        QStringLiteral("settings.ini 中这些设置不可用：\n") + lines.join(QLatin1Char('\n'));
+    const QString text = QStringLiteral("settings.ini 中这些设置不可用，已改用默认值：\n") +
+                         lines.join(QLatin1Char('\n'));
     QTimer::singleShot(0, this, [text] { show_hint(text); });
 }

@@ -106,14 +106,14 @@ void TestBrushControls::settings_refused_at_start_data() {
         << brush_log;
     QTest::newRow("a line of 2^32 + 2 characters")
         << QByteArray("[writing]\nmaxCharacters=4294967298\n")
-        << QStringLiteral("settings.ini 中这些设置不可用：\n"
-                          "[writing] maxCharacters=4294967298（须为1到99的整数），现用9")
+        << QStringLiteral("settings.ini 中这些设置不可用，已改用默认值：\n"
+                          "maxCharacters=4294967298（应为1–99，用9）")
         << QStringLiteral("settings.ini is no whole number from 1 to 99; 9 is used");
     QTest::newRow("a port past 65535 and a word for a size")
         << QByteArray("[update]\nhostPort=70000\nmaxPackageMiB=lots\n")
-        << QStringLiteral("settings.ini 中这些设置不可用：\n"
-                          "[update] hostPort=70000（须为1到65535的整数），现用21\n"
-                          "[update] maxPackageMiB=lots（须为1到1099511627776的整数），现用512")
+        << QStringLiteral("settings.ini 中这些设置不可用，已改用默认值：\n"
+                          "hostPort=70000（应为1–65535，用21）\n"
+                          "maxPackageMiB=lots（应为1–1099511627776，用512）")
         << QStringLiteral("update/hostPort=70000");
     QTest::newRow("in range") << QByteArray(
                                      "[update]\nhostPort=2121\n[writing]\nmaxCharacters=99\n")
