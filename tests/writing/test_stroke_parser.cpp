@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Points = std::vector<std::array<double, 3>>;
 Q_DECLARE_METATYPE(Points)
 
@@ -60,6 +62,7 @@ private slots:
     void cutting_data();
     void cutting();
     void file_path_uses_forward_slashes();
+    void reads_the_file_whole_or_fails_data();
     void reads_the_file_whole_or_fails();
 };
 
@@ -201,24 +204,53 @@ void TestStrokeParser::file_path_uses_forward_slashes() {
              QStringLiteral("/opt/rozo/defaultcouplets/word/1/115.txt"));
 }
 
+void TestStrokeParser::reads_the_file_whole_or_fails_data() {
+    QTest::addColumn<QString>("kind");    // what stands at 12.txt
+    QTest::addColumn<QString>("failure"); // empty: read
+    QTest::newRow("a file") << "file"
+                            << "";
+    QTest::newRow("none") << "none"
+                          << "cannot open stroke file";
+    QTest::newRow("a pipe no one writes") << "pipe"
+                                          << "is not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "is not a regular file";
+    QTest::newRow("past the bound") << "huge"
+                                    << "holds more than 1048576 bytes";
+}
+
 void TestStrokeParser::reads_the_file_whole_or_fails() {
+    QFETCH(QString, kind);
+    QFETCH(QString, failure);
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     QDir().mkpath(QStringLiteral("defaultcouplets/word/1"));
-    QFile file(QStringLiteral("defaultcouplets/word/1/12.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("m 1 2\r\nl 3 4\r\n");
-    file.close();
-    QCOMPARE(read_stroke_file(12), QStringLiteral("m 1 2\r\nl 3 4\r\n"));
-    bool failed = false;
+    const QString path = QStringLiteral("defaultcouplets/word/1/12.txt");
+    QFile file(path);
+    if (kind == "file" || kind == "huge") {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("m 1 2\r\nl 3 4\r\n");
+        if (kind == "huge")
+            QVERIFY(file.resize(qint64(64) << 20)); // sparse: 64 MiB
+        file.close();
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    }
+    QString text, error;
     try {
-        read_stroke_file(13);
+        text = read_stroke_file(12);
     } catch (const Failure& e) {
-        failed = e.text().contains(QStringLiteral("13.txt"));
+        error = e.text();
     }
     QDir::setCurrent(before);
-    QVERIFY(failed);
+    if (failure.isEmpty()) {
+        QCOMPARE(text, QStringLiteral("m 1 2\r\nl 3 4\r\n"));
+        return;
+    }
+    QVERIFY2(error.contains(failure) && error.contains("12.txt"), qPrintable(error));
 }
 
 QTEST_APPLESS_MAIN(TestStrokeParser)
