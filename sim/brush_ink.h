@@ -13,11 +13,11 @@ struct InkFigures {
         double load;    // share of a full load left in the brush, 0 to 1
         double density; // how dark the ink lies then, 0 to 1
     };
-    double capacity = 4400; // ink a dip loads
+    double capacity = 3930; // ink a dip loads
     double use = 1;         // ink given per unit of path length and of width, at full density
     // Density against the load left, interpolated linearly: a soaked brush lays full
     // black until its belly has run out, then fades as it empties.
-    std::vector<Point> density{{0, 0}, {0.28, 1}, {1, 1}};
+    std::vector<Point> density{{0, 0}, {0.31, 1}, {1, 1}};
     double dry_below = 0.1; // load left below which the bristles part into streaks
 
     // The density at a load left (clamped to 0..1).

@@ -199,7 +199,7 @@ const Option options[] = {
      [](const std::string& v, SimOptions& o) {
          return to_double(v, o.arm.paper_z) && std::isfinite(o.arm.paper_z);
      }},
-    {"--ink-capacity", "C", "ink a dip loads, in units of stroke area (4400)",
+    {"--ink-capacity", "C", "ink a dip loads, in units of stroke area (3930)",
      [](const std::string& v, SimOptions& o) {
          return to_double(v, o.arm.ink.capacity) && o.arm.ink.capacity > 0 &&
                 std::isfinite(o.arm.ink.capacity);
@@ -209,7 +209,7 @@ const Option options[] = {
          return to_double(v, o.arm.ink.use) && o.arm.ink.use >= 0 && std::isfinite(o.arm.ink.use);
      }},
     {"--ink-density", "\"L D,...\"",
-     "density against the load left, 0-1 each\n(\"0 0,0.28 1,1 1\")",
+     "density against the load left, 0-1 each\n(\"0 0,0.31 1,1 1\")",
      [](const std::string& v, SimOptions& o) {
          return parse_density_curve(v, o.arm.ink.density).empty();
      }},

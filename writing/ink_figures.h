@@ -16,9 +16,9 @@ struct InkFigures {
         double load;    // share of a full load left, 0 to 1
         double density; // how dark the ink lies then, 0 to 1
     };
-    double capacity = 4400;
+    double capacity = 3930;
     double use = 1; // load per unit of path length and of width, at full density
-    std::vector<Point> density{{0, 0}, {0.28, 1}, {1, 1}};
+    std::vector<Point> density{{0, 0}, {0.31, 1}, {1, 1}};
     double dry_below = 0.1; // load left below which a stroke breaks into streaks
 
     // armsim's brush.

@@ -33,20 +33,22 @@ void TestBrushInk::density_against_its_figures_data() {
     QTest::addColumn<double>("density");
     QTest::addColumn<bool>("dry");
 
-    // The default load: black for 0.72 of 4400, then fading by e every 1232 of area.
-    QTest::newRow("fresh dip") << 4400.0 << 1.0 << "" << 0.1 << 0.0 << 1.0 << false;
-    QTest::newRow("belly still full") << 4400.0 << 1.0 << "" << 0.1 << 3100.0 << 1.0 << false;
+    // The default load: black for 0.69 of 3930 (2711.7), then fading by e every
+    // 1218.3 (0.31 of it) of area.
+    const double black = 3930 * 0.69, fold = 3930 * 0.31;
+    QTest::newRow("fresh dip") << 3930.0 << 1.0 << "" << 0.1 << 0.0 << 1.0 << false;
+    QTest::newRow("belly still full") << 3930.0 << 1.0 << "" << 0.1 << 2600.0 << 1.0 << false;
     QTest::newRow("one fold into the fade")
-        << 4400.0 << 1.0 << "" << 0.1 << 3168.0 + 1232.0 << std::exp(-1.0) << false;
+        << 3930.0 << 1.0 << "" << 0.1 << black + fold << std::exp(-1.0) << false;
     QTest::newRow("below the dry line")
-        << 4400.0 << 1.0 << "" << 0.1 << 3168.0 + 1300.0 << std::exp(-1300.0 / 1232) << true;
-    QTest::newRow("twice the capacity") << 8800.0 << 1.0 << "" << 0.1 << 4400.0 << 1.0 << false;
+        << 3930.0 << 1.0 << "" << 0.1 << black + 1400 << std::exp(-1400 / fold) << true;
+    QTest::newRow("twice the capacity") << 7860.0 << 1.0 << "" << 0.1 << 3930.0 << 1.0 << false;
     QTest::newRow("twice the use")
-        << 4400.0 << 2.0 << "" << 0.1 << 2200.0 << std::exp(-1.0) << false;
+        << 3930.0 << 2.0 << "" << 0.1 << 1965.0 << std::exp(-1.0) << false;
     QTest::newRow("density as the load")
         << 1000.0 << 1.0 << "0 0,1 1" << 0.1 << 1000.0 << std::exp(-1.0) << false;
-    QTest::newRow("dry sooner") << 4400.0 << 1.0 << "" << 0.5 << 3800.0 << std::exp(-632.0 / 1232)
-                                << true;
+    QTest::newRow("dry sooner") << 3930.0 << 1.0 << "" << 0.5 << black + 588
+                                << std::exp(-588 / fold) << true;
     QTest::newRow("a brush that empties")
         << 1000.0 << 1.0 << "0 0.5,1 1" << 0.0 << 5000.0 << 0.5 << false;
 }
@@ -107,7 +109,7 @@ std::vector<InkTrace> traces_between(const ArmModel& model, double x, double y0,
 
 } // namespace
 
-// A brush of 400 ink (288 of it black), dry below a fifth of its load, draws a stroke
+// A brush of 400 ink (276 of it black), dry below a fifth of its load, draws a stroke
 // of 100 units 4.33 wide: black at its start, fading, dry and broken at its end; a visit to the ink
 // stone fills it again, and the next stroke starts black.
 void TestBrushInk::a_long_stroke_fades_and_the_ink_stone_refills() {

@@ -35,7 +35,7 @@ void TestSimOptions::defaults() {
     QCOMPARE(o.arm.paper_z, 85.3);
     QCOMPARE(o.arm.pen_lift, 20.0);
     QCOMPARE(o.sheet_scale, 2.0);
-    QCOMPARE(o.arm.ink.capacity, 4400.0);
+    QCOMPARE(o.arm.ink.capacity, 3930.0);
     QCOMPARE(o.arm.ink.dry_below, 0.1);
     // The writing area's corners, the ink stone and the zero position are in reach.
     for (auto [x, y, z] : {std::array<double, 3>{-60, -425, 80},

@@ -6,6 +6,7 @@
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
 #include "writing/brush_test_pattern.h"
+#include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
 #include "writing/stroke_file.h"
 
@@ -36,6 +37,7 @@ private slots:
     void brush_test_writes_the_pattern();
     void settings_refused_at_start_data();
     void settings_refused_at_start();
+    void a_stroke_longer_than_a_load_is_asked_about();
 
 private:
     QString log_path;
@@ -115,6 +117,15 @@ void TestBrushControls::settings_refused_at_start_data() {
                           "hostPort=70000（应为1–65535，用21）\n"
                           "maxPackageMiB=lots（应为1–1099511627776，用512）")
         << QStringLiteral("update/hostPort=70000");
+    QTest::newRow("ink figures short of one")
+        << QByteArray("[brush]\ninkCapacity=3930\ninkUse=1\ninkDensity=0 0, 0.31 1, 1 1\n")
+        << QStringLiteral("settings.ini 中 [brush] 的墨量设置不可用：inkCapacity、inkUse、"
+                          "inkDensity、inkDryBelow 须同时设置。改为每字蘸墨一次。")
+        << QStringLiteral("[brush] ink figures in settings.ini refused");
+    QTest::newRow("ink figures, taken")
+        << QByteArray("[brush]\ninkCapacity=3930\ninkUse=1\ninkDensity=0 0, 0.31 1, 1 1\n"
+                      "inkDryBelow=0.1\n")
+        << QString() << QString();
     QTest::newRow("in range") << QByteArray(
                                      "[update]\nhostPort=2121\n[writing]\nmaxCharacters=99\n")
                               << QString() << QString();
@@ -141,6 +152,38 @@ void TestBrushControls::settings_refused_at_start() {
     else
         QVERIFY2(log.contains(logged), qPrintable(log));
     QCOMPARE(window.glyph_source()->brush().flat_depth() <= brush_max_depth, true);
+}
+
+// With the ink figures of armsim's brush, a line whose first character is one
+// stroke back and forth across the paper (twice a full load) is asked about
+// before the start, the stroke named; cancelled, nothing starts.
+void TestBrushControls::a_stroke_longer_than_a_load_is_asked_about() {
+    const GlyphFixture fixture(GlyphFixture::Kind::small);
+    write_settings("[brush]\ninkCapacity=3930\ninkUse=1\ninkDensity=0 0, 0.31 1, 1 1\n"
+                   "inkDryBelow=0.1\n");
+    QString zigzag;
+    for (int row = 0; row < 12; ++row)
+        zigzag += QStringLiteral("%1 %2 %3 80.30\n")
+                      .arg(row ? "l" : "m")
+                      .arg(row % 2 ? 130 : 15)
+                      .arg(10 + row * 10);
+    QFile file(QStringLiteral("defaultcouplets/word/1/1.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(zigzag.toLatin1());
+    file.close();
+    arm_state().reset();
+    MessageRecorder messages;
+    MainWindow window;
+    window.update_check_timer().stop();
+    QVERIFY(window.get_couplet(couplet_table()[0].glyph_ids));
+    arm_state().ping_flag = true;
+    messages.queue_answers({0});
+    window.pushButton_17->click();
+    QCOMPARE(messages.texts(),
+             QStringList{"第1字“小”第1笔比蘸一次墨能写的还长，写到后段墨色会变淡。仍要开始？"});
+    QVERIFY(!window.writing_job());
+    QCOMPARE(window.pushButton_17->text(), QStringLiteral("开始"));
+    arm_state().reset();
 }
 
 QTEST_MAIN(TestBrushControls)

@@ -85,36 +85,36 @@ void TestDipPlan::plans_a_line_data() {
     QTest::addColumn<Refs>("too_long"); // strokes a full load does not carry
 
     const QString one = level_stroke(40);
-    QTest::newRow("one stroke") << QStringList{one} << true << 4400.0 << 1 << 1 << Refs{} << Refs{};
+    QTest::newRow("one stroke") << QStringList{one} << true << 3930.0 << 1 << 1 << Refs{} << Refs{};
     QTest::newRow("one stroke, no figures")
-        << QStringList{one} << false << 4400.0 << 1 << 1 << Refs{} << Refs{};
-    // 一 of 100 (635 ink) seven times: the black of a load (3168) carries four.
+        << QStringList{one} << false << 3930.0 << 1 << 1 << Refs{} << Refs{};
+    // 一 of 100 (635 ink) seven times: the black of a load (2712) carries four.
     const QString yi = level_stroke(100);
     QTest::newRow("light characters share a dip")
-        << times(7, yi) << true << 4400.0 << 2 << 2 << Refs{} << Refs{};
+        << times(7, yi) << true << 3930.0 << 2 << 2 << Refs{} << Refs{};
     QTest::newRow("no figures: a dip per character, an empty one too")
-        << (times(3, yi) << QString() << yi) << false << 4400.0 << 5 << 5 << Refs{} << Refs{};
-    // Three strokes of 250 (1588 ink each): the third cannot be carried by what two
+        << (times(3, yi) << QString() << yi) << false << 3930.0 << 5 << 5 << Refs{} << Refs{};
+    // Three strokes of 200 (1270 ink each): the third cannot be carried by what two
     // left, and a fresh load does not carry the whole character either.
     QTest::newRow("a dense character dips between its strokes")
-        << QStringList{level_stroke(250, 30) + level_stroke(250, 65) + level_stroke(250, 100)}
-        << true << 4400.0 << 2 << 2 << Refs{{0, 2}} << Refs{};
-    // Two strokes of 250 after a character that used most of the load: the second
+        << QStringList{level_stroke(200, 30) + level_stroke(200, 65) + level_stroke(200, 100)}
+        << true << 3930.0 << 2 << 2 << Refs{{0, 2}} << Refs{};
+    // Two strokes of 200 after a character that used most of the load: the second
     // character is dipped for at its start, not between its strokes.
     QTest::newRow("a fresh dip at the start rather than within")
-        << QStringList{level_stroke(400), level_stroke(250, 30) + level_stroke(250, 100)} << true
-        << 4400.0 << 2 << 2 << Refs{} << Refs{};
+        << QStringList{level_stroke(400), level_stroke(200, 30) + level_stroke(200, 100)} << true
+        << 3930.0 << 2 << 2 << Refs{} << Refs{};
     QTest::newRow("a stroke longer than a full load")
-        << QStringList{yi, zigzag() + yi} << true << 4400.0 << 3 << 3 << Refs{{1, 1}}
+        << QStringList{yi, zigzag() + yi} << true << 3930.0 << 3 << 3 << Refs{{1, 1}}
         << Refs{{1, 0}};
     // 鸞 (30 strokes, 2336 ink) is carried by the black of a load; the next 鸞 is
     // not carried by what the one before left, so each is dipped for at its start.
     // On a brush of half the load it takes dips between its strokes.
     const QString luan_text = luan();
     QTest::newRow("鸞, seven times")
-        << times(7, luan_text) << true << 4400.0 << 7 << 7 << Refs{} << Refs{};
+        << times(7, luan_text) << true << 3930.0 << 7 << 7 << Refs{} << Refs{};
     QTest::newRow("鸞 on a small brush")
-        << QStringList{luan_text} << true << 2200.0 << 2 << 4 << Refs{{-1, -1}} << Refs{};
+        << QStringList{luan_text} << true << 1965.0 << 2 << 4 << Refs{{-1, -1}} << Refs{};
 }
 
 void TestDipPlan::plans_a_line() {
@@ -173,27 +173,27 @@ void TestDipPlan::ink_figures_from_settings_data() {
     QTest::addColumn<bool>("given"); // figures come out
     QTest::addColumn<QString>("problem");
 
-    const QStringList curve{"0 0", " 0.28 1", "1 1"};
+    const QStringList curve{"0 0", " 0.31 1", "1 1"};
     QTest::newRow("none set: a dip per character") << ""
                                                    << "" << QStringList{} << "" << false << "";
-    QTest::newRow("armsim's figures") << "4400"
+    QTest::newRow("armsim's figures") << "3930"
                                       << "1" << curve << "0.1" << true << "";
-    QTest::newRow("one key missing") << "4400"
+    QTest::newRow("one key missing") << "3930"
                                      << "" << curve << "0.1" << false << "须同时设置";
     QTest::newRow("no capacity") << "0"
                                  << "1" << curve << "0.1" << false << "inkCapacity";
     QTest::newRow("capacity not a number") << "full"
                                            << "1" << curve << "0.1" << false << "inkCapacity";
-    QTest::newRow("dry at a full load") << "4400"
+    QTest::newRow("dry at a full load") << "3930"
                                         << "1" << curve << "1" << false << "inkDryBelow";
     QTest::newRow("density falling with the load")
-        << "4400"
+        << "3930"
         << "1" << QStringList{"0 1", "1 0.5"} << "0.1" << false << "不得下降";
     QTest::newRow("curve short of a full load")
-        << "4400"
+        << "3930"
         << "1" << QStringList{"0 0", "0.5 1"} << "0.1" << false << "最后一点";
     QTest::newRow("a point of one number")
-        << "4400"
+        << "3930"
         << "1" << QStringList{"0", "1 1"} << "0.1" << false << "第1点";
 }
 
