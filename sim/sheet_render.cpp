@@ -24,11 +24,11 @@ void fill(SheetImage& image, const std::uint8_t colour[3]) {
 }
 
 // A dry brush leaves ink only where clumps of bristles still hold some: streaks
-// along the stroke (about 8 across its width), each broken every few units.
+// along the stroke, `across` and `along` in units, each broken every few units.
 double dry_streak(double across, double along) {
-    constexpr int streaks = 8;
-    constexpr double break_length = 3; // units along the stroke
-    const int streak = int(std::floor((across + 1) * streaks / 2));
+    constexpr double streak_width = 0.8; // a clump of bristles
+    constexpr double break_length = 3;   // units along the stroke
+    const int streak = int(std::floor(across / streak_width));
     const int piece = int(std::floor(along / break_length));
     std::uint32_t h = std::uint32_t(streak) * 0x9E3779B1u ^ std::uint32_t(piece) * 0x85EBCA77u;
     h ^= h >> 15;
@@ -69,14 +69,13 @@ void InkCoverage::draw(const InkTrace& t) {
             // One pixel of soft edge keeps thin strokes from breaking up.
             double cover = std::clamp(radius - distance + 0.5, 0.0, 1.0) * t.density;
             if (t.dry && cover > 0 && length2 > 0) {
-                // Across the trace, where the pixel lies between its edges (-1..1); along
-                // it, the pixel's place on the paper, so streaks run on from piece to piece.
-                // Both taken the same way round whichever way the trace runs (a tail runs
-                // back).
+                // Across the trace and along it, in units on the paper, so streaks run
+                // on from piece to piece; both taken the same way round whichever way
+                // the trace runs (a tail runs back).
                 const double flip = (dc < 0 || (dc == 0 && dr < 0)) ? -1 : 1;
                 const double ux = flip * dc / std::sqrt(length2),
                              uy = flip * dr / std::sqrt(length2);
-                const double across = (pc * uy - pr * ux) / std::max(radius, 0.5);
+                const double across = (pc * uy - pr * ux) / s;
                 const double along = ((col + 0.5) * ux + (row + 0.5) * uy) / s;
                 cover *= dry_streak(across, along);
             }

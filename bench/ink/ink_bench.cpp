@@ -32,14 +32,14 @@ constexpr double spacing = 150;
 constexpr int sample_size = 600;
 
 struct Figures {
-    double lightest = 1;    // the lightest stroke's mean density
-    QString lightest_at;    // its character and stroke
+    double lightest = 1; // the lightest stroke's mean density
+    QString lightest_at; // its character and stroke
     int strokes = 0;
-    int dry = 0;            // strokes with any streaks
+    int dry = 0; // strokes with any streaks
     int dips = 0;
     int characters = 0;
     int lines = 0;
-    double seconds = 0;     // the arm's own time, all lines
+    double seconds = 0; // the arm's own time, all lines
 };
 
 Bytes move_zero() {
@@ -150,9 +150,9 @@ void measure(const char* label, const std::vector<Line>& lines, Figures& per_cha
         write_line(line.texts, line.names, dip_per_character(ink, figures), per_character);
         write_line(line.texts, line.names, plan_dips(ink, figures), planned);
     }
-    for (const auto& [how, f] : {std::pair<const char*, const Figures&>{"a dip per character",
-                                                                         per_character},
-                                 {"the plan", planned}}) {
+    for (const auto& [how, f] :
+         {std::pair<const char*, const Figures&>{"a dip per character", per_character},
+          {"the plan", planned}}) {
         std::printf("%s, %s: lightest stroke %.3f of a fresh dip (%s), dry strokes %.1f %% "
                     "(%d of %d), %.1f dips a couplet, %.1f s a line\n",
                     label, how, f.lightest, qPrintable(f.lightest_at),
