@@ -60,24 +60,60 @@ bool permits_others(const QString& path, QFile::Permissions bits) {
 
 } // namespace
 
+namespace {
+
+// The stored value as text; false when reading it throws.
+bool read_text(const QSettings& ini, const QString& key, QString& text) {
+    return run_guarded([&] {
+        const QVariant stored = ini.value(key);
+        text = stored.type() == QVariant::StringList ? stored.toStringList().join(QLatin1Char(','))
+                                                     : stored.toString();
+    });
+}
+
+QString file_name(const QSettings& ini) {
+    return QFileInfo(ini.fileName()).fileName();
+}
+
+} // namespace
+
+QString text_setting(const QSettings& ini, const QString& key,
+                     std::vector<RefusedSetting>& refused) {
+    QString text;
+    if (read_text(ini, key, text))
+        return text;
+    RefusedSetting refusal;
+    refusal.key = key;
+    refusal.readable = false;
+    refusal.ranged = false;
+    refused.push_back(refusal);
+    log_info(QStringLiteral("%1 in %2 cannot be read; it is not used").arg(key, file_name(ini)));
+    return QString();
+}
+
 qint64 ranged_integer(const QSettings& ini, const QString& key, qint64 low, qint64 high,
                       qint64 fallback, std::vector<RefusedSetting>& refused) {
-    QVariant stored;
-    // A malformed stored value throws while it is read.
-    const bool read = run_guarded([&] { stored = ini.value(key); });
-    const QString text = stored.type() == QVariant::StringList
-                             ? stored.toStringList().join(QLatin1Char(','))
-                             : stored.toString().trimmed();
+    QString text;
+    const bool read = read_text(ini, key, text);
+    text = text.trimmed();
     if (read && text.isEmpty())
         return fallback;
     bool whole = false;
     const qint64 value = text.toLongLong(&whole);
     if (read && whole && value >= low && value <= high)
         return value;
-    const QString shown = read ? bounded_quote(text, 40) : QStringLiteral("(unreadable)");
-    refused.push_back({key, shown, low, high, fallback});
-    log_info(QStringLiteral("%1=%2 in %3 is no whole number from %4 to %5; %6 is used")
-                 .arg(key, shown, ini.fileName())
+    RefusedSetting refusal;
+    refusal.key = key;
+    refusal.value = read ? bounded_quote(text, 40) : QString();
+    refusal.readable = read;
+    refusal.low = low;
+    refusal.high = high;
+    refusal.used = fallback;
+    refused.push_back(refusal);
+    const QString shown =
+        read ? QStringLiteral("=") + refusal.value : QStringLiteral(" (unreadable)");
+    log_info(QStringLiteral("%1%2 in %3 is no whole number from %4 to %5; %6 is used")
+                 .arg(key, shown, file_name(ini))
                  .arg(low)
                  .arg(high)
                  .arg(fallback));
@@ -90,20 +126,22 @@ Settings load_settings(const QString& path) {
         return settings;
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
-    settings.host_ip = ini.value(QStringLiteral("update/hostIp")).toString().trimmed();
+    std::vector<RefusedSetting>& refused = settings.refused;
+    settings.host_ip = text_setting(ini, QStringLiteral("update/hostIp"), refused).trimmed();
     settings.host_port =
-        int(ranged_integer(ini, QStringLiteral("update/hostPort"), 1, 65535, 21, settings.refused));
-    settings.ftp_user_name = ini.value(QStringLiteral("update/ftpUserName")).toString();
+        int(ranged_integer(ini, QStringLiteral("update/hostPort"), 1, 65535, 21, refused));
+    settings.ftp_user_name = text_setting(ini, QStringLiteral("update/ftpUserName"), refused);
     // At most 2^40 MiB, so that the limit in bytes stays far from overflowing.
     settings.max_package_mib = ranged_integer(ini, QStringLiteral("update/maxPackageMiB"), 1,
-                                              qint64(1) << 40, 512, settings.refused);
+                                              qint64(1) << 40, 512, refused);
     // Four times the package's bound unless set: an archive compresses, but not without end.
     settings.max_unpacked_mib =
         ranged_integer(ini, QStringLiteral("update/maxUnpackedMiB"), 1, qint64(1) << 40,
-                       4 * settings.max_package_mib, settings.refused);
+                       4 * settings.max_package_mib, refused);
     const bool writable_by_others = permits_others(path, QFile::WriteGroup | QFile::WriteOther);
-    const QString password = ini.value(QStringLiteral("update/ftpPassward")).toString();
-    const QString key = ini.value(QStringLiteral("update/packagePublicKey")).toString().trimmed();
+    const QString password = text_setting(ini, QStringLiteral("update/ftpPassward"), refused);
+    const QString key =
+        text_setting(ini, QStringLiteral("update/packagePublicKey"), refused).trimmed();
     const QString not_ours =
         password.isEmpty() && key.isEmpty() ? QString() : ownership_issue(path);
     if (!password.isEmpty() && !not_ours.isEmpty()) {
@@ -139,46 +177,27 @@ Settings load_settings(const QString& path) {
     } else {
         settings.package_public_key = key;
     }
-    // A malformed stored value (a list claiming billions of entries) throws
-    // while it is read; the other settings stay usable.
-    const bool ports_read = run_guarded([&] {
-        // QSettings splits a comma-separated value into a list itself.
-        const QVariant ports = ini.value(QStringLiteral("serial/extraPorts"));
-        const QStringList raw = ports.type() == QVariant::StringList
-                                    ? ports.toStringList()
-                                    : ports.toString().split(QLatin1Char(','));
-        for (const QString& port_name : raw) {
-            if (!port_name.trimmed().isEmpty())
-                settings.extra_ports << port_name.trimmed();
-        }
-    });
-    if (!ports_read) {
-        settings.extra_ports.clear();
-        log_info(QStringLiteral("[serial] extraPorts in %1 cannot be read; no extra ports listed")
-                     .arg(path));
+    // QSettings splits a comma-separated value into a list, joined again here.
+    for (const QString& port_name :
+         text_setting(ini, QStringLiteral("serial/extraPorts"), refused).split(QLatin1Char(','))) {
+        if (!port_name.trimmed().isEmpty())
+            settings.extra_ports << port_name.trimmed();
     }
-    run_guarded([&] {
-        const QVariant points = ini.value(QStringLiteral("brush/points"));
-        settings.brush_points = points.type() == QVariant::StringList
-                                    ? points.toStringList()
-                                    : points.toString().split(QLatin1Char(','));
-    });
-    settings.depth_margin = int(ranged_integer(ini, QStringLiteral("brush/depthMargin"), 0,
-                                               max_depth_margin, 2, settings.refused));
-    run_guarded([&] {
-        const auto text = [&](const char* key) {
-            const QVariant v = ini.value(QLatin1String(key));
-            return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(','))
-                                                    : v.toString();
-        };
-        settings.ink_capacity = text("brush/inkCapacity");
-        settings.ink_use = text("brush/inkUse");
-        settings.ink_dry_below = text("brush/inkDryBelow");
-        const QString density = text("brush/inkDensity");
-        settings.ink_density =
-            density.trimmed().isEmpty() ? QStringList{} : density.split(QLatin1Char(','));
-    });
+    const QString points = text_setting(ini, QStringLiteral("brush/points"), refused);
+    if (!points.isEmpty())
+        settings.brush_points = points.split(QLatin1Char(','));
+    settings.depth_margin = int(
+        ranged_integer(ini, QStringLiteral("brush/depthMargin"), 0, max_depth_margin, 2, refused));
+    const auto text = [&](const char* key) {
+        return text_setting(ini, QLatin1String(key), refused);
+    };
+    settings.ink_capacity = text("brush/inkCapacity");
+    settings.ink_use = text("brush/inkUse");
+    settings.ink_dry_below = text("brush/inkDryBelow");
+    const QString density = text("brush/inkDensity");
+    settings.ink_density =
+        density.trimmed().isEmpty() ? QStringList{} : density.split(QLatin1Char(','));
     settings.max_characters = int(ranged_integer(ini, QStringLiteral("writing/maxCharacters"), 1,
-                                                 max_line_characters, 9, settings.refused));
+                                                 max_line_characters, 9, refused));
     return settings;
 }

@@ -7,13 +7,24 @@
 
 class QSettings;
 
-// A setting whose value was not taken: no whole number, or outside its range.
+// A setting whose value was not taken: a stored value that cannot be read,
+// or a whole number that is none or lies outside its range.
 struct RefusedSetting {
-    QString key;   // as in the file: "writing/maxCharacters"
-    QString value; // as written
+    QString key;          // as in the file: "writing/maxCharacters"
+    QString value;        // as written; empty when it cannot be read
+    bool readable = true; // false: reading the value failed (a malformed stored value)
+    bool ranged = true;   // a whole number from low to high; false: a text, not used
     qint64 low = 0, high = 0;
-    qint64 used = 0; // the value used instead
+    qint64 used = 0; // the value used instead, when ranged
 };
+
+// A text setting as written (a list joined again at its commas), or empty
+// when the key is missing. A stored value that cannot be read (a list that
+// claims billions of entries) is refused: it is logged, added to `refused`,
+// and gives empty, so the other sections stay usable (QSettings then refuses
+// every key of that value's section).
+QString text_setting(const QSettings& ini, const QString& key,
+                     std::vector<RefusedSetting>& refused);
 
 // A whole-number setting from `low` to `high`: the value written, or
 // `fallback` when the key is missing or empty. A value that is no whole number

@@ -1,5 +1,6 @@
-// The settings of settings.ini that were refused (out of range, no whole
-// number), named to the operator once the window runs.
+// The settings of settings.ini that were refused (a value that cannot be read,
+// a whole number out of range or none), named to the operator once the window
+// runs.
 #include "ui/main_window.h"
 
 #include "base/operator_messages.h"
@@ -12,8 +13,17 @@ void MainWindow::tell_refused_settings() {
     const std::vector<RefusedSetting> refused = load_settings().refused;
     if (refused.empty())
         return;
-    QStringList lines;
+    QStringList lines, unreadable_sections;
     for (const RefusedSetting& setting : refused) {
+        const QString section = setting.key.section(QLatin1Char('/'), 0, 0);
+        if (!setting.readable) {
+            // One malformed value makes QSettings refuse its whole section.
+            if (!unreadable_sections.contains(section)) {
+                unreadable_sections << section;
+                lines << QStringLiteral("[%1] 中有无法读取的值（这一节不用）").arg(section);
+            }
+            continue;
+        }
         // The key without its section: the message box is small.
         lines << QStringLiteral("%1=%2（应为%3–%4，用%5）")
                      .arg(setting.key.section(QLatin1Char('/'), 1), setting.value)

@@ -126,6 +126,16 @@ void TestBrushControls::settings_refused_at_start_data() {
         << QByteArray("[brush]\ninkCapacity=3930\ninkUse=1\ninkDensity=0 0, 0.31 1, 1 1\n"
                       "inkDryBelow=0.1\n")
         << QString() << QString();
+    // A stored list that claims 2^31 - 1 entries, which QSettings cannot read.
+    const QByteArray bomb("@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)");
+    QTest::newRow("values that cannot be read")
+        << "[update]\nhostIp=" + bomb + "\n[brush]\npoints=" + bomb +
+               "\n[writing]\nmaxCharacters=" + bomb + "\n"
+        << QStringLiteral("settings.ini 中这些设置不可用，已改用默认值：\n"
+                          "[update] 中有无法读取的值（这一节不用）\n"
+                          "[brush] 中有无法读取的值（这一节不用）\n"
+                          "[writing] 中有无法读取的值（这一节不用）")
+        << QStringLiteral("update/hostIp in settings.ini cannot be read; it is not used");
     QTest::newRow("in range") << QByteArray(
                                      "[update]\nhostPort=2121\n[writing]\nmaxCharacters=99\n")
                               << QString() << QString();

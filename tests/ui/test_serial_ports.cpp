@@ -21,7 +21,7 @@ void TestSerialPorts::unreadable_settings_keep_the_detected_ports_data() {
     QTest::newRow("bad extra ports") << "[serial]\nextraPorts=" + bad + "\n" << QStringList();
     QTest::newRow("bad host, good extra ports")
         << "[update]\nhostIp=" + bad + "\n[serial]\nextraPorts=/tmp/arm\n"
-        << QStringList();
+        << QStringList{"/tmp/arm"};
     QTest::newRow("good extra ports") << "[serial]\nextraPorts=/tmp/arm\n"
                                       << QStringList{"/tmp/arm"};
 }
