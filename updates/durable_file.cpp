@@ -58,6 +58,33 @@ StepResult sync_file(const QString& path) {
     return sync_path(path, false);
 }
 
+StepResult sync_files(const QString& directory, const QStringList& files) {
+#ifdef Q_OS_LINUX
+    Q_UNUSED(files)
+    const int fd = ::open(QFile::encodeName(directory).constData(),
+                          O_DIRECTORY | O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return StepResult::failure(StepStatus::local_error,
+                                   QStringLiteral("cannot open %1 to flush it: %2")
+                                       .arg(directory, qt_error_string(errno)));
+    const int synced = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0)
+        return StepResult::failure(StepStatus::local_error,
+                                   QStringLiteral("cannot flush the files in %1: %2")
+                                       .arg(directory, qt_error_string(error)));
+    return StepResult::success();
+#else
+    for (const QString& file : files) {
+        const StepResult synced = sync_file(directory + QLatin1Char('/') + file);
+        if (!synced.ok())
+            return synced;
+    }
+    return StepResult::success();
+#endif
+}
+
 StepResult sync_directory(const QString& path) {
     return sync_path(path, true);
 }

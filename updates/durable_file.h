@@ -4,9 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Flushes a file's content to the disk. A local_error with the reason on failure.
 StepResult sync_file(const QString& path);
+
+// Flushes the content of the files in `directory` (named relative to it) to
+// the disk: on Linux by one flush of the file system that holds it, which
+// for many files costs a fraction of one flush each; elsewhere file by file.
+StepResult sync_files(const QString& directory, const QStringList& files);
 
 // Flushes a directory's entries (the names created, renamed or removed in it)
 // to the disk; where the platform has no such flush, nothing is done.

@@ -267,9 +267,6 @@ void Stage::unpack(const PlannedEntry& planned) {
         fail(QStringLiteral("cannot unpack %1: %2").arg(planned.entry, write_error(file)));
     file.setPermissions(
         permissions_for(archive_.get(), planned.index, root_ + QLatin1Char('/') + target));
-    const StepResult synced = sync_file(file.fileName());
-    if (!synced.ok())
-        fail(QStringLiteral("cannot unpack %1: %2").arg(planned.entry, synced.message));
     add_move(staged, target);
 }
 
@@ -286,9 +283,6 @@ void Stage::write_file(const InstallFile& install_file) {
         fail(QStringLiteral("cannot write %1: %2").arg(target, write_error(file)));
     file.close();
     file.setPermissions(permissions_for(nullptr, 0, root_ + QLatin1Char('/') + target));
-    const StepResult synced = sync_file(file.fileName());
-    if (!synced.ok())
-        fail(QStringLiteral("cannot write %1: %2").arg(target, synced.message));
     add_move(staged, target);
 }
 
@@ -306,7 +300,14 @@ InstallJournal Stage::run() {
     }
     for (const InstallFile& file : request_.files)
         write_file(file);
-    const StepResult synced = sync_directory(root_ + QLatin1Char('/') + work_);
+    // Every unpacked file on the disk before the journal names it.
+    const QString work = root_ + QLatin1Char('/') + work_;
+    QStringList staged;
+    for (const JournalMove& move : journal_.moves)
+        staged << move.staged.mid(work_.size() + 1);
+    StepResult synced = sync_files(work, staged);
+    if (synced.ok())
+        synced = sync_directory(work);
     if (!synced.ok())
         fail(synced.message);
     return journal_;

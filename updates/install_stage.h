@@ -34,5 +34,6 @@ QString install_work_folder(); // ".unpack"
 // or onto a directory is refused. Before anything is written, an archive
 // whose entries claim more than the bound or than the disk's free space is
 // refused; while unpacking, an entry that holds more than it claims is
-// refused at once. Leaves by fail() with the reason.
+// refused at once. The unpacked files are flushed to the disk. Leaves by
+// fail() with the reason.
 InstallJournal stage_install(const QString& root, const InstallRequest& request);

@@ -160,6 +160,14 @@ ssize_t write(int fd, const void* data, size_t size) {
     return result;
 }
 
+int syncfs(int fd) {
+    static auto real = next<int (*)(int)>("syncfs");
+    const bool kill = count("syncfs", of_descriptor(fd));
+    const int result = real(fd);
+    after(kill);
+    return result;
+}
+
 int fsync(int fd) {
     static auto real = next<int (*)(int)>("fsync");
     const bool kill = count("fsync", of_descriptor(fd));
