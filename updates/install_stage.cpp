@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -113,6 +114,7 @@ private:
     InstallJournal journal_;
     QHash<QString, int> move_of_target_;
     qint64 unpacked_ = 0;
+    QString prefix_; // this install's names, apart from what an earlier one left
     int staged_count_ = 0;
 };
 
@@ -206,7 +208,7 @@ QString Stage::stage_place(const QString& target, const QString& entry) {
     const QFileInfo place(root_ + QLatin1Char('/') + target);
     if (place.isDir() && !place.isSymLink())
         fail(QStringLiteral("cannot unpack %1: %2 is a directory").arg(entry, target));
-    return work_ + QLatin1Char('/') + QString::number(staged_count_++);
+    return work_ + QLatin1Char('/') + prefix_ + QString::number(staged_count_++);
 }
 
 void Stage::add_move(const QString& staged, const QString& target) {
@@ -287,6 +289,17 @@ void Stage::write_file(const InstallFile& install_file) {
 }
 
 InstallJournal Stage::run() {
+    // The old copy of a running program may stay from an earlier install
+    // where the platform cannot delete it; this install's names never meet it.
+    const QStringList present =
+        QDir(root_ + QLatin1Char('/') + work_)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (int run = 0;; ++run) {
+        prefix_ = QStringLiteral("%1-").arg(run);
+        const auto taken = [&](const QString& name) { return name.startsWith(prefix_); };
+        if (std::none_of(present.begin(), present.end(), taken))
+            break;
+    }
     if (!request_.archive.isEmpty()) {
         open_archive();
         const QVector<PlannedEntry> entries = plan_entries();

@@ -28,12 +28,12 @@ struct InstallRequest {
 QString install_work_folder(); // ".unpack"
 
 // Unpacks every entry of the request's archive, and its files, into the work
-// folder (which must exist and be empty) and gives the journal that puts them
-// in place; the installation itself is not changed. Entries are named by
-// entry_path(); an entry in the work folder, below a symbolic link or a file,
-// or onto a directory is refused. Before anything is written, an archive
-// whose entries claim more than the bound or than the disk's free space is
-// refused; while unpacking, an entry that holds more than it claims is
-// refused at once. The unpacked files are flushed to the disk. Leaves by
-// fail() with the reason.
+// folder (which must exist; what an earlier install left there stays apart)
+// and gives the journal that puts them in place; the installation itself is
+// not changed. Entries are named by entry_path(); an entry in the work
+// folder, below a symbolic link or a file, or onto a directory is refused.
+// Before anything is written, an archive whose entries claim more than the
+// bound or than the disk's free space is refused; while unpacking, an entry
+// that holds more than it claims is refused at once. The unpacked files are
+// flushed to the disk. Leaves by fail() with the reason.
 InstallJournal stage_install(const QString& root, const InstallRequest& request);

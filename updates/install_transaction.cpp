@@ -149,10 +149,15 @@ StepResult install_package(const QString& root_path, const InstallRequest& reque
                                    QStringLiteral("%1 is not installed: an earlier install is "
                                                   "unfinished (%2)")
                                        .arg(request.name, journal_path));
+    // What stays (the old copy of a running program, on some platforms) is
+    // worked around.
     discard_work_folder(work);
     InstallJournal journal;
     try {
-        if (!QDir().mkdir(work))
+        const QFileInfo folder(work);
+        if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
+            fail(QStringLiteral("%1 is not a folder of its own").arg(work));
+        if (!folder.exists() && !QDir().mkdir(work))
             fail(QStringLiteral("cannot create the folder %1").arg(work));
         journal = stage_install(root, request);
         const StepResult written = write_file_durably(journal_path, encode_journal(journal));
