@@ -63,7 +63,14 @@ void OutputWriter::run() {
 }
 
 void OutputWriter::write(const State& state) const {
-    if (!sheet_path_.empty()) {
+    if (!sheet_path_.empty() && !papers_.empty()) {
+        const SetSheet set = render_set_sheet(state.sheet, papers_, sheet_scale_);
+        std::string error = write_sheet_png(set.image, sheet_path_);
+        if (error.empty())
+            error = write_text_file(strip_map_text(set), sheet_path_ + ".strips");
+        if (!error.empty())
+            std::fprintf(stderr, "armsim: sheet %s\n", error.c_str());
+    } else if (!sheet_path_.empty()) {
         const std::string error =
             write_sheet_png(render_sheet(state.sheet, sheet_scale_), sheet_path_);
         if (!error.empty())

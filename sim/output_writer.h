@@ -2,6 +2,7 @@
 
 #include "arm_times.h"
 #include "ink_sheet.h"
+#include "set_sheet.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -23,6 +24,10 @@ public:
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
 
+    // The sheet shows the set as it hangs, with a map of its strips beside it
+    // (FILE.strips). Set before the first submit.
+    void set_papers(std::vector<PaperKind> papers) { papers_ = std::move(papers); }
+
     bool enabled() const { return !sheet_path_.empty() || !report_path_.empty(); }
 
     // Hands a copy of the state to the writer thread and returns at once.
@@ -42,6 +47,7 @@ private:
     const std::string sheet_path_;
     const double sheet_scale_;
     const std::string report_path_;
+    std::vector<PaperKind> papers_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<State> pending_;

@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include "set_sheet.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -227,6 +229,13 @@ const Option options[] = {
     {"--sheet-scale", "N", "pixels per unit on the sheet (2)",
      [](const std::string& v, SimOptions& o) {
          return to_double(v, o.sheet_scale) && o.sheet_scale > 0 && o.sheet_scale <= 20;
+     }},
+    {"--papers", "LIST",
+     "the paper of each strip in writing order, line, scroll,\n"
+     "square or diamond; the sheet shows the set as it hangs",
+     [](const std::string& v, SimOptions& o) {
+         o.papers = v;
+         return parse_papers(v).has_value();
      }},
     {"--report", "FILE", "the arm's own time: moving, drawing, table, total",
      [](const std::string& v, SimOptions& o) { return path_into(v, o.report_path); }},

@@ -18,6 +18,7 @@ struct SimOptions {
     std::string frame_log_path;    // received frames, one line each; empty for none
     std::string sheet_path;        // PNG of the ink sheet; empty for none
     double sheet_scale = 2;        // pixels per unit on the sheet
+    std::string papers;            // the paper of each strip ("line,line,scroll"); empty: lines
     std::string report_path;       // the arm's own time; empty for none
     std::string firmware_out_path; // where a completely received firmware image goes
     bool help = false;

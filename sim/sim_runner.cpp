@@ -14,6 +14,8 @@ namespace armsim {
 SimRunner::SimRunner(const SimOptions& options, PtyPort& port, FrameLog& log)
     : options_(options), port_(port), log_(log), model_(options.arm),
       outputs_(options.sheet_path, options.sheet_scale, options.report_path) {
+    if (const auto papers = parse_papers(options.papers))
+        outputs_.set_papers(*papers);
     start_ = last_tick_ = next_report_ = Clock::now();
     report_period_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / options.rate));

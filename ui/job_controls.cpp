@@ -230,6 +230,11 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     writethread->set_link_lost(&link_lost);
     const std::shared_ptr<GlyphTexts> texts = glyph_texts;
     writethread->set_glyph_texts([texts](int glyph) { return texts->text(glyph); });
+    writethread->set_placed_positions([texts](int glyph) -> std::optional<double> {
+        if (const std::optional<PlacedText> placed = texts->placed(glyph))
+            return placed->table_position;
+        return std::nullopt;
+    });
     writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
     writethread->set_dip_plan(dip_plan_of(line));

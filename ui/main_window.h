@@ -27,6 +27,11 @@ enum class LinkState;
 enum class WaitEnd;
 class DataReceive;
 class GlyphTexts;
+class CoupletDialog;
+struct ChosenSet;
+struct ChosenSetCheck;
+struct SetRequest;
+class ToneTable;
 class QMenu;
 class JogPanel;
 class JogReadout;
@@ -220,6 +225,11 @@ private:
     // A typed couplet that passed its checks, refused when a record of its
     // characters cannot be read, the characters named.
     TypedCoupletCheck refuse_damaged_glyphs(TypedCoupletCheck check) const;
+    // The rest of a set in the couplet dialog: laid out and its characters made
+    // (couplet_set_controls.cpp); a chosen set is written as two lines.
+    void offer_set_in(CoupletDialog& dialog);
+    ChosenSetCheck check_set(const SetRequest& request);
+    void choose_set(const ChosenSet& set);
     // No couplet button stays held down.
     void release_couplet_buttons();
     // Quitting with a task under way: the arm stops and goes home as on end.
@@ -259,7 +269,8 @@ private:
     Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;
     std::shared_ptr<GlyphTexts> glyph_texts;
-    std::optional<InkFigures> ink_figures; // none: a dip before every character
+    std::shared_ptr<const ToneTable> tone_table; // none: no tone check
+    std::optional<InkFigures> ink_figures;       // none: a dip before every character
     // Length of the chosen couplet's upper line.
     int chosen_upper_length = upper_line_length;
     // Job control is inside start or end; presses meanwhile wait, in order.

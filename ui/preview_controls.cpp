@@ -53,7 +53,9 @@ void MainWindow::show_next_line() {
         LineToWrite line;
         line.name = upper ? QStringLiteral("上联") : QStringLiteral("下联");
         for (const int id : next_line_ids(chosen, upper, chosen_upper_length)) {
-            line.characters << glyph_character(id);
+            const std::optional<PlacedText> placed = glyph_texts->placed(id);
+            line.characters << (placed ? QString::fromUcs4(&placed->character, 1)
+                                       : glyph_character(id));
             QString text;
             // A glyph without stroke text shows blank; the job stops at it.
             run_guarded([&] { text = glyph_texts->text(id); });

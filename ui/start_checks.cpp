@@ -31,8 +31,10 @@ bool MainWindow::line_may_start() {
     ArmState& state = arm_state();
     const std::vector<int> line = next_line_of(
         state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
-    if (const std::optional<QString> refusal =
-            line_refusal(static_cast<int>(line.size()), lineEdit_2->text(), lineEdit->text())) {
+    // A set's characters stand where its layout put them, checked as it was chosen.
+    const bool placed = !line.empty() && glyph_texts->placed(line.front());
+    if (const std::optional<QString> refusal = line_refusal(
+            placed ? 1 : static_cast<int>(line.size()), lineEdit_2->text(), lineEdit->text())) {
         show_hint(*refusal);
         return false;
     }

@@ -129,7 +129,14 @@ void MainWindow::type_couplet() {
             last.upper, last.lower, [this](const QString& up, const QString& down) {
                 return refuse_damaged_glyphs(check_typed_couplet(up, down, typed_couplet_limits()));
             });
-        if (dialog.exec() != 1 || !dialog.couplet())
+        offer_set_in(dialog);
+        if (dialog.exec() != 1)
+            return;
+        if (dialog.chosen_set()) {
+            choose_set(*dialog.chosen_set());
+            return;
+        }
+        if (!dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();
         keep_typed_couplet(couplet.upper, couplet.lower);

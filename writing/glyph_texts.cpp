@@ -94,6 +94,11 @@ QString GlyphTexts::text(int glyph) {
         return read_stroke_file(glyph);
     if (glyph == brush_test_glyph)
         return brush_test_pattern();
+    if (glyph >= placed_glyph_base) {
+        if (const std::optional<PlacedText> p = placed(glyph))
+            return p->text;
+        fail(QStringLiteral("glyph %1 belongs to no chosen set").arg(glyph));
+    }
     QMutexLocker lock(&mutex);
     const auto kept = converted.find(glyph);
     if (kept != converted.end())
@@ -116,4 +121,29 @@ QString GlyphTexts::text(int glyph) {
         converted.clear();
     ++conversion_count;
     return converted.emplace(glyph, glyph_stroke_text(*record, curve)).first->second;
+}
+
+std::optional<GlyphRecord> GlyphTexts::record(char32_t character) {
+    QMutexLocker lock(&mutex);
+    const GlyphStore* glyphs = store_locked();
+    if (!glyphs || !glyphs->contains(character))
+        return std::nullopt;
+    QString error;
+    std::optional<GlyphRecord> out = glyphs->record(character, &error);
+    if (!out)
+        log_info(error);
+    return out;
+}
+
+void GlyphTexts::set_placed(std::vector<PlacedText> placed) {
+    QMutexLocker lock(&mutex);
+    placed_texts = std::move(placed);
+}
+
+std::optional<PlacedText> GlyphTexts::placed(int glyph) {
+    QMutexLocker lock(&mutex);
+    const long long index = static_cast<long long>(glyph) - placed_glyph_base;
+    if (index < 0 || index >= static_cast<long long>(placed_texts.size()))
+        return std::nullopt;
+    return placed_texts[static_cast<std::size_t>(index)];
 }

@@ -7,12 +7,15 @@
 // window and the writing job's thread.
 
 #include "writing/brush_curve.h"
+#include "writing/glyph_record.h"
 
 #include <QMutex>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class GlyphStore;
 
@@ -23,6 +26,17 @@ bool is_builtin_glyph(int glyph);
 // built-in glyph is the character it stands for in the couplet table. Empty
 // for a glyph that writes no character (the brush's test pattern).
 QString glyph_character(int glyph);
+
+// Glyphs made for a chosen set (a character at its size and place) are numbered
+// from here on, past every code point.
+constexpr int placed_glyph_base = 0x200000;
+
+// A character made for a set: its stroke text and where the table stands for it.
+struct PlacedText {
+    char32_t character = 0;
+    QString text;
+    double table_position = 0;
+};
 
 class GlyphTexts {
 public:
@@ -42,6 +56,14 @@ public:
     QString store_problem();
     // How many characters have been converted so far.
     int conversions();
+    // The glyph store's record of a character; nullopt without a store or entry.
+    std::optional<GlyphRecord> record(char32_t character);
+    // The characters of a chosen set, glyphs placed_glyph_base + index; they
+    // replace those of the set before.
+    void set_placed(std::vector<PlacedText> placed);
+    // A placed glyph's character and table position; nullopt for any other glyph.
+    std::optional<PlacedText> placed(int glyph);
+
     // The brush the depths are made with.
     const BrushCurve& brush() const { return curve; }
 
@@ -56,4 +78,5 @@ private:
     QString problem;
     std::map<int, QString> converted;
     int conversion_count = 0;
+    std::vector<PlacedText> placed_texts;
 };

@@ -151,6 +151,9 @@ bool WriteWord::arrived(bool arrival) {
 }
 
 double WriteWord::table_position(int index) const {
+    if (placed_position)
+        if (const std::optional<double> own = placed_position(couplet_list[std::size_t(index)]))
+            return *own;
     const QString spacing_text = spacing();
     const std::optional<double> distance = field_number(spacing_text);
     if (!distance)

@@ -76,6 +76,11 @@ public:
     void set_link_lost(const std::atomic<bool>* flag) { link_lost = flag; }
     // Where a glyph's stroke text comes from; the built-in stroke files unless set.
     void set_glyph_texts(std::function<QString(int)> source) { glyph_text = std::move(source); }
+    // Where the table stands for a glyph that has a place of its own (a set's
+    // characters); the others lie at spacing x index.
+    void set_placed_positions(std::function<std::optional<double>(int glyph)> source) {
+        placed_position = std::move(source);
+    }
     // Replaces the sliding-table bound (tests).
     void set_sliding_table_bound(std::chrono::milliseconds bound) { table_bound = bound; }
     // Replaces the pause before writing (tests whose subject is not the pause).
@@ -183,6 +188,7 @@ private:
     const TextSource down_height;
     const TextSource spacing;
     std::function<QString(int)> glyph_text;
+    std::function<std::optional<double>(int)> placed_position;
     std::atomic<bool> cancelled{false};
     const std::atomic<bool>* link_lost = nullptr;
     std::chrono::milliseconds table_bound = sliding_table_bound;

@@ -209,7 +209,7 @@ void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
 
     // While a task runs nothing is chosen and the button pressed before stays.
     put_task_under_way(w.window->job_state());
-    const Typed refused = type_couplet(*w.window, "龍", "鳳");
+    const Typed refused = type_couplet(*w.window, "鳳", "龍");
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     QCOMPARE(refused.offered_upper, QStringLiteral("福如东海"));
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
@@ -220,9 +220,9 @@ void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
     w.window.reset();
     w.window = std::make_unique<MainWindow>();
     w.window->update_check_timer().stop();
-    const Typed offered = type_couplet(*w.window, "龍", "鳳");
-    QCOMPARE(offered.offered_upper, QStringLiteral("龍"));
-    QCOMPARE(offered.offered_lower, QStringLiteral("鳳"));
+    const Typed offered = type_couplet(*w.window, "鳳", "龍");
+    QCOMPARE(offered.offered_upper, QStringLiteral("鳳"));
+    QCOMPARE(offered.offered_lower, QStringLiteral("龍"));
 }
 
 void TestTypedCouplet::without_a_glyph_store() {

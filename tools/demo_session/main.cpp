@@ -8,7 +8,9 @@
 // With --firmware it updates the arm's firmware instead. With --couplet N
 // [--lines K] it writes couplet N while connected (--literal-polling: the
 // waits poll without wakeups). With --upper TEXT --lower TEXT it types that
-// couplet into "自定义对联…" and writes both its lines.
+// couplet into "自定义对联…" and writes both its lines; --scroll TEXT, --size N,
+// --scroll-size N, --square upright|diamond, --square-size N, --recipient TEXT and
+// --name TEXT type the rest of a set (--scroll alone: the scroll by itself).
 // With --stall-at K --arm-pid PID it stops the simulator while character K of
 // couplet N's upper line is drawn and goes on after the stall.
 #include "base/logging.h"
@@ -66,6 +68,13 @@ int main(int argc, char* argv[]) {
                        {"literal-polling", "Waits poll without wakeups."}});
     parser.addOptions({{"upper", "Type this upper line and write the couplet.", "text"},
                        {"lower", "The typed couplet's lower line.", "text"}});
+    parser.addOptions({{"scroll", "The horizontal scroll of the typed set.", "text"},
+                       {"size", "The lines' character size.", "n", "120"},
+                       {"scroll-size", "The scroll's character size.", "n", "120"},
+                       {"square", "A 福 square: upright or diamond.", "how"},
+                       {"square-size", "The square's character size.", "n", "80"},
+                       {"recipient", "The inscription's recipient.", "text"},
+                       {"name", "The writer's name in the inscription.", "text"}});
     parser.addOptions({{"stall-at", "Stop the arm at this character (1-7).", "k"},
                        {"arm-pid", "Process id of the arm simulator.", "pid"}});
     parser.addHelpOption();
@@ -108,9 +117,19 @@ int main(int argc, char* argv[]) {
         set_wait_wakeups(!parser.isSet("literal-polling"));
         wrote = connected && write_couplet(window, parser.value("couplet").toInt(),
                                            parser.value("lines").toInt(), shots);
-    } else if (parser.isSet("upper")) {
-        wrote = connected &&
-                write_typed_couplet(window, parser.value("upper"), parser.value("lower"), shots);
+    } else if (parser.isSet("upper") || parser.isSet("scroll") || parser.isSet("square")) {
+        TypedSet set;
+        set.scroll = parser.value("scroll");
+        set.size = parser.value("size").toInt();
+        set.scroll_size = parser.value("scroll-size").toInt();
+        set.square_size = parser.value("square-size").toInt();
+        set.square = parser.value("square") == QLatin1String("diamond")   ? 2
+                     : parser.value("square") == QLatin1String("upright") ? 1
+                                                                          : 0;
+        set.recipient = parser.value("recipient");
+        set.name = parser.value("name");
+        wrote = connected && write_typed_couplet(window, parser.value("upper"),
+                                                 parser.value("lower"), shots, set);
     }
 
     if (parser.isSet("idle-seconds")) {

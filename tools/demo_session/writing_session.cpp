@@ -5,13 +5,16 @@
 #include "scripted_presenter.h"
 #include "ui/couplet_dialog.h"
 #include "ui/main_window.h"
+#include "ui/set_preview.h"
 #include "ui/writing_view.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextStream>
 #include <QTimer>
 
@@ -128,7 +131,7 @@ bool write_couplet(MainWindow& window, int couplet, int lines, const QString& sh
 }
 
 bool write_typed_couplet(MainWindow& window, const QString& upper, const QString& lower,
-                         const QString& shots) {
+                         const QString& shots, const TypedSet& set) {
     bool accepted = false;
     // The dialog runs modally: fill it in from inside its event loop.
     QTimer::singleShot(300ms, [&] {
@@ -140,6 +143,21 @@ bool write_typed_couplet(MainWindow& window, const QString& upper, const QString
             return;
         dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->setText(upper);
         dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_2"))->setText(lower);
+        if (auto* scroll = dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_3"))) {
+            scroll->setText(set.scroll);
+            dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_4"))->setText(set.recipient);
+            dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_5"))->setText(set.name);
+            dialog->findChild<QSpinBox*>(QStringLiteral("spinBox"))->setValue(set.size);
+            dialog->findChild<QSpinBox*>(QStringLiteral("spinBox_2"))->setValue(set.scroll_size);
+            dialog->findChild<QSpinBox*>(QStringLiteral("spinBox_3"))->setValue(set.square_size);
+            dialog->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(set.square);
+            // The preview follows once typing has settled.
+            WaitStops settle;
+            settle.deadline = WaitDeadline(std::chrono::seconds(5));
+            poll_until([&] { return dialog->preview_settled(); }, 20ms, settle);
+            if (!dialog->request().signature.isEmpty())
+                QTextStream(stdout) << "inscription: " << dialog->request().signature << Qt::endl;
+        }
         save_shot(dialog, shots, QStringLiteral("2a-couplet-typed"));
         dialog->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
         accepted = !dialog->isVisible();
@@ -152,7 +170,7 @@ bool write_typed_couplet(MainWindow& window, const QString& upper, const QString
         return false;
     }
     save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
-    return write_lines(window, 2, shots);
+    return write_lines(window, upper.isEmpty() && lower.isEmpty() ? 1 : 2, shots);
 }
 
 bool write_through_a_stall(MainWindow& window, int couplet, int character, qint64 arm_pid,

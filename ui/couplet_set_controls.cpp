@@ -1,0 +1,73 @@
+// The whole set typed into "自定义对联…": laid out and every character made at
+// its size and place for the dialog's preview and checks, and once chosen,
+// written as two lines: the upper line with the recipient, then the lower line
+// with the signature, the scroll and the square.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "layout/set_texts.h"
+#include "layout/tone_file.h"
+#include "ui/couplet_dialog.h"
+#include "writing/glyph_texts.h"
+#include "writing/stroke_parser.h"
+
+#include <QDir>
+
+void MainWindow::offer_set_in(CoupletDialog& dialog) {
+    if (!tone_table) {
+        QString problem;
+        tone_table = load_tone_table(tone_table_path(QDir::currentPath()), &problem);
+        if (!tone_table)
+            log_info(QStringLiteral("the tone check is left out: %1").arg(problem));
+    }
+    dialog.offer_set([this](const SetRequest& request) { return check_set(request); }, tone_table,
+                     field_number(settings_copy->spacing()).value_or(150));
+}
+
+ChosenSetCheck MainWindow::check_set(const SetRequest& request) {
+    ChosenSetCheck check;
+    SetLayoutCheck laid = lay_out_set(request);
+    if (!laid.layout) {
+        check.refusal = laid.refusal;
+        return check;
+    }
+    const std::shared_ptr<GlyphTexts> texts = glyph_texts;
+    SetTextSources sources;
+    sources.record = [texts](char32_t c) { return texts->record(c); };
+    sources.stroke_text = [texts](char32_t c) -> std::optional<QString> {
+        std::optional<QString> text;
+        if (texts->has_strokes(c))
+            run_guarded([&] { text = texts->text(static_cast<int>(c)); });
+        return text;
+    };
+    ChosenSet set;
+    set.brush = texts->brush();
+    set.texts = make_set_texts(*laid.layout, sources, set.brush);
+    if (!set.texts.missing.isEmpty()) {
+        check.refusal =
+            QStringLiteral("没有这些字的笔画数据：") + set.texts.missing.join(QStringLiteral("、"));
+        return check;
+    }
+    set.layout = std::move(*laid.layout);
+    check.set = std::move(set);
+    return check;
+}
+
+void MainWindow::choose_set(const ChosenSet& set) {
+    const std::vector<std::vector<int>> lines = job_lines(set.layout);
+    if (lines.empty())
+        return;
+    std::vector<int> glyphs;
+    for (const std::vector<int>& line : lines)
+        for (const int index : line)
+            glyphs.push_back(placed_glyph_base + index);
+    if (defer_while_busy([this, set] { choose_set(set); }))
+        return;
+    // Refused while a task runs: the set before keeps its characters.
+    if (job_progress.task_in_progress()) {
+        get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+        return;
+    }
+    glyph_texts->set_placed(set.texts.placed);
+    get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+}
