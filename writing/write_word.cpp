@@ -178,7 +178,8 @@ bool WriteWord::dip_brush() {
 }
 
 bool WriteWord::dips_before(int index, int stroke) const {
-    if (!dip_plan)
+    // A plan of another line (or none): a dip before every character.
+    if (!dip_plan || dip_plan->strokes.size() != couplet_list.size())
         return stroke == 0;
     // The brush may have dried since it was dipped last: the first character written
     // is dipped for.

@@ -373,7 +373,8 @@ void TestWriteWord::lost_link_ends_the_job() {
 // A line of characters of two strokes each, dipped as a plan says: the first dips
 // again between its strokes, once its first path is completed and the brush
 // lifted; the second begins on the ink left; a third, which the plan does not dip
-// for either, begins a line continued there: it is dipped for.
+// for either, begins a line continued there: it is dipped for. A plan of another
+// line is not followed.
 void TestWriteWord::follows_the_dip_plan() {
     connect_arm();
     const QString two_strokes = QStringLiteral("m 60 70\nl 62 72\nm 70 70\nl 72 72\n");
@@ -417,6 +418,24 @@ void TestWriteWord::follows_the_dip_plan() {
                                                                            << "table in place?"
                                                                            << "c1"
                                                                            << "paths 2" << after);
+
+    // A plan made for another line is not followed: a dip before every character.
+    const int again = frame_hex().size();
+    make_job({1, 2});
+    job->set_glyph_texts([&](int) { return two_strokes; });
+    job->set_dip_plan(plan_for(3));
+    job->start();
+    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
+    QStringList each{"table at zero?"};
+    each << dip << "table 0"
+         << "table in place?"
+         << "c1"
+         << "paths 2" << after;
+    each << dip << "table 150"
+         << "table in place?"
+         << "c1"
+         << "paths 2" << after;
+    QCOMPARE(story(frame_hex().mid(again)), each);
 }
 
 QTEST_GUILESS_MAIN(TestWriteWord)
