@@ -170,6 +170,8 @@ void ArmModel::handle_control_signal(std::uint8_t signal) {
         break;
     case 2: // pause: hold where it stands
         motion_.pause();
+        pauses_.push_back(pause_stand(motion_.position(), config_.paper_z));
+        note(pause_note(pauses_.back()));
         break;
     case 3: // resume
         motion_.resume();

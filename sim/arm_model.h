@@ -5,6 +5,7 @@
 #include "firmware_receiver.h"
 #include "frame_codec.h"
 #include "ink_sheet.h"
+#include "pause_stand.h"
 #include "sim_config.h"
 #include "sliding_table.h"
 
@@ -50,6 +51,8 @@ public:
         return config_.out_of_bounds || flagged_from_path_ || motion_.out_of_reach();
     }
     const SlidingTable& table() const { return table_; }
+    // Where the brush stood at every pause so far.
+    const std::vector<PauseStand>& pauses() const { return pauses_; }
     int pen_lift_height() const { return int(motion_.pen_lift()); }
     int calibration_phase() const { return calibration_phase_; }
     bool linked() const { return linked_; }
@@ -83,6 +86,7 @@ private:
     unsigned path_starts_ = 0;
     bool stalled_ = false;
     bool flagged_from_path_ = false;
+    std::vector<PauseStand> pauses_;
     FirmwareReceiver firmware_;
 };
 

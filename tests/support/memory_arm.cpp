@@ -162,7 +162,10 @@ void MemoryArm::run() {
                            });
         for (const armsim::Bytes& frame : arm.take_replies())
             send(frame);
-        arm.take_notes();
+        for (const std::string& note : arm.take_notes()) {
+            QMutexLocker lock(&mutex);
+            noted << QString::fromStdString(note);
+        }
         arm.take_character_finished();
 
         if (now >= next_report) {
@@ -185,4 +188,9 @@ void MemoryArm::run() {
                 next_report = now + report_period;
         }
     }
+}
+
+QStringList MemoryArm::notes() const {
+    QMutexLocker lock(&mutex);
+    return noted;
 }

@@ -42,6 +42,9 @@ public:
     void hold_when(std::function<bool(const QString& hex)> when);
     // Moves the arm's clock on by `seconds` at once.
     void advance(double seconds);
+    // What the simulator noted so far, as armsim prints it (control signals,
+    // where the brush stood at each pause, ...).
+    QStringList notes() const;
 
 private:
     void run();
@@ -54,6 +57,7 @@ private:
 
     mutable QMutex mutex; // guards log, trigger and pending advance
     QList<LoggedFrame> log;
+    QStringList noted;
     std::function<bool(const QString&)> trigger;
     double pending_advance = 0;
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +52,8 @@ private slots:
     void pause_and_end_at_each_moment();
     void end_during_a_table_wait();
     void out_of_bounds_ends_the_job();
+    void pause_lands_with_the_brush_lifted_data();
+    void pause_lands_with_the_brush_lifted();
     void out_of_bounds_stops_while_its_message_stays_open();
     void quitting_during_a_line();
 
@@ -238,6 +241,51 @@ void TestJobMoments::out_of_bounds_stops_while_its_message_stays_open() {
     QVERIFY(!w.job_running());
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     QVERIFY(w.messages->texts().contains(QStringLiteral("路径越界")));
+}
+
+void TestJobMoments::pause_lands_with_the_brush_lifted_data() {
+    QTest::addColumn<int>("glyphs");              // GlyphFixture::Kind
+    QTest::addColumn<bool>("within_a_character"); // lands before the character's finish
+    // Couplet 1's installed glyphs have several strokes: the pause lands between two.
+    QTest::newRow("between strokes") << int(GlyphFixture::Kind::installed) << true;
+    // One stroke each: the pause lands once the character's lift is through.
+    QTest::newRow("after the character's lift") << int(GlyphFixture::Kind::small) << false;
+}
+
+void TestJobMoments::pause_lands_with_the_brush_lifted() {
+    QFETCH(int, glyphs);
+    QFETCH(bool, within_a_character);
+    MemoryJobWindow w(quicker_arm, static_cast<GlyphFixture::Kind>(glyphs));
+    start_line(w);
+    // Pressed while the brush is on the paper, drawing the first character.
+    QVERIFY(wait_until(
+        [&] {
+            return !w.story().filter(QRegularExpression("^paths ")).isEmpty() &&
+                   arm_state().reported_z().toDouble() < 85.3 - 0.5;
+        },
+        20000));
+    w.mark();
+    w.window->pushButton_17->click();
+    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::paused; }, 10000));
+    // The simulator noted where the brush stood as the hold began: off the paper.
+    const QStringList pauses = w.sim.notes().filter(QStringLiteral("paused at"));
+    QCOMPARE(pauses.size(), 1);
+    QVERIFY2(pauses.first().endsWith(QStringLiteral("brush off the paper")),
+             qPrintable(pauses.first()));
+    const QStringList story = w.story();
+    QCOMPARE(story.last(), QStringLiteral("c2"));
+    QCOMPARE(story.contains("c5"), !within_a_character);
+    // Held, and it stays off the paper until start goes on.
+    QTest::qWait(300);
+    QCOMPARE(w.story(), story);
+    QVERIFY(arm_state().reported_z().toDouble() >= 85.3);
+    w.window->pushButton_17->click();
+    QVERIFY(w.wait_story_has("c3", 3000));
+    QVERIFY(
+        wait_until([&] { return w.window->job_state().phase() == JobPhase::lower_next; }, 60000));
+    QCOMPARE(w.sim.notes().filter(QStringLiteral("on the paper")), QStringList());
+    QCOMPARE(w.messages->texts(), QStringList());
 }
 
 void TestJobMoments::quitting_during_a_line() {
