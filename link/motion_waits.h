@@ -22,7 +22,9 @@ constexpr std::chrono::milliseconds point_movement_period{200};
 // clock (base/wait_clock.h), so a test that moves that clock on sees the bound.
 constexpr int point_movement_checks = 50;
 constexpr std::chrono::milliseconds zero_wait_period{100};
-constexpr std::chrono::milliseconds sliding_table_period{100};
+// The sliding table answers only when asked: the query's cadence is what its
+// arrival can be late by, so it is short (a query is 8 bytes on the line).
+constexpr std::chrono::milliseconds sliding_table_period{20};
 
 // Sends a point movement of type `point` (3 absolute, 4 relative) and waits at most
 // 50 checks 0.2 s apart and their 10 s (less when the caller's stops allow less)
@@ -43,10 +45,10 @@ bool relative_movement(const NumberValue& x1, const NumberValue& y1, const Numbe
 // or a stop ends the wait.
 WaitEnd move_zero_and_wait(const WaitStops& stops = {});
 
-// Queries the sliding table every 0.1 s until it reports being at zero (done)
+// Queries the sliding table every period until it reports being at zero (done)
 // or a stop ends the wait.
 WaitEnd wait_sliding_table_zero(const WaitStops& stops = {});
 
-// Queries the sliding table every 0.1 s until it reports being in position
+// Queries the sliding table every period until it reports being in position
 // (done) or a stop ends the wait.
 WaitEnd wait_sliding_table_in_position(const WaitStops& stops = {});

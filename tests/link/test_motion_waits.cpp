@@ -308,10 +308,12 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
     QVERIFY(command_at >= 0);
     QVERIFY2(queries.size() >= 7, qPrintable(QString::number(queries.size())));
     QVERIFY(queries.first() - command_at < 0.1); // the first query goes out at once
-    // One every 0.1 s: the mean spacing, and no long hole (single gaps jitter with
-    // the scheduler, so they are not held to 0.1 s each).
+    // One every period: the mean spacing, and no long hole (single gaps jitter with
+    // the scheduler, so they are not held to the period each).
+    const double period = sliding_table_period.count() / 1000.0;
     const double mean = (queries.last() - queries.first()) / (queries.size() - 1);
-    QVERIFY2(mean >= 0.09 && mean <= 0.125, qPrintable(QString::number(mean)));
+    QVERIFY2(mean >= 0.9 * period && mean <= 1.25 * period + 0.005,
+             qPrintable(QString::number(mean)));
     for (int i = 1; i < queries.size(); ++i) {
         const double gap = queries[i] - queries[i - 1];
         QVERIFY2(gap <= 0.35, qPrintable(QString::number(gap)));
