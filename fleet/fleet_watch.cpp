@@ -27,17 +27,29 @@ FleetView fleet_view(const std::vector<ArmStatus>& live, QSet<QString>& seen,
     return view;
 }
 
+namespace {
+
+// Pads to `columns` terminal columns: CJK characters take two.
+QString padded(const QString& text, int columns) {
+    int used = 0;
+    for (const uint c : text.toUcs4())
+        used += (c >= 0x1100 && (c <= 0x115F || (c >= 0x2E80 && c <= 0xA4CF) ||
+                                 (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                                 (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x3FFFD)))
+                    ? 2
+                    : 1;
+    return text + QString(std::max(0, columns - used), QLatin1Char(' '));
+}
+
+} // namespace
+
 QString fleet_table(const FleetView& view) {
     QStringList lines;
-    lines << QStringLiteral("%1  %2  %3")
-                 .arg(QStringLiteral("机械臂"), -16)
-                 .arg(QStringLiteral("状态"), -12)
-                 .arg(QStringLiteral("订单"));
+    lines << padded(QStringLiteral("机械臂"), 18) + padded(QStringLiteral("状态"), 14) +
+                 QStringLiteral("订单");
     for (const ArmStatus& a : view.arms)
-        lines << QStringLiteral("%1  %2  %3")
-                     .arg(a.name, -16)
-                     .arg(describe_activity(a), -12)
-                     .arg(QString::fromLatin1(a.order));
+        lines << padded(a.name, 18) + padded(describe_activity(a), 14) +
+                     QString::fromLatin1(a.order);
     int writing = 0;
     int offline = 0;
     for (const ArmStatus& a : view.arms) {

@@ -50,6 +50,13 @@ void FleetWorker::hold(const QByteArray& entry_id) {
     in_hand = entry_id;
 }
 
+void FleetWorker::release(const QByteArray& entry_id) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (in_hand == entry_id)
+        in_hand.clear();
+    ready = false;
+}
+
 void FleetWorker::request_stop() {
     const std::lock_guard<std::mutex> lock(mutex);
     stopping = true;

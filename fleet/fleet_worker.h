@@ -37,6 +37,9 @@ public:
     void order_written(const QByteArray& entry_id);
     // An order the controller already holds (continued after a restart): keep it pending here.
     void hold(const QByteArray& entry_id);
+    // Lets go of an order this arm cannot finish: no longer kept, so another
+    // arm claims it once it has been silent past the bound.
+    void release(const QByteArray& entry_id);
     // Ends the thread at its next step.
     void request_stop();
 

@@ -143,6 +143,8 @@ public:
     TypedCoupletLimits couplet_limits() const;
     // A line left unfinished (by a crash) is offered to go on at `character`,
     // as a stalled line is: "从中断处继续" and, once connected, its question.
+    // The stalled line is not offered to go on (its order went to another arm).
+    void drop_stall();
     void offer_stall_point(JobLine line, int character, double table_position, const QString& text);
 
 signals:

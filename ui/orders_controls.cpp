@@ -56,6 +56,9 @@ void MainWindow::resume_orders() {
         const bool joining = fleet.configured && fleet.refusal.isEmpty();
         if (!journal_left && !joining)
             return;
+        // Orders already under way were not left by a crash.
+        if (orders_runner && orders_runner->phase() != OrdersRunner::Phase::stopped)
+            return;
         OrdersRunner& runner = orders();
         if (joining && !runner.fleet())
             runner.join_fleet(fleet);
@@ -68,6 +71,10 @@ void MainWindow::resume_orders() {
 
 TypedCoupletLimits MainWindow::couplet_limits() const {
     return typed_couplet_limits();
+}
+
+void MainWindow::drop_stall() {
+    forget_stall();
 }
 
 void MainWindow::offer_stall_point(JobLine line, int character, double table_position,

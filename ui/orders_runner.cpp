@@ -83,6 +83,7 @@ QString OrdersRunner::add_order(const QString& upper, const QString& lower) {
 
 void OrdersRunner::start_taking() {
     taking = true;
+    arm_stalled = false;
     if (current_phase == Phase::stopped)
         set_phase(Phase::idle);
     take_next();
@@ -174,6 +175,24 @@ void OrdersRunner::follow(WriteWord* job) {
             record([](OrdersState& s) {
                 if (s.running)
                     s.queue.set_held(s.running->order_id, true);
+                s.running.reset();
+            });
+            taking = false;
+            set_phase(Phase::stopped);
+            return;
+        }
+        const std::optional<OrderProgress> stalled = orders->state().running;
+        const QByteArray entry = stalled ? entry_of(stalled->order_id) : QByteArray();
+        if (worker && !entry.isEmpty()) {
+            // A fleet order does not wait for this arm: another arm takes it
+            // over from the start once it has been silent past the bound.
+            log_info(QStringLiteral("fleet: order %1 stalled here; it is left to another arm")
+                         .arg(QString::fromLatin1(entry)));
+            worker->release(entry);
+            window.drop_stall();
+            arm_stalled = true;
+            record([&](OrdersState& s) {
+                s.queue.remove(stalled->order_id);
                 s.running.reset();
             });
             taking = false;
@@ -374,6 +393,8 @@ void OrdersRunner::publish_state(std::optional<ArmStatus::Activity> override) {
     }
     if (current_phase == Phase::waiting_for_paper)
         activity = ArmStatus::Activity::waiting_for_paper;
+    if (arm_stalled)
+        activity = ArmStatus::Activity::stalled;
     if (override)
         activity = *override;
     worker->set_status(activity, entry, written, total);

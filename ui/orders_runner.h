@@ -86,6 +86,8 @@ private:
     std::atomic<Phase> current_phase{Phase::stopped};
     std::atomic<bool> taking{false};
     int jobs_followed = 0;
+    // A fleet order stalled here and was left to another arm; until taking again.
+    std::atomic<bool> arm_stalled{false};
     bool auto_feed = false;
     // The line the running job writes, read by the job's thread.
     std::atomic<int> running_line{0};

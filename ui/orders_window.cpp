@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +92,7 @@ OrdersWindow::OrdersWindow(OrdersRunner& runner_in, std::function<TypedCoupletLi
                            QStringLiteral("上联"), QStringLiteral("下联"), QStringLiteral("预览")},
                           "history_table", this);
     layout->addWidget(new QLabel(QStringLiteral("已写订单"), this));
+    history_table->setIconSize(QSize(160, 64));
     layout->addWidget(history_table, 2);
 
     connect(add, &QPushButton::clicked, this, &OrdersWindow::add_typed);
@@ -145,7 +147,12 @@ void OrdersWindow::show_state() {
             it->preview_path};
         for (int c = 0; c < cells.size(); ++c)
             history_table->setItem(row, c, new QTableWidgetItem(cells[c]));
+        if (!it->preview_path.isEmpty())
+            history_table->item(row, 4)->setIcon(QIcon(it->preview_path));
     }
+    history_table->resizeColumnsToContents();
+    history_table->resizeRowsToContents();
+    queue_table->resizeColumnsToContents();
     const OrdersRunner::Phase phase = runner.phase();
     taking_button->setText(phase == OrdersRunner::Phase::stopped ? QStringLiteral("开始接单")
                                                                  : QStringLiteral("停止接单"));

@@ -3,7 +3,10 @@
 // history with its pictures; a journal left by a crash shown and offered to go
 // on at its character through the stall path; a CSV file imported with its bad
 // rows named.
+#include "fleet/fleet_client.h"
+#include "fleet/fleet_worker.h"
 #include "orders/journal_file.h"
+#include "tests/support/redis_server.h"
 #include "tests/ui/job_window.h"
 #include "ui/orders_runner.h"
 #include "ui/orders_window.h"
@@ -47,6 +50,7 @@ private slots:
     void crash_left_a_running_order_data();
     void crash_left_a_running_order();
     void csv_imported_with_bad_rows_named();
+    void fleet_order_written_and_acknowledged();
 };
 
 void TestOrders::queue_written_in_turn() {
@@ -143,6 +147,38 @@ void TestOrders::csv_imported_with_bad_rows_named() {
              QStringLiteral("已导入2个订单，以下各行未导入：\n第3行：下联不能为空"));
     QCOMPARE(f.state().queue.orders().size(), size_t(2));
     QVERIFY(wait_until([&] { return f.find<QTableWidget>("queue_table")->rowCount() == 2; }, 3000));
+}
+
+void TestOrders::fleet_order_written_and_acknowledged() {
+    RedisServer server;
+    QVERIFY(server.started());
+    RedisLink link;
+    FleetSettings settings;
+    settings.configured = true;
+    settings.endpoint.host = QStringLiteral("127.0.0.1");
+    settings.endpoint.port = server.port();
+    settings.name = QStringLiteral("arm-1");
+    QCOMPARE(link.open(settings.endpoint), QString());
+    FleetClient tool(link, "tool");
+    QCOMPARE(tool.ensure_group(), QString());
+    const QByteArray id = *tool.submit("小黄城", "五里十", 0);
+
+    OrdersWindowFixture f;
+    QVERIFY(f.w.connect_arm());
+    f.runner().set_auto_paper_feed(true);
+    f.runner().join_fleet(settings);
+    f.runner().start_taking();
+    QVERIFY(wait_until([&] { return f.state().history.size() == 1; }, 30000));
+    QCOMPARE(f.state().history.front().order.id, "fleet:" + QString::fromLatin1(id));
+    QCOMPARE(characters_sent(f.w.sim.frame_hex()), 6);
+    // Acknowledged once written; the arm idle in the fleet, ready for the next.
+    QVERIFY(wait_until(
+        [&] {
+            const auto arms = tool.arms();
+            return tool.counts()->second == 0 && arms && arms->size() == 1 &&
+                   arms->front().activity == ArmStatus::Activity::idle;
+        },
+        10000));
 }
 
 QTEST_MAIN(TestOrders)
