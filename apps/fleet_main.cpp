@@ -68,6 +68,9 @@ int submit(FleetClient& client, const QString& file_name) {
 int watch(FleetClient& client, bool once, double interval) {
     QSet<QString> seen;
     while (true) {
+        if (const Parsed<QStringList> known = client.known_arms())
+            for (const QString& name : *known)
+                seen.insert(name);
         const Parsed<std::vector<ArmStatus>> arms = client.arms();
         const Parsed<std::pair<long long, long long>> counts = client.counts();
         if (!arms || !counts) {

@@ -126,7 +126,20 @@ QString FleetClient::refuse(const StreamEntry& entry, const QString& why) {
 QString FleetClient::publish(const ArmStatus& status, std::chrono::milliseconds ttl) {
     const RedisReply r =
         link.command({"SET", names.state_prefix + consumer, encode_status(status), "PX", ms(ttl)});
-    return r.kind == RedisReply::Kind::status ? QString() : failure(link, r);
+    if (r.kind != RedisReply::Kind::status)
+        return failure(link, r);
+    const RedisReply known = link.command({"SADD", names.known, consumer});
+    return known.kind == RedisReply::Kind::integer ? QString() : failure(link, known);
+}
+
+Parsed<QStringList> FleetClient::known_arms() {
+    const RedisReply r = link.command({"SMEMBERS", names.known});
+    if (r.kind != RedisReply::Kind::array)
+        return Parsed<QStringList>::refused(failure(link, r));
+    QStringList out;
+    for (const RedisReply& e : r.elements)
+        out << QString::fromUtf8(e.text);
+    return out;
 }
 
 Parsed<std::vector<ArmStatus>> FleetClient::arms() {

@@ -18,6 +18,7 @@ struct FleetNames {
     QByteArray group = "rozo:arms";
     QByteArray refused = "rozo:orders:refused"; // entries that were not orders, and why
     QByteArray state_prefix = "rozo:arm:";
+    QByteArray known = "rozo:arms:known"; // the names of every arm that joined
 };
 
 // One stream entry as read: its id and fields.
@@ -57,6 +58,8 @@ public:
     QString publish(const ArmStatus& status, std::chrono::milliseconds ttl);
     // Every arm whose key has not expired, by name.
     Parsed<std::vector<ArmStatus>> arms();
+    // The name of every arm that ever published its state here.
+    Parsed<QStringList> known_arms();
     // Entries in the stream, and those read but not yet acknowledged.
     Parsed<std::pair<long long, long long>> counts();
 

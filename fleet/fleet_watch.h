@@ -16,7 +16,8 @@ struct FleetView {
     long long pending = 0;
 };
 
-// Merges the live arms with the names seen before (which it extends).
+// Merges the live arms with the names seen before or known to the server
+// (`seen`, which it extends): those without a live key are offline.
 FleetView fleet_view(const std::vector<ArmStatus>& live, QSet<QString>& seen,
                      std::pair<long long, long long> counts);
 

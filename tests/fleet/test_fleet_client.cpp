@@ -1,4 +1,5 @@
 #include "fleet/fleet_client.h"
+#include "fleet/fleet_watch.h"
 #include "tests/support/redis_server.h"
 #include "tests/support/waiting.h"
 
@@ -150,6 +151,16 @@ void TestFleetClient::state_expires_unless_refreshed() {
     QCOMPARE(b.client.publish(s, 50ms), QString());
     QVERIFY(wait_until([&] { return a.client.arms()->size() == 1; }, 10000));
     QCOMPARE(a.client.arms()->front().name, QStringLiteral("a"));
+    // b is still known, so the watch shows it offline.
+    QSet<QString> seen;
+    const Parsed<QStringList> known = a.client.known_arms();
+    QVERIFY(known);
+    for (const QString& name : *known)
+        seen.insert(name);
+    const FleetView view = fleet_view(*a.client.arms(), seen, {0, 0});
+    QCOMPARE(view.arms.size(), size_t(2));
+    QCOMPARE(describe_activity(view.arms[1]), QStringLiteral("离线"));
+    QVERIFY(fleet_table(view).contains(QStringLiteral("2 arms (0 writing, 1 offline)")));
 }
 
 void TestFleetClient::server_gone_and_back() {

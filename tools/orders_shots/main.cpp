@@ -13,8 +13,8 @@
 #include "ui/orders_window.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
