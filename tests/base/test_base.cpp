@@ -151,10 +151,11 @@ void TestBase::catch_all_logs_and_ends_the_step() {
 }
 
 void TestBase::settings_are_read() {
-    write_settings("[update]\nhostIp=10.0.0.5\nhostPort=2121\nftpUserName=arm\nftpPassward=s3cret\n"
-                   "packagePublicKey=RWQkey\n[serial]\nextraPorts=/tmp/a, /tmp/b\n"
-                   "[brush]\ndepthMargin=3\n[writing]\nmaxCharacters=12\n",
-                   QFile::ReadOwner | QFile::WriteOwner);
+    write_settings(
+        "[update]\nhostIp=10.0.0.5\nhostPort=2121\nftpUserName=arm\nftpPassward=s3cret\n"
+        "packagePublicKey=RWQkey\nmaxPackageMiB=100\n[serial]\nextraPorts=/tmp/a, /tmp/b\n"
+        "[brush]\ndepthMargin=3\n[writing]\nmaxCharacters=12\n",
+        QFile::ReadOwner | QFile::WriteOwner);
     const Settings settings = load_settings();
     QCOMPARE(settings.host_ip, QStringLiteral("10.0.0.5"));
     QCOMPARE(settings.host_port, 2121);
@@ -165,6 +166,9 @@ void TestBase::settings_are_read() {
     QCOMPARE(settings.extra_ports, (QStringList{"/tmp/a", "/tmp/b"}));
     QCOMPARE(settings.max_characters, 12);
     QCOMPARE(settings.depth_margin, 3);
+    // Unset, the unpacking bound follows the package's: four times it.
+    QCOMPARE(settings.max_package_mib, 100);
+    QCOMPARE(settings.max_unpacked_mib, 400);
 }
 
 void TestBase::extra_ports_that_cannot_be_read() {
