@@ -47,7 +47,7 @@ Vec3 read_point(const Bytes& f, std::size_t i) {
 
 ArmModel::ArmModel(const SimConfig& config)
     : config_(config), motion_(config.speed, config.reach), table_(config.table_time),
-      sheet_(config.paper_z, config.ink), firmware_(config) {
+      sheet_(config.paper_z, config.ink, config.brush), firmware_(config) {
     motion_.set_pen_lift(config.pen_lift);
 }
 

@@ -37,7 +37,8 @@ public:
     // its memory bounded; the oldest strip goes when a further one begins.
     static constexpr std::size_t max_strips = 10;
 
-    explicit InkSheet(double paper_z, InkFigures ink = {}) : paper_z_(paper_z), ink_(ink) {}
+    explicit InkSheet(double paper_z, InkFigures ink = {}, Brush brush = {})
+        : paper_z_(paper_z), brush_(brush), ink_(ink) {}
 
     // A character begins (a path numbered 1). At table position 0 after other
     // characters it is the first of a new line, on a new strip.

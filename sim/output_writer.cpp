@@ -1,5 +1,6 @@
 #include "output_writer.h"
 
+#include "sheet_photo.h"
 #include "sheet_png.h"
 #include "sheet_render.h"
 
@@ -8,9 +9,11 @@
 
 namespace armsim {
 
-OutputWriter::OutputWriter(std::string sheet_path, double sheet_scale, std::string report_path)
+OutputWriter::OutputWriter(std::string sheet_path, double sheet_scale, std::string report_path,
+                           std::string photo_path, unsigned photo_seed)
     : sheet_path_(std::move(sheet_path)), sheet_scale_(sheet_scale),
-      report_path_(std::move(report_path)) {
+      report_path_(std::move(report_path)), photo_path_(std::move(photo_path)),
+      photo_seed_(photo_seed) {
     if (enabled())
         thread_ = std::thread([this] { run(); });
 }
@@ -75,6 +78,15 @@ void OutputWriter::write(const State& state) const {
             write_sheet_png(render_sheet(state.sheet, sheet_scale_), sheet_path_);
         if (!error.empty())
             std::fprintf(stderr, "armsim: sheet %s\n", error.c_str());
+    }
+    if (!photo_path_.empty()) {
+        const std::vector<std::uint8_t> jpeg =
+            photograph_sheet(render_sheet(state.sheet, photo_render_scale(state.sheet)),
+                             PhotoShot::from_seed(photo_seed_));
+        const std::string error =
+            write_text_file(std::string(jpeg.begin(), jpeg.end()), photo_path_);
+        if (!error.empty())
+            std::fprintf(stderr, "armsim: photo %s\n", error.c_str());
     }
     if (!report_path_.empty()) {
         const std::string error = write_text_file(report_text(state.times), report_path_);

@@ -17,8 +17,10 @@ namespace armsim {
 // written: a request that comes while one is pending replaces it.
 class OutputWriter {
 public:
-    // Empty paths are not written.
-    OutputWriter(std::string sheet_path, double sheet_scale, std::string report_path);
+    // Empty paths are not written. The photo is the sheet as a camera sees it, made
+    // from `photo_seed`.
+    OutputWriter(std::string sheet_path, double sheet_scale, std::string report_path,
+                 std::string photo_path = {}, unsigned photo_seed = 1);
     ~OutputWriter();
 
     OutputWriter(const OutputWriter&) = delete;
@@ -28,7 +30,9 @@ public:
     // (FILE.strips). Set before the first submit.
     void set_papers(std::vector<PaperKind> papers) { papers_ = std::move(papers); }
 
-    bool enabled() const { return !sheet_path_.empty() || !report_path_.empty(); }
+    bool enabled() const {
+        return !sheet_path_.empty() || !report_path_.empty() || !photo_path_.empty();
+    }
 
     // Hands a copy of the state to the writer thread and returns at once.
     void submit(const InkSheet& sheet, const ArmTimes& times);
@@ -48,6 +52,8 @@ private:
     const double sheet_scale_;
     const std::string report_path_;
     std::vector<PaperKind> papers_;
+    const std::string photo_path_;
+    const unsigned photo_seed_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<State> pending_;

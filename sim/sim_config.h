@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brush.h"
 #include "brush_ink.h"
 
 #include <array>
@@ -36,6 +37,7 @@ struct SimConfig {
     bool out_of_bounds = false; // report out of bounds in every status report
     ReachBox reach;
     double paper_z = 85.3;       // height of the paper surface; the brush inks below it
+    Brush brush;                 // the brush that leaves the ink
     double pen_lift = 20;        // lift between paths until the controller sets its own
     unsigned drop_ack_chunk = 0; // firmware chunk left unacknowledged; 0 for none
     unsigned nak_chunk = 0;      // firmware chunk answered with status 1; 0 for none

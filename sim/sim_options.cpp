@@ -224,6 +224,22 @@ const Option options[] = {
      [](const std::string& v, SimOptions& o) { return parse_point(v, o.arm.ink_stone); }},
     {"--pen-lift", "H", "lift between paths, 0-30, until the controller sets it (20)",
      [](const std::string& v, SimOptions& o) { return whole_into(v, 30, o.arm.pen_lift); }},
+    {"--brush-tip", "W", "width of the brush's tip on the paper (0.4)",
+     [](const std::string& v, SimOptions& o) { return to_double(v, o.arm.brush.tip_width); }},
+    {"--brush-per-depth", "W", "width per unit of pressing depth (1.19)",
+     [](const std::string& v, SimOptions& o) { return to_double(v, o.arm.brush.per_depth); }},
+    {"--brush-flat-width", "W", "width of the brush pressed flat (12)",
+     [](const std::string& v, SimOptions& o) { return to_double(v, o.arm.brush.flat_width); }},
+    {"--brush-flat-depth", "D",
+     "depth from which on the brush lies flat; sets the flat\n"
+     "width from the tip and the width per depth",
+     [](const std::string& v, SimOptions& o) {
+         return to_double(v, o.brush_flat_depth) && o.brush_flat_depth > 0;
+     }},
+    {"--brush-lag", "L", "travel over which the width closes 63 % of its change (1)",
+     [](const std::string& v, SimOptions& o) { return to_double(v, o.arm.brush.lag); }},
+    {"--brush-trail", "T", "trailing length of the tip per unit of depth (1)",
+     [](const std::string& v, SimOptions& o) { return to_double(v, o.arm.brush.drag_per_depth); }},
     {"--sheet", "FILE", "PNG of the ink on the paper, after every character",
      [](const std::string& v, SimOptions& o) { return path_into(v, o.sheet_path); }},
     {"--sheet-scale", "N", "pixels per unit on the sheet (2)",
@@ -237,6 +253,12 @@ const Option options[] = {
          o.papers = v;
          return parse_papers(v).has_value();
      }},
+    {"--photo", "FILE",
+     "the sheet as a phone camera sees it (JPEG), when the\n"
+     "sheet is written: tilted, turned, uneven light, blur, noise",
+     [](const std::string& v, SimOptions& o) { return path_into(v, o.photo_path); }},
+    {"--photo-seed", "N", "which distortions the photo gets (1)",
+     [](const std::string& v, SimOptions& o) { return whole_into(v, 4294967295UL, o.photo_seed); }},
     {"--report", "FILE", "the arm's own time: moving, drawing, table, total",
      [](const std::string& v, SimOptions& o) { return path_into(v, o.report_path); }},
     {"--drop-ack", "N", "leave firmware data chunk N unacknowledged",
@@ -300,6 +322,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return result;
         }
     }
+    Brush& brush = result.options.arm.brush;
+    if (result.options.brush_flat_depth > 0)
+        brush.flat_width = brush.tip_width + brush.per_depth * result.options.brush_flat_depth;
+    const std::string problem = brush.problem();
+    if (!problem.empty())
+        result.error = "bad brush: " + problem;
     return result;
 }
 

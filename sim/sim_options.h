@@ -20,6 +20,9 @@ struct SimOptions {
     double sheet_scale = 2;        // pixels per unit on the sheet
     std::string papers;            // the paper of each strip ("line,line,scroll"); empty: lines
     std::string report_path;       // the arm's own time; empty for none
+    std::string photo_path;        // the sheet as a phone camera sees it; empty for none
+    unsigned photo_seed = 1;       // which camera, angle, light and noise the photo gets
+    double brush_flat_depth = -1;  // sets the flat width from the depth; negative: unset
     std::string firmware_out_path; // where a completely received firmware image goes
     bool help = false;
 };

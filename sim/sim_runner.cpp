@@ -13,7 +13,8 @@ namespace armsim {
 
 SimRunner::SimRunner(const SimOptions& options, PtyPort& port, FrameLog& log)
     : options_(options), port_(port), log_(log), model_(options.arm),
-      outputs_(options.sheet_path, options.sheet_scale, options.report_path) {
+      outputs_(options.sheet_path, options.sheet_scale, options.report_path, options.photo_path,
+               options.photo_seed) {
     if (const auto papers = parse_papers(options.papers))
         outputs_.set_papers(*papers);
     start_ = last_tick_ = next_report_ = Clock::now();

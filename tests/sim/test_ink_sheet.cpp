@@ -154,7 +154,7 @@ void TestInkSheet::ink_lies_where_the_brush_went() {
         return layout.strip_left_px(0) + (layout.max_x - x) * scale;
     };
     const auto row_of = [&](double y) { return top + (y - layout.min_y) * scale; };
-    const double margin = (armsim::Brush::width(3) / 2) * scale + 1;
+    const double margin = (armsim::Brush().width(3) / 2) * scale + 1;
     for (const Pixel& p : ink) {
         const double c = p.column + 0.5, r = p.row + 0.5;
         QVERIFY(c >= std::min(column_of(x0), column_of(x1)) - margin &&
@@ -192,7 +192,7 @@ void TestInkSheet::width_follows_depth() {
     if (width > 0)
         QVERIFY2(qAbs(runs[0].second - width * scale) <= 1.5,
                  qPrintable(QString::number(runs[0].second)));
-    QCOMPARE(armsim::Brush::width(depth), width);
+    QCOMPARE(armsim::Brush().width(depth), width);
     // The controller's default brush curve is this brush.
     if (depth > 0)
         QCOMPARE(BrushCurve::default_curve().width_at(depth), width);
@@ -204,28 +204,28 @@ void TestInkSheet::width_follows_depth() {
 void TestInkSheet::width_lags_behind_depth() {
     armsim::BrushOnPaper brush;
     brush.touch(0, 0, 1);
-    QCOMPARE(brush.footprint().width, armsim::Brush::width(1));
+    QCOMPARE(brush.footprint().width, armsim::Brush().width(1));
     const int steps = 100;
     const double run = 10, step = std::hypot(run, 5) / steps;
     armsim::Footprint f;
     for (int k = 1; k <= steps; ++k)
         f = brush.move_to(run * k / steps, 0, 1 + 5.0 * k / steps, step);
-    const double slope = (armsim::Brush::width(6) - armsim::Brush::width(1)) / (step * steps);
-    const double behind = armsim::Brush::width(6) - f.width;
+    const double slope = (armsim::Brush().width(6) - armsim::Brush().width(1)) / (step * steps);
+    const double behind = armsim::Brush().width(6) - f.width;
     // (Less half a step: the width is taken at the end of each piece of travel.)
-    QVERIFY2(qAbs(behind - slope * (armsim::Brush::lag - step / 2)) < 0.005,
+    QVERIFY2(qAbs(behind - slope * (armsim::Brush().lag - step / 2)) < 0.005,
              qPrintable(QString::number(behind)));
     for (int k = 1; k <= 10; ++k)
         f = brush.move_to(run + 0.1 * k, 0, 6, 0.1); // one lag further: 63 % made up
-    QVERIFY2(qAbs(armsim::Brush::width(6) - f.width - behind / M_E) < 0.01,
+    QVERIFY2(qAbs(armsim::Brush().width(6) - f.width - behind / M_E) < 0.01,
              qPrintable(QString::number(f.width)));
     for (int k = 1; k <= 40; ++k)
         f = brush.move_to(run + 1 + 0.1 * k, 0, 6, 0.1);
-    QVERIFY(qAbs(armsim::Brush::width(6) - f.width) < 0.01);
+    QVERIFY(qAbs(armsim::Brush().width(6) - f.width) < 0.01);
     // Lifting gathers the bristles the same way.
     for (int k = 1; k <= 10; ++k)
         f = brush.move_to(run + 5, 0, 6 - 0.5 * k, 0.5);
-    QVERIFY(f.width > armsim::Brush::width(1) && f.width < armsim::Brush::width(3));
+    QVERIFY(f.width > armsim::Brush().width(1) && f.width < armsim::Brush().width(3));
 }
 
 // The tip trails behind the handle, like a towed point, at most one unit per unit of
@@ -234,7 +234,7 @@ void TestInkSheet::width_lags_behind_depth() {
 void TestInkSheet::the_tip_trails_behind_the_handle() {
     armsim::BrushOnPaper brush;
     brush.touch(0, 0, 4);
-    QCOMPARE(brush.footprint().width, armsim::Brush::width(4));
+    QCOMPARE(brush.footprint().width, armsim::Brush().width(4));
     armsim::Footprint f;
     for (int k = 1; k <= 20; ++k)
         f = brush.move_to(k * 0.5, 0, 4, 0.5);
@@ -251,7 +251,7 @@ void TestInkSheet::the_tip_trails_behind_the_handle() {
     QVERIFY(!brush.on_paper());
     brush.touch(20, 20, 0);
     QCOMPARE(brush.footprint().tip_x, 20.0);
-    QCOMPARE(brush.footprint().width, armsim::Brush::tip_width);
+    QCOMPARE(brush.footprint().width, armsim::Brush().tip_width);
 }
 
 // A character's first path begins right on the paper after the arm came from its zero
@@ -270,7 +270,7 @@ void TestInkSheet::the_first_path_comes_down_from_above() {
             max_x = std::max(max_x, x + w / 2);
         }
     }
-    const double half = armsim::Brush::width(3) / 2;
+    const double half = armsim::Brush().width(3) / 2;
     QVERIFY2(max_x <= 30 + half + 1e-9, qPrintable(QString::number(max_x)));
     QVERIFY2(min_x >= -30 - half - 1e-9, qPrintable(QString::number(min_x)));
 }

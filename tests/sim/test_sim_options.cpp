@@ -37,6 +37,13 @@ void TestSimOptions::defaults() {
     QCOMPARE(o.sheet_scale, 2.0);
     QCOMPARE(o.arm.ink.capacity, 3930.0);
     QCOMPARE(o.arm.ink.dry_below, 0.1);
+    QVERIFY(o.photo_path.empty());
+    QCOMPARE(o.photo_seed, 1u);
+    QCOMPARE(o.arm.brush.tip_width, 0.4);
+    QCOMPARE(o.arm.brush.per_depth, 1.19);
+    QCOMPARE(o.arm.brush.flat_width, 12.0);
+    QCOMPARE(o.arm.brush.lag, 1.0);
+    QCOMPARE(o.arm.brush.drag_per_depth, 1.0);
     // The writing area's corners, the ink stone and the zero position are in reach.
     for (auto [x, y, z] : {std::array<double, 3>{-60, -425, 80},
                            {60, -305, 80},
@@ -99,6 +106,20 @@ void TestSimOptions::reads_every_option() {
                                                  "0.2",
                                                  "--ink-stone",
                                                  "1,-240,90.5",
+                                                 "--photo",
+                                                 "photo.jpg",
+                                                 "--photo-seed",
+                                                 "4000000000",
+                                                 "--brush-tip",
+                                                 "0.8",
+                                                 "--brush-per-depth",
+                                                 "1.5",
+                                                 "--brush-flat-width",
+                                                 "14",
+                                                 "--brush-lag",
+                                                 "2",
+                                                 "--brush-trail",
+                                                 "0.5",
                                                  "--help"});
     QVERIFY2(r.ok(), r.error.c_str());
     const armsim::SimOptions& o = r.options;
@@ -132,6 +153,18 @@ void TestSimOptions::reads_every_option() {
     QCOMPARE(o.arm.ink.density_at(0.25), 0.5);
     QCOMPARE(o.arm.ink.dry_below, 0.2);
     QVERIFY((o.arm.ink_stone == std::array<double, 3>{1, -240, 90.5}));
+    QCOMPARE(o.photo_path, std::string("photo.jpg"));
+    QCOMPARE(o.photo_seed, 4000000000u);
+    QCOMPARE(o.arm.brush.tip_width, 0.8);
+    QCOMPARE(o.arm.brush.per_depth, 1.5);
+    QCOMPARE(o.arm.brush.flat_width, 14.0);
+    QCOMPARE(o.arm.brush.lag, 2.0);
+    QCOMPARE(o.arm.brush.drag_per_depth, 0.5);
+    // The flat depth gives the flat width from the tip and the slope, in any order.
+    const armsim::ParseResult flat =
+        parse_options({"--brush-flat-depth", "5", "--brush-tip", "1", "--brush-per-depth", "2"});
+    QVERIFY2(flat.ok(), flat.error.c_str());
+    QCOMPARE(flat.options.arm.brush.flat_width, 11.0);
     QVERIFY(parse_options({"--calibration", "none"}).options.arm.calibration ==
             armsim::CalibrationMode::none);
 }
@@ -140,6 +173,16 @@ void TestSimOptions::refuses_bad_arguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown") << QStringList{"--fast"} << "unknown argument --fast";
+    QTest::newRow("no tip") << QStringList{"--brush-tip", "0"}
+                            << "bad brush: the tip width must lie above 0 and at most 5";
+    QTest::newRow("flat below the tip")
+        << QStringList{"--brush-tip", "3", "--brush-flat-width", "2"}
+        << "bad brush: the flat width must exceed the tip width and be at most 50";
+    QTest::newRow("brush that does not widen")
+        << QStringList{"--brush-per-depth", "-1"}
+        << "bad brush: the width per depth must lie above 0 and at most 10";
+    QTest::newRow("photo seed beyond 32 bits")
+        << QStringList{"--photo-seed", "4294967296"} << "bad value for --photo-seed: 4294967296";
     QTest::newRow("missing value") << QStringList{"--rate"} << "--rate needs a value";
     QTest::newRow("zero rate") << QStringList{"--rate", "0"} << "bad value for --rate: 0";
     QTest::newRow("version too big")

@@ -1,0 +1,41 @@
+#include "tests/support/written_sheet.h"
+
+#include "arm_motion.h"
+#include "writing/stroke_file.h"
+#include "writing/stroke_parser.h"
+
+#include <stdexcept>
+
+namespace written_sheet {
+
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
+                       double spacing) {
+    armsim::InkSheet sheet(down_height2_value, {}, brush);
+    for (int index = 0; index < characters.size(); ++index) {
+        const double table = spacing * index;
+        armsim::ArmMotion motion(400, armsim::ReachBox{});
+        sheet.begin_character(table);
+        std::uint16_t number = 1;
+        for (const QString& stroke : cut_strokes(characters[index])) {
+            const StrokeParse parsed = parse_stroke(stroke, QStringLiteral("85.30"));
+            if (!parsed.path)
+                throw std::runtime_error(parsed.error.toStdString());
+            const auto& s = parsed.path->start_point_coor;
+            motion.path_start(number++, armsim::Vec3{s[0], s[1], s[2]});
+            std::vector<armsim::Vec3> points;
+            for (const PathPoint& p : parsed.path->points)
+                points.push_back(armsim::Vec3{p.x, p.y, p.z});
+            motion.path_points(points);
+            motion.path_end();
+        }
+        motion.report_sent();
+        while (!motion.idle()) {
+            motion.tick(0.004);
+            for (const armsim::Move& move : motion.take_moves())
+                sheet.ink(move, table);
+        }
+    }
+    return sheet;
+}
+
+} // namespace written_sheet

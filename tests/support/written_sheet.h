@@ -1,0 +1,20 @@
+#pragma once
+
+// Stroke text written through armsim's own motion and brush onto its ink sheet, with no
+// controller and no pseudo-terminal: the ink a brush leaves for given stroke texts, fast
+// enough for tables of brushes.
+
+#include "ink_sheet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace written_sheet {
+
+// Writes the characters one after another as the job does, character i at table position
+// spacing * i, each stroke a path; the down height is the reference height. Throws
+// std::runtime_error when a stroke does not parse.
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
+                       double spacing = 150);
+
+} // namespace written_sheet
