@@ -48,8 +48,9 @@ std::optional<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& me
     for (const BrushCurve::Point& p : measured)
         if (std::isfinite(p.depth) && std::isfinite(p.width) && p.depth >= 0)
             points.push_back(p);
-    std::sort(points.begin(), points.end(),
-              [](const BrushCurve::Point& a, const BrushCurve::Point& b) { return a.depth < b.depth; });
+    std::sort(
+        points.begin(), points.end(),
+        [](const BrushCurve::Point& a, const BrushCurve::Point& b) { return a.depth < b.depth; });
     if (points.size() < 3 || points.front().depth == points.back().depth)
         return refuse(QStringLiteral("at least three widths at different depths are needed"));
     const double deepest = points.back().depth;

@@ -17,7 +17,7 @@ struct BrushFit {
     double per_depth = 0;  // width per unit of depth
     double flat_depth = 0; // where it lies flat; past the deepest measured when unseen
     bool flat_seen = false;
-    double rms = 0;        // the measured widths' distance from the curve
+    double rms = 0; // the measured widths' distance from the curve
 };
 
 // The deepest the fitted curve reaches when the measured strokes show no flat: the

@@ -73,7 +73,8 @@ std::vector<cv::Point2d> centre_line(const cv::Mat& labels, const Candidate& c, 
                 sxy += double(x) * y;
             }
     }
-    const double slope = n > 1 && (n * syy - sy * sy) > 0 ? (n * sxy - sx * sy) / (n * syy - sy * sy) : 0;
+    const double slope =
+        n > 1 && (n * syy - sy * sy) > 0 ? (n * sxy - sx * sy) / (n * syy - sy * sy) : 0;
     const double x0 = n > 0 ? (sx - slope * sy) / n : c.centroid.x;
     const double y_top = c.box.y + from * c.box.height, y_bottom = c.box.y + to * c.box.height;
     return {{x0 + slope * y_top, y_top}, {x0 + slope * y_bottom, y_bottom}};
@@ -104,7 +105,8 @@ PatternReading read_brush_pattern(const cv::Mat& bgr) {
     std::vector<Candidate> strokes;
     for (int k = 1; k < count; ++k) {
         const cv::Rect box(stats.at<int>(k, cv::CC_STAT_LEFT), stats.at<int>(k, cv::CC_STAT_TOP),
-                           stats.at<int>(k, cv::CC_STAT_WIDTH), stats.at<int>(k, cv::CC_STAT_HEIGHT));
+                           stats.at<int>(k, cv::CC_STAT_WIDTH),
+                           stats.at<int>(k, cv::CC_STAT_HEIGHT));
         // A stroke of the pattern: upright, long against its width and the paper.
         if (box.height >= 0.12 * grey.rows && box.height >= 2.5 * box.width)
             strokes.push_back({box, {centroids.at<double>(k, 0), centroids.at<double>(k, 1)}, k});
@@ -114,7 +116,8 @@ PatternReading read_brush_pattern(const cv::Mat& bgr) {
     const std::vector<double>& depths = brush_test_depths();
     const std::size_t wanted = depths.size();
     const auto at_rim = [&](const Candidate& c) {
-        return c.box.x <= rim + 1 || c.box.y <= rim + 1 || c.box.x + c.box.width >= grey.cols - rim - 1 ||
+        return c.box.x <= rim + 1 || c.box.y <= rim + 1 ||
+               c.box.x + c.box.width >= grey.cols - rim - 1 ||
                c.box.y + c.box.height >= grey.rows - rim - 1;
     };
     const bool regular = evenly_spaced(strokes);
@@ -128,26 +131,27 @@ PatternReading read_brush_pattern(const cv::Mat& bgr) {
                        "the paper runs out of the photo and " + std::to_string(strokes.size()) +
                            " of the pattern's " + std::to_string(wanted) + " strokes are seen");
     if (strokes.size() != wanted || !regular)
-        return refused(PhotoRefusal::no_pattern,
-                       std::to_string(strokes.size()) + " upright strokes found on the paper" +
-                           (regular ? "" : ", not evenly spaced") + "; the pattern has " +
-                           std::to_string(wanted));
+        return refused(PhotoRefusal::no_pattern, std::to_string(strokes.size()) +
+                                                     " upright strokes found on the paper" +
+                                                     (regular ? "" : ", not evenly spaced") +
+                                                     "; the pattern has " + std::to_string(wanted));
 
     // Scale across the strokes, from their spacing on the paper.
     const double pattern_gap = brush_test_stroke(1).x - brush_test_stroke(0).x;
-    const double gap_px = (strokes.back().centroid.x - strokes.front().centroid.x) / double(wanted - 1);
+    const double gap_px =
+        (strokes.back().centroid.x - strokes.front().centroid.x) / double(wanted - 1);
     reading.pixels_per_unit = gap_px / pattern_gap;
 
     // The ink's own darkness, from the core of the widest stroke's middle.
     InkLevels levels;
     {
-        const Candidate& wide = *std::max_element(strokes.begin(), strokes.end(),
-                                                  [](const Candidate& a, const Candidate& b) {
-                                                      return a.box.width < b.box.width;
-                                                  });
+        const Candidate& wide = *std::max_element(
+            strokes.begin(), strokes.end(),
+            [](const Candidate& a, const Candidate& b) { return a.box.width < b.box.width; });
         std::vector<double> core;
         const int x0 = wide.box.x + wide.box.width / 3, x1 = wide.box.x + 2 * wide.box.width / 3;
-        for (int y = wide.box.y + wide.box.height / 4; y < wide.box.y + 3 * wide.box.height / 4; ++y)
+        for (int y = wide.box.y + wide.box.height / 4; y < wide.box.y + 3 * wide.box.height / 4;
+             ++y)
             for (int x = x0; x <= x1; ++x)
                 if (labels.at<int>(y, x) == wide.label)
                     core.push_back(grey.at<float>(y, x) / level.at<float>(y, x));

@@ -11,9 +11,9 @@
 #include <vector>
 
 struct PatternStroke {
-    double depth = 0;    // the depth the pattern pressed it to
-    double width = 0;    // its measured width, in arm units
-    double spread = 0;   // how much the width varies along the measured part (IQR)
+    double depth = 0;                  // the depth the pattern pressed it to
+    double width = 0;                  // its measured width, in arm units
+    double spread = 0;                 // how much the width varies along the measured part (IQR)
     std::vector<StrokeSample> samples; // pixels of `paper` below
 };
 

@@ -16,8 +16,9 @@ std::array<cv::Point2f, 4> in_order(const std::vector<cv::Point>& quad, double t
         p[k] = cv::Point2f(float(quad[k].x * to_photo), float(quad[k].y * to_photo));
     std::array<cv::Point2f, 4> out;
     const auto by = [&](auto key) {
-        return *std::min_element(p.begin(), p.end(),
-                                 [&](const cv::Point2f& a, const cv::Point2f& b) { return key(a) < key(b); });
+        return *std::min_element(
+            p.begin(), p.end(),
+            [&](const cv::Point2f& a, const cv::Point2f& b) { return key(a) < key(b); });
     };
     out[0] = by([](const cv::Point2f& q) { return q.x + q.y; });
     out[1] = by([](const cv::Point2f& q) { return q.y - q.x; });
@@ -39,7 +40,8 @@ std::vector<PaperQuad> find_papers(const cv::Mat& bgr) {
     cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
     cv::GaussianBlur(grey, grey, cv::Size(5, 5), 0);
     cv::Mat bright;
-    const double threshold = cv::threshold(grey, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const double threshold =
+        cv::threshold(grey, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     // A picture of one grey (no contrast) holds no paper.
     cv::Scalar mean, deviation;
     cv::meanStdDev(grey, mean, deviation);
@@ -83,10 +85,8 @@ cv::Mat rectify_paper(const cv::Mat& bgr, const PaperQuad& paper) {
     const int width = int(std::lround((distance(c[0], c[1]) + distance(c[3], c[2])) / 2));
     const int height = int(std::lround((distance(c[0], c[3]) + distance(c[1], c[2])) / 2));
     const std::vector<cv::Point2f> from(c.begin(), c.end());
-    const std::vector<cv::Point2f> to{{0, 0},
-                                      {float(width), 0},
-                                      {float(width), float(height)},
-                                      {0, float(height)}};
+    const std::vector<cv::Point2f> to{
+        {0, 0}, {float(width), 0}, {float(width), float(height)}, {0, float(height)}};
     cv::Mat grey, flat;
     cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
     cv::warpPerspective(grey, flat, cv::getPerspectiveTransform(from, to), cv::Size(width, height),

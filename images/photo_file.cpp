@@ -43,8 +43,8 @@ std::optional<ImageHeader> jpeg_header(const std::vector<std::uint8_t>& b) {
         const std::size_t length = big_endian(b, at + 2, 2);
         if (length < 2)
             return std::nullopt;
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
-                           marker != 0xc8 && marker != 0xcc;
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frame) {
             if (at + 9 > b.size())
                 return std::nullopt;
@@ -94,7 +94,8 @@ DecodedPhoto decode_photo(const std::vector<std::uint8_t>& bytes) {
     try {
         photo.bgr = cv::imdecode(bytes, cv::IMREAD_COLOR);
     } catch (const cv::Exception& e) {
-        return refused(PhotoRefusal::damaged, std::string("the picture does not decode: ") + e.what());
+        return refused(PhotoRefusal::damaged,
+                       std::string("the picture does not decode: ") + e.what());
     }
     if (photo.bgr.empty())
         return refused(PhotoRefusal::damaged, "the picture does not decode");

@@ -64,7 +64,8 @@ std::vector<StrokeSample> sample_along_stroke(const cv::Mat& grey, const cv::Mat
             const int reach = std::max(1, int(s.width / 4 / across_step));
             double core = 0;
             int counted = 0;
-            for (int j = int(std::lround(middle)) - reach; j <= int(std::lround(middle)) + reach; ++j)
+            for (int j = int(std::lround(middle)) - reach; j <= int(std::lround(middle)) + reach;
+                 ++j)
                 if (j >= 0 && j < n) {
                     core += ink[std::size_t(j)];
                     ++counted;

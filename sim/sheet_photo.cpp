@@ -30,7 +30,8 @@ std::vector<cv::Point2f> projected_corners(double w, double h, const PhotoShot& 
     const double focal = 1.1 * std::max(w, h); // about a phone's field of view
     const double distance = focal;
     std::vector<cv::Point2f> out;
-    const double corners[4][2] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    const double corners[4][2] = {
+        {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
     for (const auto& c : corners) {
         // Rodrigues about the axis (ax, ay, 0): the part along the axis stays, the rest
         // turns toward z.
@@ -54,7 +55,8 @@ std::vector<cv::Point2f> projected_corners(double w, double h, const PhotoShot& 
         min_y = std::min(min_y, p.y);
         max_y = std::max(max_y, p.y);
     }
-    const double fit = std::min(shot.fill * out_w / (max_x - min_x), shot.fill * out_h / (max_y - min_y));
+    const double fit =
+        std::min(shot.fill * out_w / (max_x - min_x), shot.fill * out_h / (max_y - min_y));
     const double room_x = out_w - (max_x - min_x) * fit, room_y = out_h - (max_y - min_y) * fit;
     const double left = room_x / 2 * (1 + 0.8 * shot.shift_x);
     const double top = room_y / 2 * (1 + 0.8 * shot.shift_y);

@@ -10,17 +10,17 @@ namespace armsim {
 // How a phone camera sees the sheet on one occasion: each value drawn from the seed, so a
 // photo can be made again exactly.
 struct PhotoShot {
-    double tilt_degrees = 0;     // the camera's slant against the paper's normal, 0-25
-    double tilt_direction = 0;   // which way it slants, radians
-    double turn_degrees = 0;     // the paper turned in the picture, within ±15
-    double fill = 0.7;           // the sheet's longer side as a share of the picture's
-    double shift_x = 0;          // where the sheet stands in the room left, -1..1
-    double shift_y = 0;          //   and in the room above and below
-    double light_amount = 0;     // the light falls off by up to this share (0-0.3) ...
-    double light_direction = 0;  // ... toward this direction, radians
-    double vignette = 0;         // the corners darker by this share
-    double blur_sigma = 0;       // pixels
-    double noise_sigma = 0;      // grey levels
+    double tilt_degrees = 0;    // the camera's slant against the paper's normal, 0-25
+    double tilt_direction = 0;  // which way it slants, radians
+    double turn_degrees = 0;    // the paper turned in the picture, within ±15
+    double fill = 0.7;          // the sheet's longer side as a share of the picture's
+    double shift_x = 0;         // where the sheet stands in the room left, -1..1
+    double shift_y = 0;         //   and in the room above and below
+    double light_amount = 0;    // the light falls off by up to this share (0-0.3) ...
+    double light_direction = 0; // ... toward this direction, radians
+    double vignette = 0;        // the corners darker by this share
+    double blur_sigma = 0;      // pixels
+    double noise_sigma = 0;     // grey levels
     int jpeg_quality = 85;
     std::uint32_t noise_seed = 0;
 

@@ -70,7 +70,8 @@ void run(const Options& o) {
     for (std::size_t b = 0; b < all.size(); ++b) {
         const NamedBrush& named = all[b];
         const armsim::InkSheet sheet = written_sheet::write({brush_test_pattern()}, named.brush);
-        const armsim::SheetImage image = armsim::render_sheet(sheet, armsim::photo_render_scale(sheet));
+        const armsim::SheetImage image =
+            armsim::render_sheet(sheet, armsim::photo_render_scale(sheet));
         std::vector<std::vector<double>> errors(8); // per depth, over photos
         for (int seed = 1; seed <= o.photos; ++seed) {
             const std::vector<std::uint8_t> jpeg =
@@ -86,13 +87,14 @@ void run(const Options& o) {
                 // A small copy to look at.
                 cv::Mat small;
                 cv::resize(photo.bgr, small, cv::Size(), 0.375, 0.375, cv::INTER_AREA);
-                cv::imwrite(QDir(o.save)
-                                .filePath(QStringLiteral("brush%1-photo%2.png").arg(b + 1).arg(seed))
-                                .toStdString(),
-                            small);
+                cv::imwrite(
+                    QDir(o.save)
+                        .filePath(QStringLiteral("brush%1-photo%2.png").arg(b + 1).arg(seed))
+                        .toStdString(),
+                    small);
             }
-            const PatternReading reading =
-                photo.problem ? PatternReading{photo.problem, {}, {}, 0} : read_brush_pattern(photo.bgr);
+            const PatternReading reading = photo.problem ? PatternReading{photo.problem, {}, {}, 0}
+                                                         : read_brush_pattern(photo.bgr);
             if (reading.problem) {
                 std::printf("  %s, photo %d: refused: %s\n", named.name, seed,
                             reading.problem.detail.c_str());

@@ -130,16 +130,17 @@ void TestBrushPhoto::refused_photos_data() {
     const Bytes pattern = photo_of({brush_test_pattern()}, usual, 3);
     const cv::Mat picture = cv::imdecode(pattern, cv::IMREAD_COLOR);
 
-    QTest::newRow("text, not a picture") << QByteArray("m 10 20\nl 12 22\n")
-                                         << PhotoRefusal::not_an_image;
+    QTest::newRow("text, not a picture")
+        << QByteArray("m 10 20\nl 12 22\n") << PhotoRefusal::not_an_image;
     QTest::newRow("1x1") << as_bytes(encoded(cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(255)), ".png"))
                          << PhotoRefusal::too_small;
-    QTest::newRow("PNG of 20000x20000") << as_bytes(png_declaring(20000, 20000))
-                                        << PhotoRefusal::too_large;
-    QTest::newRow("JPEG of 20000x20000") << as_bytes(jpeg_declaring(20000, 20000))
-                                         << PhotoRefusal::too_large;
-    QTest::newRow("JPEG broken off") << as_bytes(Bytes(pattern.begin(), pattern.begin() + long(pattern.size() * 6 / 10)))
-                                     << PhotoRefusal::damaged;
+    QTest::newRow("PNG of 20000x20000")
+        << as_bytes(png_declaring(20000, 20000)) << PhotoRefusal::too_large;
+    QTest::newRow("JPEG of 20000x20000")
+        << as_bytes(jpeg_declaring(20000, 20000)) << PhotoRefusal::too_large;
+    QTest::newRow("JPEG broken off")
+        << as_bytes(Bytes(pattern.begin(), pattern.begin() + long(pattern.size() * 6 / 10)))
+        << PhotoRefusal::damaged;
     QTest::newRow("PNG broken off") << as_bytes([&] {
         Bytes b = encoded(picture, ".png");
         b.resize(b.size() / 2);
@@ -147,16 +148,16 @@ void TestBrushPhoto::refused_photos_data() {
     }()) << PhotoRefusal::damaged;
     cv::Mat table(900, 1200, CV_8UC3);
     cv::randn(table, cv::Scalar(90, 100, 110), cv::Scalar(12, 12, 12));
-    QTest::newRow("the table, no paper") << as_bytes(encoded(table, ".jpg"))
-                                         << PhotoRefusal::no_paper;
-    QTest::newRow("one grey") << as_bytes(encoded(cv::Mat(600, 800, CV_8UC3, cv::Scalar::all(128)), ".png"))
+    QTest::newRow("the table, no paper")
+        << as_bytes(encoded(table, ".jpg")) << PhotoRefusal::no_paper;
+    QTest::newRow("one grey") << as_bytes(encoded(cv::Mat(600, 800, CV_8UC3, cv::Scalar::all(128)),
+                                                  ".png"))
                               << PhotoRefusal::no_paper;
-    const QString character = QString::fromLatin1(
-        [] {
-            QFile f(QStringLiteral(ROZO_SOURCE_DIR "/data/defaultcouplets/word/1/2.txt"));
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }());
+    const QString character = QString::fromLatin1([] {
+        QFile f(QStringLiteral(ROZO_SOURCE_DIR "/data/defaultcouplets/word/1/2.txt"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
     QTest::newRow("a character, not the pattern")
         << as_bytes(photo_of({character}, usual, 5)) << PhotoRefusal::no_pattern;
     QTest::newRow("empty paper") << as_bytes(photo_of({QStringLiteral("m 0 0 100\n")}, usual, 6))

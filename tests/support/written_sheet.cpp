@@ -8,8 +8,7 @@
 
 namespace written_sheet {
 
-armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
-                       double spacing) {
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush, double spacing) {
     armsim::InkSheet sheet(down_height2_value, {}, brush);
     for (int index = 0; index < characters.size(); ++index) {
         const double table = spacing * index;
