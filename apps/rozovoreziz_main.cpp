@@ -4,6 +4,7 @@
 #include "base/logging.h"
 #include "base/network_timeout.h"
 #include "base/program_start.h"
+#include "images/fit_brush_command.h"
 #include "link/arm_state.h"
 #include "ui/main_window.h"
 #include "ui/orders_headless.h"
@@ -16,6 +17,9 @@
 #include <QToolTip>
 
 int main(int argc, char* argv[]) {
+    // For scripts: the brush curve from a photo of the test pattern, no window.
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--fit-brush"))
+        return fit_brush_command(QString::fromLocal8Bit(argv[2]), stdout, stderr);
     // The installation's files lie beside the program, whatever folder started it.
     const QString not_entered = enter_own_directory();
     set_network_timeout_ms(controller_network_timeout_ms);

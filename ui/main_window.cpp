@@ -22,6 +22,7 @@ MainWindow::MainWindow(QWidget* parent)
     lineEdit_2->setText(QStringLiteral("150"));
     lineEdit_3->setText(QStringLiteral("20"));
     show_ink_stone(state.reported_position());
+    restore_kept_values();
 
     connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
     connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);
@@ -49,6 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     wire_typed_couplet_controls();
     wire_brush_controls();
     tell_refused_settings();
+    wire_brush_photo_controls();
     setup_writing_view();
     wire_orders_controls();
     connect(action, &QAction::triggered, this, &MainWindow::check_soft);
@@ -59,6 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    keep_values();
     // No worker may outlive the window that owns it.
     end_writing_for_good();
     stop_calibration();

@@ -78,6 +78,12 @@ public:
     QAction* action_3 = nullptr;
     // "画笔测试" in that menu.
     QAction* action_brush_test = nullptr;
+    // "从照片校准画笔…" after it.
+    QAction* action_brush_photo = nullptr;
+    // Another brush curve, used from the next character on and kept across restarts.
+    void accept_brush_curve(const BrushCurve& curve);
+    // Writes the taught and set values and the brush curve to their file now.
+    void keep_values();
     // The jog controls below the picture, and the arm's position beside them.
     JogPanel* jog_controls() const { return jog_panel; }
     JogReadout* arm_readout() const { return jog_readout; }
@@ -117,6 +123,8 @@ public slots:
     void type_couplet();
     // "画笔测试": writes the brush's test pattern.
     void brush_test();
+    // "从照片校准画笔…": the brush curve measured from a photo of the pattern.
+    void brush_from_photo();
     // Moves the arm by the jog step along `axis` (0 x, 1 y, 2 z), `sign` +1 or -1.
     void jog_arm(int axis, int sign);
     // Goes on with a stalled line from the character where it stopped, after confirmation.
@@ -222,6 +230,13 @@ private:
     std::optional<InkFigures> load_ink_figures();
     DipPlan dip_plan_of(const std::vector<int>& glyphs);
     bool long_strokes_accepted(const std::vector<int>& glyphs);
+    // Adds "从照片校准画笔…" after "画笔测试".
+    void wire_brush_photo_controls();
+    // The values kept at the last run, back in their fields; and their keeping
+    // on every change from now on.
+    void restore_kept_values();
+    QTimer keep_values_timer;
+    QStringList kept_brush_points; // the curve accepted from a photo or typed widths; empty: none
     // What a typed couplet is checked against now.
     TypedCoupletLimits typed_couplet_limits() const;
     // A typed couplet that passed its checks, refused when a record of its

@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kept_texts = 64;
@@ -89,9 +91,30 @@ QString GlyphTexts::damage(int glyph) {
     return QStringLiteral("no stroke data for U+%1").arg(QString::number(glyph, 16).toUpper());
 }
 
+BrushCurve GlyphTexts::brush() {
+    QMutexLocker lock(&mutex);
+    return curve;
+}
+
+void GlyphTexts::set_brush(BrushCurve brush) {
+    QMutexLocker lock(&mutex);
+    curve = std::move(brush);
+    converted.clear();
+}
+
+namespace {
+
+bool is_default_curve(const BrushCurve& curve) {
+    const std::vector<BrushCurve::Point>& a = curve.points();
+    const std::vector<BrushCurve::Point> b = BrushCurve::default_curve().points();
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
+               return p.depth == q.depth && p.width == q.width;
+           });
+}
+
+} // namespace
+
 QString GlyphTexts::text(int glyph) {
-    if (is_builtin_glyph(glyph))
-        return read_stroke_file(glyph);
     if (glyph == brush_test_glyph)
         return brush_test_pattern();
     if (glyph >= placed_glyph_base) {
@@ -100,6 +123,28 @@ QString GlyphTexts::text(int glyph) {
         fail(QStringLiteral("glyph %1 belongs to no chosen set").arg(glyph));
     }
     QMutexLocker lock(&mutex);
+    // The built-in files hold the default brush's depths: another brush converts
+    // their characters from the store (keyed apart from typed ones by the id).
+    if (is_builtin_glyph(glyph)) {
+        if (is_default_curve(curve) || !store_locked())
+            return read_stroke_file(glyph);
+        const auto kept = converted.find(glyph);
+        if (kept != converted.end())
+            return kept->second;
+        QString error;
+        const std::optional<GlyphRecord> record =
+            store_locked()->record(builtin_glyph_character(glyph), &error);
+        if (!record) {
+            log_info(QStringLiteral("glyph %1 from its file, the store has none: %2")
+                         .arg(glyph)
+                         .arg(error));
+            return read_stroke_file(glyph);
+        }
+        if (converted.size() >= kept_texts)
+            converted.clear();
+        ++conversion_count;
+        return converted.emplace(glyph, glyph_stroke_text(*record, curve)).first->second;
+    }
     const auto kept = converted.find(glyph);
     if (kept != converted.end())
         return kept->second;

@@ -3,8 +3,10 @@
 // Where a glyph's stroke text comes from. A glyph is a built-in glyph id (1 to
 // 115, the built-in couplets, read from their stroke files) or the code point of
 // a typed character, converted from the glyph store once and kept. The store
-// is opened at first need below the working directory. One object serves the
-// window and the writing job's thread.
+// is opened at first need below the working directory. With a brush other than
+// the default, the built-in glyphs too are converted from the store, so their
+// depths follow that brush; their files serve where there is no store. One
+// object serves the window and the writing job's thread.
 
 #include "writing/brush_curve.h"
 #include "writing/glyph_record.h"
@@ -65,14 +67,16 @@ public:
     std::optional<PlacedText> placed(int glyph);
 
     // The brush the depths are made with.
-    const BrushCurve& brush() const { return curve; }
+    BrushCurve brush();
+    // Another brush: every text asked for from now on is made with it.
+    void set_brush(BrushCurve brush);
 
 private:
     // Opens the store once; null when there is none.
     const GlyphStore* store_locked();
 
     QMutex mutex;
-    const BrushCurve curve;
+    BrushCurve curve;
     bool store_tried = false;
     std::unique_ptr<GlyphStore> store;
     QString problem;

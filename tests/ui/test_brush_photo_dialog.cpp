@@ -1,0 +1,215 @@
+// The brush from a photo in the window: the dialog measures a photo of the test pattern
+// that armsim's camera took of a brush the controller does not know, refuses photos it
+// cannot read with the reason, fits typed widths; an accepted curve is used from the next
+// character on without a restart, and it and the taught values survive a restart.
+#include "base/logging.h"
+#include "images/brush_fit.h"
+#include "link/arm_state.h"
+#include "sheet_photo.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/written_sheet.h"
+#include "ui/brush_photo_dialog.h"
+#include "ui/main_window.h"
+#include "writing/brush_test_pattern.h"
+#include "writing/glyph_converter.h"
+#include "writing/glyph_store.h"
+#include "writing/glyph_texts.h"
+#include "writing/stroke_file.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+armsim::Brush unknown_brush() {
+    armsim::Brush b;
+    b.tip_width = 0.8;
+    b.per_depth = 1.5;
+    b.flat_width = 14;
+    return b;
+}
+
+// armsim's camera on the sheet of `characters` written by `brush`, saved as `name`.
+QString photo_file(const QString& name, const QStringList& characters, const armsim::Brush& brush,
+                   std::uint32_t seed) {
+    const armsim::InkSheet sheet = written_sheet::write(characters, brush);
+    const std::vector<std::uint8_t> jpeg = armsim::photograph_sheet(
+        armsim::render_sheet(sheet, armsim::photo_render_scale(sheet)),
+        armsim::PhotoShot::from_seed(seed));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
+    return QFileInfo(name).absoluteFilePath();
+}
+
+QStringList field_texts(const BrushPhotoDialog& dialog) {
+    QStringList texts;
+    for (int k = 0; k < 8; ++k)
+        texts << dialog.width_field(k)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestBrushPhotoDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void photo_measured_and_accepted();
+    void photo_refused_data();
+    void photo_refused();
+    void typed_widths();
+    void curve_used_from_the_next_character();
+    void kept_across_a_restart();
+
+private:
+    std::unique_ptr<MessageRecorder> messages;
+};
+
+void TestBrushPhotoDialog::initTestCase() {
+    install_log_files({QStringLiteral("test.log")});
+    // The installation's glyphs: the built-in files and the store.
+    for (const char* name : {"defaultcouplets", "glyphs"})
+        if (!QFileInfo::exists(QLatin1String(name)))
+            QFile::link(QStringLiteral(ROZO_STAGE_DIR "/") + QLatin1String(name), QLatin1String(name));
+}
+
+void TestBrushPhotoDialog::init() {
+    QFile::remove(QStringLiteral("kept_values.ini"));
+    arm_state().reset();
+    messages.reset(); // the old one leaves before the new one takes its place
+    messages = std::make_unique<MessageRecorder>();
+}
+
+void TestBrushPhotoDialog::photo_measured_and_accepted() {
+    const armsim::Brush truth = unknown_brush();
+    const QString photo = photo_file(QStringLiteral("pattern.jpg"), {brush_test_pattern()}, truth, 9);
+    BrushPhotoDialog dialog(BrushCurve::default_curve());
+    QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->isEnabled());
+    dialog.read_photo(photo);
+    QCOMPARE(messages->texts(), QStringList());
+    for (int k = 0; k < 8; ++k) {
+        const double depth = brush_test_depths()[std::size_t(k)];
+        QVERIFY2(qAbs(dialog.width_field(k)->text().toDouble() - truth.width(depth)) <= 0.3,
+                 qPrintable(field_texts(dialog).join(' ')));
+    }
+    QVERIFY(dialog.fit());
+    QVERIFY(dialog.summary()->text().contains(QStringLiteral("points=")));
+    dialog.resize(820, 520);
+    dialog.grab().save(QStringLiteral("brush_photo_dialog.png"));
+    dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+    QCOMPARE(dialog.result(), 1);
+    QVERIFY(dialog.accepted_curve());
+    for (double depth = 1; depth <= 8; ++depth)
+        QVERIFY(qAbs(dialog.accepted_curve()->width_at(depth) - truth.width(depth)) <= 0.3);
+}
+
+void TestBrushPhotoDialog::photo_refused_data() {
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<QString>("message");
+    // A photo of the pattern whose transfer broke off.
+    QFile whole(photo_file(QStringLiteral("whole.jpg"), {brush_test_pattern()}, unknown_brush(), 2));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile damaged(QStringLiteral("damaged.jpg"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(whole.readAll().left(int(whole.size() * 2 / 3)));
+    damaged.close();
+    const QString character = read_stroke_file(2);
+    QTest::newRow("a character, not the pattern")
+        << photo_file(QStringLiteral("character.jpg"), {character}, unknown_brush(), 4)
+        << QStringLiteral("纸上找不到画笔测试的八笔：请拍摄画笔测试写出的纸");
+    QTest::newRow("damaged") << QFileInfo(damaged).absoluteFilePath()
+                             << QStringLiteral("照片文件已损坏，无法读取");
+    QTest::newRow("no such file") << QStringLiteral("missing.jpg")
+                                  << QStringLiteral("所选文件不是JPEG或PNG照片");
+}
+
+void TestBrushPhotoDialog::photo_refused() {
+    QFETCH(QString, photo);
+    QFETCH(QString, message);
+    BrushPhotoDialog dialog(BrushCurve::default_curve());
+    dialog.width_field(0)->setText(QStringLiteral("1.5"));
+    dialog.read_photo(photo);
+    QCOMPARE(messages->texts(), QStringList{message});
+    QCOMPARE(dialog.width_field(0)->text(), QStringLiteral("1.5"));
+}
+
+void TestBrushPhotoDialog::typed_widths() {
+    BrushPhotoDialog dialog(BrushCurve::default_curve());
+    const QStringList widths{"1.6", "2.8", "4.0", "5.2", "6.4", "7.6", "8.0", "8.0"};
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClicks(dialog.width_field(k), widths[k]);
+    QVERIFY(dialog.fit());
+    QVERIFY(dialog.fit()->flat_seen);
+    QVERIFY(qAbs(dialog.fit()->per_depth - 1.2) < 0.01);
+    QVERIFY(qAbs(dialog.fit()->curve.width_at(8) - 8.0) < 0.01);
+    QTest::keyClicks(dialog.width_field(3), QStringLiteral("x"));
+    QVERIFY(!dialog.fit());
+    QCOMPARE(dialog.summary()->text(), QStringLiteral("深度4的宽度不是0到50之间的数"));
+    QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->isEnabled());
+}
+
+void TestBrushPhotoDialog::curve_used_from_the_next_character() {
+    const QString store_path = QStringLiteral("glyphs/glyphs.bin");
+    MainWindow window;
+    const std::shared_ptr<GlyphTexts> texts = window.glyph_source();
+    const BrushCurve broad = *BrushCurve::from_points({{0, 1.0}, {5, 9.0}}, nullptr);
+    const QString before = texts->text(0x5929); // 天, typed
+    window.accept_brush_curve(broad);
+    QCOMPARE(brush_points_text(texts->brush()), brush_points_text(broad));
+    if (!QFile::exists(store_path))
+        QSKIP("no glyph store: the build could not fetch the stroke-order data");
+    QString error;
+    const std::unique_ptr<GlyphStore> store = GlyphStore::open(store_path, &error);
+    QVERIFY2(store, qPrintable(error));
+    // A typed character and a built-in couplet's glyph are both made with the new brush.
+    QCOMPARE(texts->text(0x5929), glyph_stroke_text(*store->record(0x5929, &error), broad));
+    QVERIFY(texts->text(0x5929) != before);
+    QCOMPARE(texts->text(1), glyph_stroke_text(*store->record(builtin_glyph_character(1), &error), broad));
+    QVERIFY(texts->text(1) != read_stroke_file(1));
+}
+
+void TestBrushPhotoDialog::kept_across_a_restart() {
+    const BrushCurve accepted = *BrushCurve::from_points({{0, 0.6}, {7.5, 11.0}}, nullptr);
+    {
+        MainWindow window;
+        window.lineEdit->setText(QStringLiteral("80.50"));
+        window.lineEdit_2->setText(QStringLiteral("140"));
+        window.lineEdit_3->setText(QStringLiteral("15"));
+        arm_state().set_lnkstone_position2({"1.5", "-240", "90.25"});
+        window.accept_brush_curve(accepted);
+    }
+    arm_state().reset();
+    {
+        MainWindow window;
+        QCOMPARE(window.lineEdit->text(), QStringLiteral("80.50"));
+        QCOMPARE(window.lineEdit_2->text(), QStringLiteral("140"));
+        QCOMPARE(window.lineEdit_3->text(), QStringLiteral("15"));
+        QCOMPARE(window.lineEdit_4->text(), QStringLiteral("1.5 -240 90.25"));
+        QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"1.5", "-240", "90.25"}));
+        QCOMPARE(window.job_settings()->down_height(), QStringLiteral("80.50"));
+        QCOMPARE(brush_points_text(window.glyph_source()->brush()), brush_points_text(accepted));
+        // A change typed now is kept once typing pauses.
+        window.lineEdit_2->setText(QStringLiteral("130"));
+    }
+    // A file written by hand with values the fields cannot hold: those are left out.
+    QFile file(QStringLiteral("kept_values.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[taught]\ndownHeight=abc\nspacing=130\npenLift=99\ninkStone=1 2\n"
+               "[brush]\npoints=0 1, 0 2\n");
+    file.close();
+    arm_state().reset();
+    MainWindow window;
+    QCOMPARE(window.lineEdit->text(), QStringLiteral("85.30"));
+    QCOMPARE(window.lineEdit_2->text(), QStringLiteral("130"));
+    QCOMPARE(window.lineEdit_3->text(), QStringLiteral("20"));
+    QCOMPARE(brush_points_text(window.glyph_source()->brush()),
+             brush_points_text(BrushCurve::default_curve()));
+}
+
+QTEST_MAIN(TestBrushPhotoDialog)
+#include "test_brush_photo_dialog.moc"

@@ -1,0 +1,94 @@
+// The brush from a photo: "从照片校准画笔…" after "画笔测试", the accepted curve
+// used from the next character on; and the values kept across restarts, the
+// taught ones and the curve.
+#include "ui/main_window.h"
+
+#include "base/guarded.h"
+#include "base/logging.h"
+#include "images/brush_fit.h"
+#include "link/arm_state.h"
+#include "ui/brush_photo_dialog.h"
+#include "ui/kept_values.h"
+#include "writing/glyph_texts.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+// Changes are written once typing has paused this long, and at the window's end.
+constexpr int keep_delay_ms = 500;
+
+} // namespace
+
+void MainWindow::wire_brush_photo_controls() {
+    action_brush_photo = new QAction(QStringLiteral("从照片校准画笔…"), this);
+    action_brush_photo->setObjectName(QStringLiteral("action_brush_photo"));
+    menu_3->addAction(action_brush_photo);
+    connect(action_brush_photo, &QAction::triggered, this, &MainWindow::brush_from_photo);
+}
+
+void MainWindow::brush_from_photo() {
+    run_guarded([&] {
+        BrushPhotoDialog dialog(glyph_texts->brush());
+        if (dialog.exec() != 1 || !dialog.accepted_curve())
+            return;
+        accept_brush_curve(*dialog.accepted_curve());
+    });
+}
+
+void MainWindow::accept_brush_curve(const BrushCurve& curve) {
+    glyph_texts->set_brush(curve);
+    kept_brush_points = brush_points_text(curve).split(QStringLiteral(", "));
+    log_info(QStringLiteral("brush curve accepted, used from the next character on: points=%1")
+                 .arg(brush_points_text(curve)));
+    keep_values();
+    show_next_line();
+}
+
+void MainWindow::restore_kept_values() {
+    QString problems;
+    const KeptValues kept = load_kept_values(&problems);
+    if (!problems.isEmpty())
+        log_info(QStringLiteral("%1: some values not taken: %2").arg(kept_values_file, problems));
+    if (kept.down_height)
+        lineEdit->setText(*kept.down_height);
+    if (kept.spacing)
+        lineEdit_2->setText(*kept.spacing);
+    if (kept.pen_lift)
+        lineEdit_3->setText(*kept.pen_lift);
+    // An accepted curve stands before settings.ini's.
+    if (!kept.brush_points.isEmpty()) {
+        QString why;
+        if (const std::optional<BrushCurve> curve = BrushCurve::from_setting(kept.brush_points, &why)) {
+            glyph_texts->set_brush(*curve);
+            kept_brush_points = kept.brush_points;
+        }
+    }
+    if (kept.ink_stone) {
+        arm_state().set_lnkstone_position2(*kept.ink_stone);
+        show_ink_stone(*kept.ink_stone);
+    }
+    keep_values_timer.setSingleShot(true);
+    keep_values_timer.setInterval(keep_delay_ms);
+    connect(&keep_values_timer, &QTimer::timeout, this, &MainWindow::keep_values);
+    for (QLineEdit* field : {lineEdit, lineEdit_2, lineEdit_3, lineEdit_4})
+        connect(field, &QLineEdit::textChanged, &keep_values_timer,
+                static_cast<void (QTimer::*)()>(&QTimer::start));
+}
+
+void MainWindow::keep_values() {
+    keep_values_timer.stop();
+    run_guarded([&] {
+        KeptValues kept;
+        kept.down_height = lineEdit->text();
+        kept.spacing = lineEdit_2->text();
+        kept.pen_lift = lineEdit_3->text();
+        kept.ink_stone = arm_state().lnkstone_position2();
+        kept.brush_points = kept_brush_points;
+        const QString problem = save_kept_values(kept);
+        if (!problem.isEmpty())
+            log_info(QStringLiteral("the taught values could not be kept: %1").arg(problem));
+    });
+}

@@ -1,0 +1,168 @@
+#include "ui/brush_photo_dialog.h"
+
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "images/brush_pattern.h"
+#include "images/photo_file.h"
+#include "ui/brush_curve_chart.h"
+#include "ui/photo_messages.h"
+#include "writing/brush_test_pattern.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* white_label(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(QFont(QStringLiteral("宋体"), 11));
+    label->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255); background: transparent;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+BrushPhotoDialog::BrushPhotoDialog(BrushCurve now)
+    : PopoutDialog(QStringLiteral("从照片校准画笔"), {820, 520}), today(std::move(now)) {
+    initUI();
+    refit();
+}
+
+void BrushPhotoDialog::initUI() {
+    label->setMaximumHeight(30);
+    frame_2->setMaximumHeight(60);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(20, 0, 20, 0);
+    chart = new BrushCurveChart(frame);
+    chart->setObjectName(QStringLiteral("chart"));
+    body->addWidget(chart, 3);
+
+    auto* side = new QVBoxLayout;
+    pushButton_2 = make_button(QStringLiteral("选择照片…"), "pushButton_2");
+    pushButton_2->setParent(frame);
+    pushButton_2->setMinimumHeight(28);
+    side->addWidget(pushButton_2);
+    side->addWidget(white_label(frame, QStringLiteral("各笔宽度（可直接输入）")));
+    auto* form = new QFormLayout;
+    const std::vector<double>& depths = brush_test_depths();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        auto* field = new QLineEdit(frame);
+        field->setObjectName(QStringLiteral("width_%1").arg(k + 1));
+        field->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
+        field->setMaxLength(8);
+        connect(field, &QLineEdit::textEdited, this, [this] { refit(); });
+        form->addRow(white_label(frame, QStringLiteral("深度 %1").arg(depths[k])), field);
+        fields[k] = field;
+    }
+    side->addLayout(form);
+    status = white_label(frame, QString());
+    status->setObjectName(QStringLiteral("status"));
+    side->addWidget(status);
+    side->addStretch(1);
+    body->addLayout(side, 1);
+    static_cast<QVBoxLayout*>(frame->layout())->addLayout(body);
+
+    pushButton = make_button(QStringLiteral("采用"), "pushButton");
+    pushButton->setGeometry(260, 16, 81, 25);
+    pushButton_3 = make_button(QStringLiteral("取消"), "pushButton_3");
+    pushButton_3->setGeometry(480, 16, 81, 25);
+    connect(pushButton_2, &QPushButton::clicked, this, &BrushPhotoDialog::choose_photo);
+    connect(pushButton, &QPushButton::clicked, this, &BrushPhotoDialog::ok);
+    connect(pushButton_3, &QPushButton::clicked, this, &BrushPhotoDialog::cancel);
+}
+
+void BrushPhotoDialog::choose_photo() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择画笔测试的照片"), QString(),
+        QStringLiteral("照片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    if (!path.isEmpty())
+        read_photo(path);
+}
+
+void BrushPhotoDialog::read_photo(const QString& path) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PhotoProblem problem;
+    PatternReading reading;
+    const std::vector<std::uint8_t> bytes = read_photo_file(path, &problem);
+    if (!problem) {
+        const DecodedPhoto photo = decode_photo(bytes);
+        problem = photo.problem;
+        if (!problem) {
+            reading = read_brush_pattern(photo.bgr);
+            problem = reading.problem;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (problem) {
+        log_info(QStringLiteral("brush photo %1 refused: %2")
+                     .arg(path, QString::fromStdString(problem.detail)));
+        show_hint(photo_refusal_text(problem));
+        return;
+    }
+    QStringList widths;
+    for (std::size_t k = 0; k < fields.size() && k < reading.strokes.size(); ++k) {
+        fields[k]->setText(QString::number(reading.strokes[k].width, 'f', 2));
+        widths << fields[k]->text();
+    }
+    log_info(QStringLiteral("brush photo %1: widths at depths 1-8 %2")
+                 .arg(path, widths.join(QLatin1Char(' '))));
+    refit();
+}
+
+void BrushPhotoDialog::refit() {
+    std::vector<BrushCurve::Point> measured;
+    const std::vector<double>& depths = brush_test_depths();
+    QStringList unreadable;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const QString text = fields[k]->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        const double width = text.toDouble(&ok);
+        if (!ok || !std::isfinite(width) || width <= 0 || width > 50)
+            unreadable << QString::number(depths[k]);
+        else
+            measured.push_back({depths[k], width});
+    }
+    QString why;
+    fitted.reset();
+    if (unreadable.isEmpty() && measured.size() >= 3)
+        fitted = fit_brush_curve(measured, &why);
+    chart->show_curves(today, measured,
+                       fitted ? std::optional<BrushCurve>(fitted->curve) : std::nullopt);
+    if (!unreadable.isEmpty())
+        status->setText(QStringLiteral("深度%1的宽度不是0到50之间的数").arg(unreadable.join(QStringLiteral("、"))));
+    else if (measured.size() < 3)
+        status->setText(QStringLiteral("选择画笔测试的照片，或输入至少三笔的宽度"));
+    else if (!fitted)
+        status->setText(QStringLiteral("无法拟合：宽度须随深度增加"));
+    else
+        status->setText(
+            QStringLiteral("笔尖宽%1，每深1加宽%2，%3（偏差%4）\npoints=%5")
+                .arg(fitted->tip, 0, 'f', 2)
+                .arg(fitted->per_depth, 0, 'f', 2)
+                .arg(fitted->flat_seen
+                         ? QStringLiteral("深%1起压平").arg(fitted->flat_depth, 0, 'f', 2)
+                         : QStringLiteral("测到的深度内未压平"))
+                .arg(fitted->rms, 0, 'f', 2)
+                .arg(brush_points_text(fitted->curve)));
+    pushButton->setEnabled(fitted.has_value());
+}
+
+void BrushPhotoDialog::ok() {
+    if (!fitted)
+        return;
+    accepted = fitted->curve;
+    done(1);
+}
+
+void BrushPhotoDialog::cancel() {
+    done(0);
+}
