@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -27,11 +28,104 @@ std::array<cv::Point2f, 4> in_order(const std::vector<cv::Point>& quad, double t
     return out;
 }
 
+// A line a x + b y = c with (a, b) of unit length.
+struct EdgeLine {
+    double a = 0, b = 0, c = 0;
+};
+
+// The paper's edge between two rough corners, found in the full picture: along the side,
+// the place of steepest change across it, fitted by a line; the rough side when the edge
+// is not seen clearly.
+EdgeLine refined_edge(const cv::Mat& grey, cv::Point2f from, cv::Point2f to, double reach) {
+    const cv::Point2d d(to.x - from.x, to.y - from.y);
+    const double length = std::hypot(d.x, d.y);
+    const cv::Point2d t = d / length, n(-t.y, t.x);
+    EdgeLine rough{n.x, n.y, n.x * from.x + n.y * from.y};
+    if (length < 20)
+        return rough;
+    std::vector<cv::Point2d> found;
+    constexpr int samples = 60;
+    for (int k = 0; k < samples; ++k) {
+        const double along = length * (0.1 + 0.8 * k / (samples - 1));
+        const cv::Point2d base = cv::Point2d(from) + t * along;
+        double best = 0, best_at = 0;
+        double before = -1;
+        for (double s = -reach; s <= reach; s += 0.5) {
+            const cv::Point2d p = base + n * s;
+            if (p.x < 1 || p.y < 1 || p.x >= grey.cols - 2 || p.y >= grey.rows - 2) {
+                before = -1;
+                continue;
+            }
+            cv::Mat patch;
+            cv::getRectSubPix(grey, cv::Size(1, 1), cv::Point2f(float(p.x), float(p.y)), patch,
+                              CV_32F);
+            const double value = patch.at<float>(0, 0);
+            // Inside lies along +n: the paper's edge is where it grows brightest.
+            if (before >= 0 && value - before > best) {
+                best = value - before;
+                best_at = s - 0.25;
+            }
+            before = value;
+        }
+        if (best > 8)
+            found.push_back(base + n * best_at);
+    }
+    if (found.size() < samples / 3)
+        return rough;
+    // A line through the points, the farthest quarter dropped once.
+    for (int pass = 0; pass < 2; ++pass) {
+        cv::Vec4f fit;
+        cv::Mat points(int(found.size()), 1, CV_64FC2, found.data());
+        points.convertTo(points, CV_32FC2);
+        cv::fitLine(points, fit, cv::DIST_L2, 0, 0.01, 0.01);
+        EdgeLine line{-fit[1], fit[0], -fit[1] * fit[2] + fit[0] * fit[3]};
+        if (pass == 1)
+            return line;
+        std::vector<std::pair<double, cv::Point2d>> by_distance;
+        for (const cv::Point2d& p : found)
+            by_distance.push_back({std::abs(line.a * p.x + line.b * p.y - line.c), p});
+        std::sort(by_distance.begin(), by_distance.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        found.clear();
+        for (std::size_t k = 0; k < by_distance.size() * 3 / 4; ++k)
+            found.push_back(by_distance[k].second);
+    }
+    return rough;
+}
+
+std::optional<cv::Point2f> crossing(const EdgeLine& p, const EdgeLine& q) {
+    const double det = p.a * q.b - p.b * q.a;
+    if (std::abs(det) < 1e-9)
+        return std::nullopt;
+    return cv::Point2f(float((p.c * q.b - p.b * q.c) / det), float((p.a * q.c - p.c * q.a) / det));
+}
+
 double distance(cv::Point2f a, cv::Point2f b) {
     return std::hypot(double(a.x - b.x), double(a.y - b.y));
 }
 
 } // namespace
+
+// The corners moved onto the paper's edges as the full picture shows them.
+void refine_corners(const cv::Mat& bgr, PaperQuad& paper) {
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    auto& c = paper.corners;
+    const double reach = std::max(4.0, 0.004 * std::max(bgr.cols, bgr.rows));
+    std::array<EdgeLine, 4> sides;
+    for (int k = 0; k < 4; ++k)
+        sides[std::size_t(k)] =
+            refined_edge(grey, c[std::size_t(k)], c[std::size_t((k + 1) % 4)], reach);
+    std::array<cv::Point2f, 4> refined = c;
+    for (int k = 0; k < 4; ++k) {
+        const std::optional<cv::Point2f> corner =
+            crossing(sides[std::size_t((k + 3) % 4)], sides[std::size_t(k)]);
+        if (!corner || distance(*corner, c[std::size_t(k)]) > 3 * reach)
+            return; // the edges do not meet near the rough corners: keep those
+        refined[std::size_t(k)] = *corner;
+    }
+    c = refined;
+}
 
 std::vector<PaperQuad> find_papers(const cv::Mat& bgr) {
     const double shrink = std::min(1.0, double(working_side) / std::max(bgr.cols, bgr.rows));
@@ -73,6 +167,8 @@ std::vector<PaperQuad> find_papers(const cv::Mat& bgr) {
         for (const cv::Point& p : contour)
             if (p.x <= 2 || p.y <= 2 || p.x >= small.cols - 3 || p.y >= small.rows - 3)
                 paper.touches_edge = true;
+        if (!paper.touches_edge)
+            refine_corners(bgr, paper);
         papers.push_back(paper);
     }
     std::sort(papers.begin(), papers.end(),

@@ -19,7 +19,8 @@ BrushCurveChart::BrushCurveChart(QWidget* parent) : QWidget(parent) {
     setMinimumSize(420, 300);
 }
 
-void BrushCurveChart::show_curves(const BrushCurve& now, const std::vector<BrushCurve::Point>& points,
+void BrushCurveChart::show_curves(const BrushCurve& now,
+                                  const std::vector<BrushCurve::Point>& points,
                                   const std::optional<BrushCurve>& fit) {
     today = now;
     measured = points;

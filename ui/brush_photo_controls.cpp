@@ -61,7 +61,8 @@ void MainWindow::restore_kept_values() {
     // An accepted curve stands before settings.ini's.
     if (!kept.brush_points.isEmpty()) {
         QString why;
-        if (const std::optional<BrushCurve> curve = BrushCurve::from_setting(kept.brush_points, &why)) {
+        if (const std::optional<BrushCurve> curve =
+                BrushCurve::from_setting(kept.brush_points, &why)) {
             glyph_texts->set_brush(*curve);
             kept_brush_points = kept.brush_points;
         }

@@ -138,7 +138,8 @@ void BrushPhotoDialog::refit() {
     chart->show_curves(today, measured,
                        fitted ? std::optional<BrushCurve>(fitted->curve) : std::nullopt);
     if (!unreadable.isEmpty())
-        status->setText(QStringLiteral("深度%1的宽度不是0到50之间的数").arg(unreadable.join(QStringLiteral("、"))));
+        status->setText(QStringLiteral("深度%1的宽度不是0到50之间的数")
+                            .arg(unreadable.join(QStringLiteral("、"))));
     else if (measured.size() < 3)
         status->setText(QStringLiteral("选择画笔测试的照片，或输入至少三笔的宽度"));
     else if (!fitted)

@@ -53,7 +53,8 @@ KeptValues load_kept_values(QString* problems) {
     }
     QSettings file(kept_values_file, QSettings::IniFormat);
     file.setIniCodec("UTF-8");
-    const auto take = [&](const QString& key, bool (*sound)(const QString&)) -> std::optional<QString> {
+    const auto take = [&](const QString& key,
+                          bool (*sound)(const QString&)) -> std::optional<QString> {
         const std::optional<QString> text = text_of(file, key, found);
         if (text && !sound(*text)) {
             found << QStringLiteral("%1 \"%2\" is not a value it can hold").arg(key, *text);
@@ -64,7 +65,8 @@ KeptValues load_kept_values(QString* problems) {
     kept.down_height = take(QStringLiteral("taught/downHeight"), is_number);
     kept.spacing = take(QStringLiteral("taught/spacing"), is_number);
     kept.pen_lift = take(QStringLiteral("taught/penLift"), is_pen_lift);
-    if (const std::optional<QString> ink = text_of(file, QStringLiteral("taught/inkStone"), found)) {
+    if (const std::optional<QString> ink =
+            text_of(file, QStringLiteral("taught/inkStone"), found)) {
         const QStringList xyz = ink->simplified().split(QLatin1Char(' '));
         if (xyz.size() == 3 && std::all_of(xyz.begin(), xyz.end(), is_number))
             kept.ink_stone = xyz;
@@ -96,7 +98,8 @@ QString save_kept_values(const KeptValues& values) {
         if (values.pen_lift)
             file.setValue(QStringLiteral("taught/penLift"), *values.pen_lift);
         if (values.ink_stone)
-            file.setValue(QStringLiteral("taught/inkStone"), values.ink_stone->join(QLatin1Char(' ')));
+            file.setValue(QStringLiteral("taught/inkStone"),
+                          values.ink_stone->join(QLatin1Char(' ')));
         // One text, so QSettings writes the commas as they are, not as a list.
         file.setValue(QStringLiteral("brush/points"), values.brush_points.join(QLatin1Char(',')));
     });

@@ -11,11 +11,11 @@
 #include <optional>
 
 struct KeptValues {
-    std::optional<QString> down_height; // the field's text, a number
-    std::optional<QString> spacing;     // a number
-    std::optional<QString> pen_lift;    // a whole number 0-30
+    std::optional<QString> down_height;   // the field's text, a number
+    std::optional<QString> spacing;       // a number
+    std::optional<QString> pen_lift;      // a whole number 0-30
     std::optional<QStringList> ink_stone; // three numbers, x y z
-    QStringList brush_points;           // "depth width" entries; empty: none accepted
+    QStringList brush_points;             // "depth width" entries; empty: none accepted
 };
 
 extern const QString kept_values_file;

@@ -3,14 +3,24 @@
 // under a row of camera distortions, and the curve fitted from each photo is compared
 // with the brush's true widths at depths 1-8.
 //
-//   calibrate_bench [--photos N] [--save DIR]
+// With the glyph store and the stroke-order package, couplet 1 is then written with the
+// fitted curve (and with the default curve, beside it) on that brush and its ink compared
+// with the characters' outlines; and its upper line, so written, is scored from photos
+// and from armsim's own sheet, per character.
+//
+//   calibrate_bench [--photos N] [--save DIR] [--store FILE --package DIR]
 
+#include "bench/support/character_outline.h"
 #include "images/brush_fit.h"
 #include "images/brush_pattern.h"
 #include "images/photo_file.h"
+#include "images/sheet_score.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
 #include "writing/brush_test_pattern.h"
+#include "writing/couplet_table.h"
+#include "writing/glyph_converter.h"
+#include "writing/glyph_store.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -59,20 +69,108 @@ double median(std::vector<double> v) {
 struct Options {
     int photos = 10;
     QString save;
+    QString store, package;
+    int score_photos = 10;
+    int brushes = 0; // all
 };
+
+struct Range {
+    double sum = 0, lowest = 2;
+    int count = 0;
+    void add(double v) {
+        sum += v;
+        lowest = std::min(lowest, v);
+        ++count;
+    }
+    double mean() const { return count ? sum / count : 0; }
+};
+
+// Couplet 1's characters and glyphs.
+struct Couplet1 {
+    QStringList characters;
+    std::vector<GlyphRecord> glyphs;
+};
+
+Couplet1 couplet_one(const GlyphStore& store) {
+    const Couplet& c = couplet_table()[0];
+    Couplet1 out;
+    const QString text = c.upper_text + c.lower_text;
+    for (const uint code : text.toUcs4()) {
+        QString error;
+        const std::optional<GlyphRecord> record = store.record(char32_t(code), &error);
+        if (!record)
+            throw std::runtime_error(error.toStdString());
+        out.characters << QString::fromUcs4(&code, 1);
+        out.glyphs.push_back(*record);
+    }
+    return out;
+}
+
+// Mean and lowest IoU of couplet 1's ink against the outlines, written with `curve`.
+Range couplet_iou(const Couplet1& couplet, const BrushCurve& curve, const armsim::Brush& brush,
+                  const QString& package) {
+    Range range;
+    for (int k = 0; k < couplet.characters.size(); ++k) {
+        const QString text = glyph_stroke_text(couplet.glyphs[std::size_t(k)], curve);
+        const armsim::InkCoverage ink = bench_outline::ink_of(text, brush);
+        range.add(bench_outline::ink_outline_iou(
+            ink, bench_outline::outline_pixels(package, couplet.characters[k], ink.width(),
+                                               ink.height())));
+    }
+    return range;
+}
+
+std::vector<double> scores_of(const std::vector<std::uint8_t>& picture, const WrittenLine& line) {
+    const DecodedPhoto photo = decode_photo(picture);
+    if (photo.problem)
+        throw std::runtime_error(photo.problem.detail);
+    const SheetScore score = score_written_line(photo.bgr, line);
+    if (qEnvironmentVariableIsSet("ROZO_CALIBRATE_PAPER") && !score.paper.empty()) {
+        cv::Mat shown;
+        score.paper.convertTo(shown, CV_8U);
+        cv::cvtColor(shown, shown, cv::COLOR_GRAY2BGR);
+        for (const CharacterScore& c : score.characters)
+            cv::rectangle(shown, c.place, cv::Scalar(0, 0, 255), 2);
+        static int count = 0;
+        cv::imwrite(qPrintable(QStringLiteral("%1/paper%2.png")
+                                   .arg(qEnvironmentVariable("ROZO_CALIBRATE_PAPER"))
+                                   .arg(++count)),
+                    shown);
+    }
+    if (score.problem)
+        throw std::runtime_error(score.problem.detail);
+    std::vector<double> out;
+    for (const CharacterScore& c : score.characters)
+        out.push_back(c.overlap);
+    return out;
+}
 
 void run(const Options& o) {
     if (!o.save.isEmpty())
         QDir().mkpath(o.save);
     double worst_median = 0, worst = 0;
     int refused = 0;
-    const std::vector<NamedBrush> all = brushes();
+    std::unique_ptr<GlyphStore> store;
+    std::optional<Couplet1> couplet;
+    if (!o.store.isEmpty()) {
+        QString error;
+        store = GlyphStore::open(o.store, &error);
+        if (!store)
+            throw std::runtime_error(error.toStdString());
+        couplet = couplet_one(*store);
+    }
+    Range fitted_iou, default_iou;
+    double fitted_lowest = 2, default_lowest = 2, score_gap = 0;
+    std::vector<NamedBrush> all = brushes();
+    if (o.brushes > 0 && o.brushes < int(all.size()))
+        all.resize(std::size_t(o.brushes));
     for (std::size_t b = 0; b < all.size(); ++b) {
         const NamedBrush& named = all[b];
         const armsim::InkSheet sheet = written_sheet::write({brush_test_pattern()}, named.brush);
         const armsim::SheetImage image =
             armsim::render_sheet(sheet, armsim::photo_render_scale(sheet));
         std::vector<std::vector<double>> errors(8); // per depth, over photos
+        std::optional<BrushCurve> first_fit;
         for (int seed = 1; seed <= o.photos; ++seed) {
             const std::vector<std::uint8_t> jpeg =
                 armsim::photograph_sheet(image, armsim::PhotoShot::from_seed(std::uint32_t(seed)));
@@ -111,6 +209,8 @@ void run(const Options& o) {
                 ++refused;
                 continue;
             }
+            if (!first_fit)
+                first_fit = fit->curve;
             for (int d = 1; d <= 8; ++d)
                 errors[std::size_t(d - 1)].push_back(
                     std::abs(fit->curve.width_at(d) - named.brush.width(d)));
@@ -132,7 +232,69 @@ void run(const Options& o) {
                     brush_median, brush_worst);
         worst_median = std::max(worst_median, brush_median);
         worst = std::max(worst, brush_worst);
+        if (couplet && first_fit) {
+            const Range fitted = couplet_iou(*couplet, *first_fit, named.brush, o.package);
+            const Range usual =
+                couplet_iou(*couplet, BrushCurve::default_curve(), named.brush, o.package);
+            std::printf("%-26s couplet 1 IoU with the fitted curve: mean %.3f, lowest %.3f "
+                        "(default curve: mean %.3f, lowest %.3f)\n",
+                        named.name, fitted.mean(), fitted.lowest, usual.mean(), usual.lowest);
+            fitted_iou.add(fitted.mean());
+            fitted_lowest = std::min(fitted_lowest, fitted.lowest);
+            default_iou.add(usual.mean());
+            default_lowest = std::min(default_lowest, usual.lowest);
+
+            // The upper line so written: scored from photos and from the sheet itself.
+            QStringList texts;
+            WrittenLine line;
+            for (int k = 0; k < upper_line_length; ++k) {
+                texts << glyph_stroke_text(couplet->glyphs[std::size_t(k)], *first_fit);
+                line.glyphs.push_back(couplet->glyphs[std::size_t(k)]);
+            }
+            const armsim::InkSheet written = written_sheet::write(texts, named.brush);
+            const armsim::SheetImage sheet_image = armsim::render_sheet(written, 2);
+            cv::Mat rgb(sheet_image.height, sheet_image.width, CV_8UC3,
+                        const_cast<std::uint8_t*>(sheet_image.rgb.data()));
+            cv::Mat bgr;
+            cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+            std::vector<std::uint8_t> png;
+            cv::imencode(".png", bgr, png);
+            const std::vector<double> truth = scores_of(png, line);
+            const armsim::SheetImage fine =
+                armsim::render_sheet(written, armsim::photo_render_scale(written));
+            double brush_gap = 0;
+            for (int seed = 1; seed <= o.score_photos; ++seed) {
+                const std::vector<std::uint8_t> jpeg = armsim::photograph_sheet(
+                    fine, armsim::PhotoShot::from_seed(std::uint32_t(100 + seed)));
+                if (!o.save.isEmpty() && seed == 1) {
+                    const cv::Mat shown = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+                    cv::Mat small;
+                    cv::resize(shown, small, cv::Size(), 0.375, 0.375, cv::INTER_AREA);
+                    cv::imwrite(QDir(o.save)
+                                    .filePath(QStringLiteral("brush%1-line.png").arg(b + 1))
+                                    .toStdString(),
+                                small);
+                }
+                const std::vector<double> seen = scores_of(jpeg, line);
+                if (qEnvironmentVariableIsSet("ROZO_CALIBRATE_VERBOSE"))
+                    for (std::size_t k = 0; k < seen.size() && k < truth.size(); ++k)
+                        std::printf("      character %zu: sheet %.3f, photo %d %.3f\n", k + 1,
+                                    truth[k], seed, seen[k]);
+                for (std::size_t k = 0; k < seen.size() && k < truth.size(); ++k)
+                    brush_gap = std::max(brush_gap, std::abs(seen[k] - truth[k]));
+            }
+            std::printf("%-26s upper line scored from %d photos against the sheet: largest "
+                        "difference per character %.3f\n",
+                        named.name, o.score_photos, brush_gap);
+            score_gap = std::max(score_gap, brush_gap);
+        }
     }
+    if (couplet)
+        std::printf("couplet 1 with the fitted curve on its brush: mean IoU %.3f (lowest brush), "
+                    "lowest %.3f; default curve: mean %.3f, lowest %.3f\n"
+                    "photo score against the sheet's: largest difference per character %.3f\n",
+                    fitted_iou.count ? std::min(fitted_iou.lowest, 2.0) : 0.0, fitted_lowest,
+                    default_iou.lowest, default_lowest, score_gap);
     std::printf("calibrate: fitted width error, median over photos %.3f, worst %.3f, refused %d\n",
                 worst_median, worst, refused);
 }
@@ -148,8 +310,19 @@ int main(int argc, char** argv) {
             o.photos = args[++k].toInt();
         else if (args[k] == QLatin1String("--save") && k + 1 < args.size())
             o.save = args[++k];
+        else if (args[k] == QLatin1String("--store") && k + 1 < args.size())
+            o.store = args[++k];
+        else if (args[k] == QLatin1String("--package") && k + 1 < args.size())
+            o.package = args[++k];
+        else if (args[k] == QLatin1String("--brushes") && k + 1 < args.size())
+            o.brushes = args[++k].toInt();
+        else if (args[k] == QLatin1String("--score-photos") && k + 1 < args.size())
+            o.score_photos = args[++k].toInt();
         else {
-            std::fprintf(stderr, "usage: calibrate_bench [--photos N] [--save DIR]\n");
+            std::fprintf(
+                stderr,
+                "usage: calibrate_bench [--photos N] [--save DIR] [--store FILE --package DIR] "
+                "[--score-photos N]\n");
             return 2;
         }
     }

@@ -14,6 +14,7 @@ armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush
         const double table = spacing * index;
         armsim::ArmMotion motion(400, armsim::ReachBox{});
         sheet.begin_character(table);
+        sheet.dip(); // the job visits the ink stone before every character
         std::uint16_t number = 1;
         for (const QString& stroke : cut_strokes(characters[index])) {
             const StrokeParse parsed = parse_stroke(stroke, QStringLiteral("85.30"));

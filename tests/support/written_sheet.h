@@ -12,8 +12,8 @@
 namespace written_sheet {
 
 // Writes the characters one after another as the job does, character i at table position
-// spacing * i, each stroke a path; the down height is the reference height. Throws
-// std::runtime_error when a stroke does not parse.
+// spacing * i, the brush dipped before each, each stroke a path; the down height is the reference
+// height. Throws std::runtime_error when a stroke does not parse.
 armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
                        double spacing = 150);
 

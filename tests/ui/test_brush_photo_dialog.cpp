@@ -35,9 +35,9 @@ armsim::Brush unknown_brush() {
 QString photo_file(const QString& name, const QStringList& characters, const armsim::Brush& brush,
                    std::uint32_t seed) {
     const armsim::InkSheet sheet = written_sheet::write(characters, brush);
-    const std::vector<std::uint8_t> jpeg = armsim::photograph_sheet(
-        armsim::render_sheet(sheet, armsim::photo_render_scale(sheet)),
-        armsim::PhotoShot::from_seed(seed));
+    const std::vector<std::uint8_t> jpeg =
+        armsim::photograph_sheet(armsim::render_sheet(sheet, armsim::photo_render_scale(sheet)),
+                                 armsim::PhotoShot::from_seed(seed));
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
@@ -75,7 +75,8 @@ void TestBrushPhotoDialog::initTestCase() {
     // The installation's glyphs: the built-in files and the store.
     for (const char* name : {"defaultcouplets", "glyphs"})
         if (!QFileInfo::exists(QLatin1String(name)))
-            QFile::link(QStringLiteral(ROZO_STAGE_DIR "/") + QLatin1String(name), QLatin1String(name));
+            QFile::link(QStringLiteral(ROZO_STAGE_DIR "/") + QLatin1String(name),
+                        QLatin1String(name));
 }
 
 void TestBrushPhotoDialog::init() {
@@ -87,7 +88,8 @@ void TestBrushPhotoDialog::init() {
 
 void TestBrushPhotoDialog::photo_measured_and_accepted() {
     const armsim::Brush truth = unknown_brush();
-    const QString photo = photo_file(QStringLiteral("pattern.jpg"), {brush_test_pattern()}, truth, 9);
+    const QString photo =
+        photo_file(QStringLiteral("pattern.jpg"), {brush_test_pattern()}, truth, 9);
     BrushPhotoDialog dialog(BrushCurve::default_curve());
     QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->isEnabled());
     dialog.read_photo(photo);
@@ -112,7 +114,8 @@ void TestBrushPhotoDialog::photo_refused_data() {
     QTest::addColumn<QString>("photo");
     QTest::addColumn<QString>("message");
     // A photo of the pattern whose transfer broke off.
-    QFile whole(photo_file(QStringLiteral("whole.jpg"), {brush_test_pattern()}, unknown_brush(), 2));
+    QFile whole(
+        photo_file(QStringLiteral("whole.jpg"), {brush_test_pattern()}, unknown_brush(), 2));
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QFile damaged(QStringLiteral("damaged.jpg"));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -169,7 +172,8 @@ void TestBrushPhotoDialog::curve_used_from_the_next_character() {
     // A typed character and a built-in couplet's glyph are both made with the new brush.
     QCOMPARE(texts->text(0x5929), glyph_stroke_text(*store->record(0x5929, &error), broad));
     QVERIFY(texts->text(0x5929) != before);
-    QCOMPARE(texts->text(1), glyph_stroke_text(*store->record(builtin_glyph_character(1), &error), broad));
+    QCOMPARE(texts->text(1),
+             glyph_stroke_text(*store->record(builtin_glyph_character(1), &error), broad));
     QVERIFY(texts->text(1) != read_stroke_file(1));
 }
 

@@ -48,6 +48,8 @@ void TestTeachControls::initTestCase() {
 }
 
 void TestTeachControls::init() {
+    // Every case starts from a first run: nothing taught is kept from the case before.
+    QFile::remove(QStringLiteral("kept_values.ini"));
     arm_state().reset();
     messages = std::make_unique<MessageRecorder>();
     window = std::make_unique<MainWindow>();
