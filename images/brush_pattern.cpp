@@ -167,7 +167,7 @@ PatternReading read_brush_pattern(const cv::Mat& bgr) {
         stroke.samples = sample_along_stroke(grey, level, line, gap_px / 2, 2, levels);
         std::vector<double> widths;
         for (const StrokeSample& s : stroke.samples)
-            widths.push_back(s.width / reading.pixels_per_unit);
+            widths.push_back(s.extent / reading.pixels_per_unit);
         if (widths.size() < 5)
             return refused(PhotoRefusal::no_pattern,
                            "stroke " + std::to_string(k + 1) + " is too short to measure");

@@ -60,8 +60,8 @@ cv::Mat glyph_outline(const GlyphRecord& glyph, double scale, int stroke) {
                        cv::LINE_8, shift);
             if (k == 0)
                 continue;
-            const double w = std::min(points[k].width, points[k - 1].width) /
-                             double(glyph_width_unit) * scale;
+            const double w =
+                std::min(points[k].width, points[k - 1].width) / double(glyph_width_unit) * scale;
             cv::line(outline, at(points[k - 1]), at(points[k]), 255,
                      std::max(1, int(std::lround(w))), cv::LINE_8, shift);
         }
@@ -80,10 +80,9 @@ SheetScore score_written_line(const cv::Mat& bgr, const WrittenLine& line) {
         const auto& c = p.corners;
         return std::max(cv::norm(c[0] - c[3]), cv::norm(c[0] - c[1]));
     };
-    const PaperQuad paper = *std::max_element(papers.begin(), papers.end(),
-                                              [&](const PaperQuad& a, const PaperQuad& b) {
-                                                  return length_of(a) < length_of(b);
-                                              });
+    const PaperQuad paper = *std::max_element(
+        papers.begin(), papers.end(),
+        [&](const PaperQuad& a, const PaperQuad& b) { return length_of(a) < length_of(b); });
     SheetScore score;
     score.paper = rectify_paper(bgr, paper);
     const cv::Mat& grey = score.paper;
@@ -110,7 +109,8 @@ SheetScore score_written_line(const cv::Mat& bgr, const WrittenLine& line) {
         for (const GlyphStroke& stroke : line.glyphs[std::size_t(i)].strokes)
             for (const GlyphPoint& p : stroke) {
                 const double r = double(p.width) / glyph_width_unit / 2;
-                const double u = double(p.x) / glyph_xy_unit, v = box_max - double(p.y) / glyph_xy_unit;
+                const double u = double(p.x) / glyph_xy_unit,
+                             v = box_max - double(p.y) / glyph_xy_unit;
                 outlines.add(u - r, v - r + line.spacing * i);
                 outlines.add(u + r, v + r + line.spacing * i);
             }
@@ -122,7 +122,8 @@ SheetScore score_written_line(const cv::Mat& bgr, const WrittenLine& line) {
         return refused(PhotoRefusal::no_writing, "no ink on the paper");
     const cv::Rect ink_box = cv::boundingRect(points);
     if (ink_box.height < 0.3 * grey.rows && n > 1)
-        return refused(PhotoRefusal::no_writing, "the ink covers too little of the paper for the line");
+        return refused(PhotoRefusal::no_writing,
+                       "the ink covers too little of the paper for the line");
     // The line's outlines laid onto the ink's extent: a scale along each side and an offset.
     const double sx = ink_box.width / (outlines.max_u - outlines.min_u);
     const double sy = ink_box.height / (outlines.max_v - outlines.min_v);

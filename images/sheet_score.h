@@ -14,12 +14,12 @@
 #include <vector>
 
 struct StrokeCover {
-    int stroke = 0;     // counted from 1, in stroke order
-    double cover = 0;   // share of the stroke's outline under ink, 0-1
+    int stroke = 0;   // counted from 1, in stroke order
+    double cover = 0; // share of the stroke's outline under ink, 0-1
 };
 
 struct CharacterScore {
-    double overlap = 0;              // intersection over union of ink and outline, 0-1
+    double overlap = 0;               // intersection over union of ink and outline, 0-1
     std::vector<StrokeCover> weakest; // the strokes least covered, the least first (up to 2)
     cv::Rect place;                   // where the character lies in `paper` below
 };

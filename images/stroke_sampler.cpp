@@ -15,6 +15,36 @@ double value_at(const cv::Mat& image, double x, double y) {
            (r1[x0] * (1 - fx) + r1[x0 + 1] * fx) * fy;
 }
 
+// From the first to the last place where the profile reaches half its darkest (the
+// darkest taken over three neighbours, so one noisy value does not set it), with the
+// crossings placed between the values either side.
+double half_dark_extent(const std::vector<double>& ink) {
+    const int n = int(ink.size());
+    double peak = 0;
+    for (int j = 1; j + 1 < n; ++j)
+        peak = std::max(
+            peak, (ink[std::size_t(j - 1)] + ink[std::size_t(j)] + ink[std::size_t(j + 1)]) / 3);
+    if (peak < 0.15)
+        return 0;
+    const double half = peak / 2;
+    int first = -1, last = -1;
+    for (int j = 0; j < n; ++j)
+        if (ink[std::size_t(j)] >= half) {
+            if (first < 0)
+                first = j;
+            last = j;
+        }
+    if (first <= 0 || last >= n - 1)
+        return double(n - 1); // the ink fills the window
+    const auto between = [&](int outside, int inside) {
+        const double a = ink[std::size_t(outside)], b = ink[std::size_t(inside)];
+        return b > a ? (half - a) / (b - a) : 0.5;
+    };
+    const double left = first - 1 + between(first - 1, first);
+    const double right = last + 1 - between(last + 1, last);
+    return right - left;
+}
+
 } // namespace
 
 std::vector<StrokeSample> sample_along_stroke(const cv::Mat& grey, const cv::Mat& paper,
@@ -71,6 +101,7 @@ std::vector<StrokeSample> sample_along_stroke(const cv::Mat& grey, const cv::Mat
                     ++counted;
                 }
             s.darkness = counted ? std::clamp(core / counted, 0.0, 1.0) : 0;
+            s.extent = half_dark_extent(ink) * across_step;
             samples.push_back(s);
         }
         travelled += length;

@@ -12,7 +12,9 @@
 struct StrokeSample {
     double along = 0;    // pixels from the centre line's start
     cv::Point2d centre;  // where the ink's middle lies across the line
-    double width = 0;    // the ink's width in pixels, full ink counted whole
+    double width = 0;    // how much ink lies across, in pixels of full ink
+    double extent = 0;   // from edge to edge, where the ink is half as dark as at its
+                         // darkest, in pixels: the width however dark or streaky the ink
     double darkness = 0; // 0 (paper) to 1 (full ink): the mean over the ink's middle half
 };
 

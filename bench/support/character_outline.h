@@ -89,7 +89,7 @@ inline QPainterPath outline_path(const QString& svg) {
 
 // The filled outline of a character: which pixels of the area it covers.
 inline std::vector<bool> outline_pixels(const QString& package, const QString& character, int width,
-                                 int height) {
+                                        int height) {
     const QString file = QDir(package).filePath(character + QStringLiteral(".json"));
     const QJsonDocument doc = QJsonDocument::fromJson(read_text(file).toUtf8());
     const QJsonArray strokes = doc.object().value(QStringLiteral("strokes")).toArray();
@@ -145,7 +145,6 @@ inline armsim::InkCoverage ink_of(const QString& text, const armsim::Brush& brus
         coverage.draw(trace);
     return coverage;
 }
-
 
 // Intersection over union of the ink and the filled outline.
 inline double ink_outline_iou(const armsim::InkCoverage& ink, const std::vector<bool>& outline) {

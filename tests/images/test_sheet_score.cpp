@@ -55,13 +55,15 @@ void TestSheetScore::scores_each_character() {
     const BrushCurve usual = BrushCurve::default_curve();
     // The second character pressed as if the brush were twice as broad: half as wide.
     const BrushCurve broad = *BrushCurve::from_points({{0, 0.8}, {9.75, 24}}, nullptr);
-    const cv::Mat picture = sheet_picture(
-        {glyph_stroke_text(glyphs[0], usual), glyph_stroke_text(glyphs[1], broad)});
+    const cv::Mat picture =
+        sheet_picture({glyph_stroke_text(glyphs[0], usual), glyph_stroke_text(glyphs[1], broad)});
     const SheetScore score = score_written_line(picture, {glyphs, 150});
     QVERIFY2(!score.problem, score.problem.detail.c_str());
     QCOMPARE(score.characters.size(), size_t(2));
-    QVERIFY2(score.characters[0].overlap > 0.85, qPrintable(QString::number(score.characters[0].overlap)));
-    QVERIFY2(score.characters[1].overlap < 0.75, qPrintable(QString::number(score.characters[1].overlap)));
+    QVERIFY2(score.characters[0].overlap > 0.85,
+             qPrintable(QString::number(score.characters[0].overlap)));
+    QVERIFY2(score.characters[1].overlap < 0.75,
+             qPrintable(QString::number(score.characters[1].overlap)));
     QCOMPARE(score.characters[1].weakest.size(), size_t(2));
     QVERIFY(score.characters[1].weakest[0].cover <= score.characters[1].weakest[1].cover);
     QVERIFY(score.characters[0].place.y < score.characters[1].place.y); // the first on top
