@@ -1,6 +1,7 @@
 // The brush from a photo: "从照片校准画笔…" after "画笔测试", the accepted curve
-// used from the next character on; and the values kept across restarts, the
-// taught ones and the curve.
+// used from the next character on; "检查作品…", the line written last scored
+// from a photo; and the values kept across restarts, the taught ones and the
+// curve.
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
@@ -9,7 +10,11 @@
 #include "link/arm_state.h"
 #include "ui/brush_photo_dialog.h"
 #include "ui/kept_values.h"
+#include "ui/work_check_dialog.h"
+#include "writing/brush_test_pattern.h"
+#include "writing/couplet_table.h"
 #include "writing/glyph_texts.h"
+#include "writing/stroke_parser.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -27,6 +32,10 @@ void MainWindow::wire_brush_photo_controls() {
     action_brush_photo->setObjectName(QStringLiteral("action_brush_photo"));
     menu_3->addAction(action_brush_photo);
     connect(action_brush_photo, &QAction::triggered, this, &MainWindow::brush_from_photo);
+    action_check_work = new QAction(QStringLiteral("检查作品…"), this);
+    action_check_work->setObjectName(QStringLiteral("action_check_work"));
+    menu_3->addAction(action_check_work);
+    connect(action_check_work, &QAction::triggered, this, &MainWindow::check_work);
 }
 
 void MainWindow::brush_from_photo() {
@@ -91,5 +100,39 @@ void MainWindow::keep_values() {
         const QString problem = save_kept_values(kept);
         if (!problem.isEmpty())
             log_info(QStringLiteral("the taught values could not be kept: %1").arg(problem));
+    });
+}
+
+void MainWindow::check_work() {
+    run_guarded([&] {
+        const std::vector<int> chosen = arm_state().chose_couplet();
+        if (chosen.empty() || chosen.front() == brush_test_glyph) {
+            show_hint(QStringLiteral("请先选择对联"));
+            return;
+        }
+        // The line written last: the upper one while the lower comes next.
+        const bool upper =
+            job_progress.line() == JobLine::lower || int(chosen.size()) <= chosen_upper_length;
+        const auto split = chosen.begin() + std::min<std::ptrdiff_t>(chosen_upper_length,
+                                                                     std::ptrdiff_t(chosen.size()));
+        const std::vector<int> ids =
+            upper ? std::vector<int>(chosen.begin(), split) : std::vector<int>(split, chosen.end());
+        QStringList characters;
+        WrittenLine line;
+        line.spacing = field_number(settings_copy->spacing()).value_or(150);
+        for (const int id : ids) {
+            QString error;
+            const std::optional<GlyphRecord> record = glyph_texts->glyph_record(id, &error);
+            if (!record) {
+                log_info(
+                    QStringLiteral("no outline to check glyph %1 against: %2").arg(id).arg(error));
+                show_hint(QStringLiteral("没有安装字库，无法检查作品"));
+                return;
+            }
+            characters << glyph_character(id);
+            line.glyphs.push_back(*record);
+        }
+        WorkCheckDialog dialog(characters, line);
+        dialog.exec();
     });
 }

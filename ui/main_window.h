@@ -78,8 +78,9 @@ public:
     QAction* action_3 = nullptr;
     // "画笔测试" in that menu.
     QAction* action_brush_test = nullptr;
-    // "从照片校准画笔…" after it.
+    // "从照片校准画笔…" and "检查作品…" after it.
     QAction* action_brush_photo = nullptr;
+    QAction* action_check_work = nullptr;
     // Another brush curve, used from the next character on and kept across restarts.
     void accept_brush_curve(const BrushCurve& curve);
     // Writes the taught and set values and the brush curve to their file now.
@@ -125,6 +126,8 @@ public slots:
     void brush_test();
     // "从照片校准画笔…": the brush curve measured from a photo of the pattern.
     void brush_from_photo();
+    // "检查作品…": the line written last scored from a photo.
+    void check_work();
     // Moves the arm by the jog step along `axis` (0 x, 1 y, 2 z), `sign` +1 or -1.
     void jog_arm(int axis, int sign);
     // Goes on with a stalled line from the character where it stopped, after confirmation.

@@ -91,6 +91,19 @@ QString GlyphTexts::damage(int glyph) {
     return QStringLiteral("no stroke data for U+%1").arg(QString::number(glyph, 16).toUpper());
 }
 
+std::optional<GlyphRecord> GlyphTexts::glyph_record(int glyph, QString* error) {
+    QMutexLocker lock(&mutex);
+    const GlyphStore* glyphs = store_locked();
+    if (!glyphs) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    const char32_t character =
+        is_builtin_glyph(glyph) ? builtin_glyph_character(glyph) : static_cast<char32_t>(glyph);
+    return glyphs->record(character, error);
+}
+
 BrushCurve GlyphTexts::brush() {
     QMutexLocker lock(&mutex);
     return curve;

@@ -66,6 +66,9 @@ public:
     // A placed glyph's character and table position; nullopt for any other glyph.
     std::optional<PlacedText> placed(int glyph);
 
+    // A glyph's record in the store (a built-in glyph's by its character), or
+    // nullopt and *error when there is none.
+    std::optional<GlyphRecord> glyph_record(int glyph, QString* error);
     // The brush the depths are made with.
     BrushCurve brush();
     // Another brush: every text asked for from now on is made with it.

@@ -10,6 +10,7 @@
 #include "tests/support/written_sheet.h"
 #include "ui/brush_photo_dialog.h"
 #include "ui/main_window.h"
+#include "ui/work_check_dialog.h"
 #include "writing/brush_test_pattern.h"
 #include "writing/glyph_converter.h"
 #include "writing/glyph_store.h"
@@ -65,6 +66,7 @@ private slots:
     void typed_widths();
     void curve_used_from_the_next_character();
     void kept_across_a_restart();
+    void written_line_checked();
 
 private:
     std::unique_ptr<MessageRecorder> messages;
@@ -213,6 +215,37 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
     QCOMPARE(window.lineEdit_3->text(), QStringLiteral("20"));
     QCOMPARE(brush_points_text(window.glyph_source()->brush()),
              brush_points_text(BrushCurve::default_curve()));
+}
+
+void TestBrushPhotoDialog::written_line_checked() {
+    MainWindow window;
+    window.check_work(); // nothing chosen yet
+    QCOMPARE(messages->texts(), QStringList{"请先选择对联"});
+    QString error;
+    WrittenLine line;
+    for (const char32_t c : {U'小', U'黄'}) {
+        const std::optional<GlyphRecord> record = window.glyph_source()->glyph_record(int(c), &error);
+        if (!record)
+            QSKIP("no glyph store: the build could not fetch the stroke-order data");
+        line.glyphs.push_back(*record);
+    }
+    const QStringList texts{glyph_stroke_text(line.glyphs[0], BrushCurve::default_curve()),
+                            glyph_stroke_text(line.glyphs[1], BrushCurve::default_curve())};
+    WorkCheckDialog dialog({QStringLiteral("小"), QStringLiteral("黄")}, line);
+    dialog.read_photo(photo_file(QStringLiteral("line.jpg"), texts, armsim::Brush{}, 5));
+    QCOMPARE(messages->texts(), QStringList{"请先选择对联"});
+    QCOMPARE(dialog.score().characters.size(), size_t(2));
+    for (const CharacterScore& c : dialog.score().characters)
+        QVERIFY2(c.overlap > 0.85, qPrintable(QString::number(c.overlap)));
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("score_2"))
+                ->text()
+                .startsWith(QStringLiteral("“黄” 与字形重合")));
+    dialog.resize(560, 560);
+    dialog.grab().save(QStringLiteral("work_check_dialog.png"));
+    dialog.read_photo(photo_file(QStringLiteral("empty.jpg"), {QStringLiteral("m 0 0 100\n")},
+                                 armsim::Brush{}, 6));
+    QCOMPARE(messages->texts().last(), QStringLiteral("纸上找不到所写的字：请拍摄写好的那一联"));
+    QCOMPARE(dialog.score().characters.size(), size_t(2)); // the last score stays
 }
 
 QTEST_MAIN(TestBrushPhotoDialog)
