@@ -44,9 +44,10 @@ QPixmap character_picture(const cv::Mat& paper, const CharacterScore& c, const G
                          cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         colour.setTo(cv::Scalar(220, 30, 20), edge);
     }
-    const QImage image(colour.data, colour.cols, colour.rows, int(colour.step), QImage::Format_RGB888);
-    return QPixmap::fromImage(image.scaled(shown_side, shown_side, Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation));
+    const QImage image(colour.data, colour.cols, colour.rows, int(colour.step),
+                       QImage::Format_RGB888);
+    return QPixmap::fromImage(
+        image.scaled(shown_side, shown_side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -66,7 +67,8 @@ void WorkCheckDialog::initUI() {
     pushButton_2->setParent(frame);
     pushButton_2->setMinimumHeight(28);
     body->addWidget(pushButton_2);
-    body->addWidget(white_label(frame, QStringLiteral("拍摄刚写好的一联：%1").arg(characters.join(QString()))));
+    body->addWidget(
+        white_label(frame, QStringLiteral("拍摄刚写好的一联：%1").arg(characters.join(QString()))));
     auto* scroll = new QScrollArea(frame);
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -122,7 +124,8 @@ void WorkCheckDialog::read_photo(const QString& path) {
                        .arg(c.overlap, 0, 'f', 3)
                        .arg(weak.join(QLatin1Char(' ')));
     }
-    log_info(QStringLiteral("work photo %1: overlap with the outlines %2").arg(path, figures.join(QStringLiteral(", "))));
+    log_info(QStringLiteral("work photo %1: overlap with the outlines %2")
+                 .arg(path, figures.join(QStringLiteral(", "))));
     show_score();
 }
 
@@ -139,7 +142,9 @@ void WorkCheckDialog::show_score() {
         grid->addWidget(picture, k, 0);
         QStringList weak;
         for (const StrokeCover& s : c.weakest)
-            weak << QStringLiteral("第%1笔（覆盖%2%）").arg(s.stroke).arg(int(std::lround(s.cover * 100)));
+            weak << QStringLiteral("第%1笔（覆盖%2%）")
+                        .arg(s.stroke)
+                        .arg(int(std::lround(s.cover * 100)));
         auto* text = white_label(results, QStringLiteral("“%1” 与字形重合 %2%\n最弱：%3")
                                               .arg(characters.value(k))
                                               .arg(int(std::lround(c.overlap * 100)))

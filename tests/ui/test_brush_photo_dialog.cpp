@@ -224,7 +224,8 @@ void TestBrushPhotoDialog::written_line_checked() {
     QString error;
     WrittenLine line;
     for (const char32_t c : {U'小', U'黄'}) {
-        const std::optional<GlyphRecord> record = window.glyph_source()->glyph_record(int(c), &error);
+        const std::optional<GlyphRecord> record =
+            window.glyph_source()->glyph_record(int(c), &error);
         if (!record)
             QSKIP("no glyph store: the build could not fetch the stroke-order data");
         line.glyphs.push_back(*record);
