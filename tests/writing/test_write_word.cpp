@@ -251,7 +251,7 @@ void TestWriteWord::spacing_and_the_table_range() {
     // A line that stops short stops the arm.
     if (written < 7)
         want << "c4";
-    QCOMPARE(received(), want);
+    QTRY_COMPARE_WITH_TIMEOUT(received(), want, 3000);
     QCOMPARE(task_overs, written == 7 ? 1 : 0);
     QCOMPARE(notices.names(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(messages->texts(), QStringList());
@@ -271,7 +271,7 @@ void TestWriteWord::missing_third_stroke_file() {
     QStringList want{"table at zero?"};
     want << character_cycle("0", 1) << character_cycle("150", 1)
          << character_cycle("300", 1).mid(0, 6) << "c4";
-    QCOMPARE(received(), want);
+    QTRY_COMPARE_WITH_TIMEOUT(received(), want, 3000);
     QCOMPARE(stalls, QList<int>{2});
     QCOMPARE(task_overs, 0);
     QCOMPARE(infos.size(), 2);
@@ -344,6 +344,8 @@ void TestWriteWord::table_that_never_answers_ends_the_job() {
     QCOMPARE(job->end_cause(), JobEnd::table_not_answering);
     QTRY_COMPARE_WITH_TIMEOUT(stalls, QList<int>{0}, 2000);
     QCOMPARE(messages->texts(), QStringList());
+    // The simulator logs each frame as it reads it: the stop may still be on the line.
+    QVERIFY(wait_until([&] { return !received().isEmpty() && received().last() == "c4"; }, 2000));
     const QStringList sent = received();
     QCOMPARE(sent.mid(sent.size() - 2), (QStringList{"table in place?", "c4"}));
     QVERIFY(!arm_state().sliding_table_flag);
