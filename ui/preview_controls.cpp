@@ -56,6 +56,8 @@ void MainWindow::show_next_line() {
             const std::optional<PlacedText> placed = glyph_texts->placed(id);
             line.characters << (placed ? QString::fromUcs4(&placed->character, 1)
                                        : glyph_character(id));
+            if (placed)
+                line.table_positions.push_back(placed->table_position);
             QString text;
             // A glyph without stroke text shows blank; the job stops at it.
             run_guarded([&] { text = glyph_texts->text(id); });

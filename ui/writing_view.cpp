@@ -76,7 +76,10 @@ void WritingView::show_line(LineToWrite line) {
 }
 
 void WritingView::plan_ink() {
-    ink = line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush);
+    ink = line_.table_positions.empty()
+              ? line_ink(line_.stroke_texts, line_.down_height, line_.spacing, line_.brush)
+              : line_ink_at(line_.stroke_texts, line_.down_height, line_.table_positions,
+                            line_.brush);
     plan = plan_dips(ink, line_.ink_figures);
     shade_by_plan(ink, plan);
 }

@@ -26,6 +26,8 @@ struct LineToWrite {
     std::vector<QString> stroke_texts;
     QString down_height;
     double spacing = 150;
+    // A set's characters: each one's own table position; empty: spacing x index.
+    std::vector<double> table_positions;
     CycleGeometry geometry;
     // The controller's brush, as the glyphs' depths were made with it.
     BrushCurve brush = BrushCurve::default_curve();

@@ -71,12 +71,15 @@ CharacterInk character_ink(const QString& stroke_text, const QString& down_heigh
     return character;
 }
 
-LineInk line_ink(const std::vector<QString>& stroke_texts, const QString& down_height,
-                 double spacing, const BrushCurve& brush) {
+namespace {
+
+// The ink of characters each moved along the paper by its shift.
+LineInk shifted_line_ink(const std::vector<QString>& stroke_texts, const QString& down_height,
+                         const std::vector<double>& shifts, const BrushCurve& brush) {
     LineInk line;
     double min_x = area_min_x, max_x = area_max_x, min_y = area_min_y, max_y = area_max_y;
-    for (size_t i = 0; i < stroke_texts.size(); ++i) {
-        const double shift = spacing * static_cast<double>(i);
+    for (size_t i = 0; i < stroke_texts.size() && i < shifts.size(); ++i) {
+        const double shift = shifts[i];
         CharacterInk character = character_ink(stroke_texts[i], down_height, brush);
         for (StrokeInk& stroke : character.strokes) {
             for (InkPiece& p : stroke.pieces) {
@@ -97,4 +100,30 @@ LineInk line_ink(const std::vector<QString>& stroke_texts, const QString& down_h
     }
     line.paper = QRectF(QPointF(min_x, min_y), QPointF(max_x, max_y));
     return line;
+}
+
+// Between one strip and the next in the picture.
+constexpr double strip_gap = 30;
+
+} // namespace
+
+LineInk line_ink(const std::vector<QString>& stroke_texts, const QString& down_height,
+                 double spacing, const BrushCurve& brush) {
+    std::vector<double> shifts;
+    for (size_t i = 0; i < stroke_texts.size(); ++i)
+        shifts.push_back(spacing * static_cast<double>(i));
+    return shifted_line_ink(stroke_texts, down_height, shifts, brush);
+}
+
+LineInk line_ink_at(const std::vector<QString>& stroke_texts, const QString& down_height,
+                    const std::vector<double>& table_positions, const BrushCurve& brush) {
+    std::vector<double> shifts;
+    double strip_start = 0, furthest = 0;
+    for (size_t i = 0; i < table_positions.size(); ++i) {
+        if (i > 0 && table_positions[i] == 0)
+            strip_start = furthest + (area_max_y - area_min_y) + strip_gap;
+        shifts.push_back(strip_start + table_positions[i]);
+        furthest = std::max(furthest, shifts.back());
+    }
+    return shifted_line_ink(stroke_texts, down_height, shifts, brush);
 }

@@ -48,6 +48,12 @@ struct LineInk {
 LineInk line_ink(const std::vector<QString>& stroke_texts, const QString& down_height,
                  double spacing, const BrushCurve& brush);
 
+// The same with each character at its own table position (a set's characters);
+// a character at position 0 after others begins the next strip of paper,
+// shown below the strip before.
+LineInk line_ink_at(const std::vector<QString>& stroke_texts, const QString& down_height,
+                    const std::vector<double>& table_positions, const BrushCurve& brush);
+
 // The ink of one character (at table position 0).
 CharacterInk character_ink(const QString& stroke_text, const QString& down_height,
                            const BrushCurve& brush);

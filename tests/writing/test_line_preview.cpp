@@ -53,6 +53,7 @@ private slots:
     void a_stroke_that_fails_ends_the_character();
     void cached_picture_matches_a_fresh_one();
     void device_pixels();
+    void own_table_positions();
 };
 
 // A dot near the top left of the first character's file and one near the bottom
@@ -219,6 +220,21 @@ void TestLinePreview::device_pixels() {
     const std::optional<QPointF> pb = centre_of(b, PreviewColours().ink);
     QVERIFY(pa && pb);
     QVERIFY((*pb - 2 * *pa).manhattanLength() < 2);
+}
+
+// A set's characters at their own table positions: the second 1 along the paper,
+// the third at 0 beginning the next strip, shown after the first strip's end.
+void TestLinePreview::own_table_positions() {
+    const LineInk ink =
+        line_ink_at({dot(75, 70), dot(75, 70), dot(75, 70)}, QStringLiteral("85.30"), {0, 1, 0},
+                    BrushCurve::default_curve());
+    QCOMPARE(int(ink.characters.size()), 3);
+    const double y[3] = {ink.characters[0].strokes[0].pieces[0].y0,
+                         ink.characters[1].strokes[0].pieces[0].y0,
+                         ink.characters[2].strokes[0].pieces[0].y0};
+    QCOMPARE(y[1] - y[0], 1.0);
+    QVERIFY(y[2] - y[1] >= 150);
+    QVERIFY(ink.paper.contains(QPointF(0, y[2])));
 }
 
 QTEST_APPLESS_MAIN(TestLinePreview)
