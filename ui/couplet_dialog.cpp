@@ -189,6 +189,17 @@ void CoupletDialog::refresh_preview() {
         preview_->clear();
 }
 
+bool CoupletDialog::left_out_taken() const {
+    QString typed;
+    for (const QLineEdit* field : {lineEdit, lineEdit_2, lineEdit_3, lineEdit_4, lineEdit_5})
+        if (field)
+            typed += field->text();
+    const QStringList left_out = left_out_characters(typed);
+    return left_out.isEmpty() ||
+           ask_question(QStringLiteral("这些字符不能书写，将被略去：%1。仍然选用？")
+                            .arg(left_out.join(QStringLiteral("、"))));
+}
+
 void CoupletDialog::ok() {
     offer_swap();
     if (plain_couplet() || !set_check) {
@@ -197,6 +208,8 @@ void CoupletDialog::ok() {
             show_hint(result.refusal);
             return;
         }
+        if (!left_out_taken())
+            return;
         accepted = result.couplet;
         done(1);
         return;
@@ -206,6 +219,8 @@ void CoupletDialog::ok() {
         show_hint(result.refusal);
         return;
     }
+    if (!left_out_taken())
+        return;
     const QStringList& thinner = result.set->texts.thinner;
     if (!thinner.isEmpty() &&
         !ask_question(

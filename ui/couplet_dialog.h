@@ -5,7 +5,8 @@
 // square, and the inscription (the recipient; the writer's name, the date
 // computed), with a preview of the set as it will hang; "确定" and "取消", in
 // the look of the message dialogs. "确定" checks what was typed; a refusal is
-// shown and the dialog stays open with the text.
+// shown and the dialog stays open with the text; letters and signs that
+// cannot be written are named, and left out only when the operator agrees.
 
 #include "layout/set_layout.h"
 #include "layout/set_texts.h"
@@ -72,6 +73,9 @@ private:
     // A couplet at the full size with nothing else: the plain typed couplet.
     bool plain_couplet() const;
     void offer_swap();
+    // Names what the fields hold that cannot be written and asks whether to go
+    // on without it; true when there is nothing of the kind or the operator agrees.
+    bool left_out_taken() const;
     void refresh_preview();
 
     Check check;

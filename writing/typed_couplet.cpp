@@ -11,20 +11,24 @@
 
 namespace {
 
-bool kept(uint c) {
-    if (c < 0x80 || QChar::isSpace(c) || QChar::isPunct(c))
-        return false;
+// Blanks, punctuation and what shows nothing: left out without a word.
+bool quietly_dropped(uint c) {
+    if (QChar::isSpace(c) || QChar::isPunct(c))
+        return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
     case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
-        return false;
-    default:
         return true;
+    default:
+        return false;
     }
+}
+
+bool kept(uint c) {
+    return c >= 0x80 && !quietly_dropped(c) && QChar::category(c) != QChar::Other_NotAssigned;
 }
 
 } // namespace
@@ -35,6 +39,20 @@ QString clean_couplet_line(const QString& line) {
         if (kept(c))
             out.push_back(c);
     return QString::fromUcs4(out.constData(), out.size());
+}
+
+QStringList left_out_characters(const QString& line) {
+    QStringList names;
+    for (uint c : line.toUcs4()) {
+        if (kept(c) || quietly_dropped(c))
+            continue;
+        const QString name = QChar::category(c) == QChar::Other_NotAssigned
+                                 ? QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0')).toUpper()
+                                 : QString::fromUcs4(&c, 1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 int line_character_limit(const TypedCoupletLimits& limits) {
@@ -52,6 +70,7 @@ int line_character_limit(const TypedCoupletLimits& limits) {
 TypedCoupletCheck check_typed_couplet(const QString& upper_typed, const QString& lower_typed,
                                       const TypedCoupletLimits& limits) {
     TypedCoupletCheck check;
+    check.left_out = left_out_characters(upper_typed + lower_typed);
     const QString upper = clean_couplet_line(upper_typed);
     const QString lower = clean_couplet_line(lower_typed);
     if (upper.isEmpty()) {

@@ -5,6 +5,7 @@
 // table allow. Pure: where the stroke data comes from is given.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -35,10 +36,18 @@ struct TypedCouplet {
 struct TypedCoupletCheck {
     std::optional<TypedCouplet> couplet;
     QString refusal; // the operator's message when refused
+    // What cleaning left out of both lines besides blanks, punctuation and
+    // invisible characters (left_out_characters).
+    QStringList left_out;
 };
 
 // A line without blanks, punctuation, ASCII and invisible characters.
 QString clean_couplet_line(const QString& line);
+
+// The characters clean_couplet_line leaves out that the operator may have
+// meant to write (Latin letters, digits, symbols), each once, in the order
+// typed; a character without a picture of its own is named by its code (U+E000).
+QStringList left_out_characters(const QString& line);
 
 // The longest line the limits allow: the setting, and no more characters than
 // the sliding table can place at spacing x (n - 1). At least 1.

@@ -80,6 +80,8 @@ private slots:
     void initTestCase();
     void dialog_refusals_and_acceptance_data();
     void dialog_refusals_and_acceptance();
+    void left_out_characters_named_data();
+    void left_out_characters_named();
     void chosen_like_a_couplet_button_and_remembered();
     void without_a_glyph_store();
     void remembered_file_data();
@@ -193,6 +195,40 @@ void TestTypedCouplet::dialog_refusals_and_acceptance() {
     QCOMPARE(w.window->plainTextEdit->toPlainText(),
              w.window->glyph_source()->text(lines[0].toUcs4().front()));
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+}
+
+void TestTypedCouplet::left_out_characters_named_data() {
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("named");  // in the question
+    QTest::addColumn<QString>("chosen"); // the two cleaned lines, "|" between; empty: none
+    QTest::newRow("Latin letters and digits, taken") << "春风得意Ab"
+                                                     << "马蹄疾12" << 1 << "A、b、1、2"
+                                                     << "春风得意|马蹄疾";
+    QTest::newRow("declined: the dialog stays open") << "春风得意Ab"
+                                                     << "马蹄疾" << 0 << "A、b"
+                                                     << "";
+    QTest::newRow("a sign and a code point without a character, each once")
+        << "天$地$" << QString("山") + QChar(0x0378) + "水" << 1 << "$、U+0378"
+        << "天地|山水";
+}
+
+void TestTypedCouplet::left_out_characters_named() {
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QFETCH(int, answer);
+    QFETCH(QString, named);
+    QFETCH(QString, chosen);
+    JobWindow w({}, GlyphFixture::Kind::installed);
+    w.messages->queue_answers({answer});
+    const Typed typed = type_couplet(*w.window, upper, lower);
+    QCOMPARE(w.messages->texts(),
+             QStringList{QStringLiteral("这些字符不能书写，将被略去：%1。仍然选用？").arg(named)});
+    QCOMPARE(typed.stayed_open, chosen.isEmpty());
+    const QStringList lines = chosen.split('|');
+    QCOMPARE(arm_state().chose_couplet(),
+             chosen.isEmpty() ? std::vector<int>() : code_points(lines[0] + lines[1]));
 }
 
 void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
