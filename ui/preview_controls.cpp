@@ -6,6 +6,7 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "link/arm_state.h"
+#include "ui/arm_pace.h"
 #include "ui/operator_texts.h"
 #include "ui/writing_view.h"
 #include "writing/couplet_table.h"
@@ -35,6 +36,9 @@ std::vector<int> next_line_ids(const std::vector<int>& chosen, bool upper, int u
 
 void MainWindow::setup_writing_view() {
     writing_view = new WritingView(frame);
+    writing_view->set_arm_pace(load_arm_pace());
+    connect(writing_view, &WritingView::arm_pace_learned, this,
+            [](double pace) { run_guarded([pace] { keep_arm_pace(pace); }); });
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(writing_view);

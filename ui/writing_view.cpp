@@ -65,7 +65,7 @@ WritingView::~WritingView() = default;
 void WritingView::show_line(LineToWrite line) {
     line_ = std::move(line);
     plan_ink();
-    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan));
+    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), nominal());
     running_ = false;
     stalled_at.reset();
     character = 0;
@@ -85,7 +85,7 @@ void WritingView::plan_ink() {
 }
 
 void WritingView::line_started(int first_character) {
-    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), NominalPace{},
+    estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), nominal(),
                                               first_character);
     clock.start();
     running_ = true;
@@ -138,10 +138,25 @@ void WritingView::set_paused(bool paused) {
     refresh_text();
 }
 
+NominalPace WritingView::nominal() const {
+    NominalPace n;
+    n.pace = arm_pace_;
+    return n;
+}
+
+void WritingView::learn_pace() {
+    const std::optional<double> measured = estimate ? estimate->measured_pace() : std::nullopt;
+    if (!measured)
+        return;
+    arm_pace_ = learnt_pace(arm_pace_, *measured);
+    emit arm_pace_learned(arm_pace_);
+}
+
 void WritingView::line_finished() {
     if (!running_)
         return;
     estimate->finish(clock.seconds());
+    learn_pace();
     running_ = false;
     tick.stop();
     preview_->set_progress(LineProgress::done(static_cast<int>(line_.stroke_texts.size())));
@@ -151,6 +166,8 @@ void WritingView::line_finished() {
 }
 
 void WritingView::line_stalled(int index) {
+    if (running_)
+        learn_pace();
     running_ = false;
     tick.stop();
     stalled_at = index;

@@ -70,6 +70,11 @@ public:
     void line_finished();
     // The line stopped at this character (lost link or a failed step).
     void line_stalled(int index);
+    // The arm's pace that lines are first estimated at (NominalPace::pace);
+    // each line that ends or stalls after a whole character moves it toward
+    // its own and reports it through arm_pace_learned.
+    void set_arm_pace(double pace) { arm_pace_ = pace; }
+    double arm_pace() const { return arm_pace_; }
 
     // The seconds left as estimated now; none while no line runs.
     std::optional<double> remaining_seconds() const;
@@ -85,7 +90,13 @@ public:
     const DipPlan& dip_plan() const { return plan; }
     LinePreview* preview() const { return preview_; }
 
+signals:
+    void arm_pace_learned(double pace);
+
 private:
+    // What the line estimate starts from.
+    NominalPace nominal() const;
+    void learn_pace();
     void refresh_text();
     QString character_label(int index) const;
     int strokes_of(int index) const;
@@ -97,6 +108,7 @@ private:
     LineInk ink;
     DipPlan plan;
     std::unique_ptr<LineEstimate> estimate;
+    double arm_pace_ = 1;
     WorkingClock clock;
     QTimer tick;
     LinePreview* preview_ = nullptr;

@@ -70,11 +70,18 @@ LineEstimate::LineEstimate(std::vector<CharacterWork> work, NominalPace nominal,
                            int first_character)
     : work_(std::move(work)), nominal_(nominal), first_(std::max(0, first_character)) {}
 
+double learnt_pace(double previous, double measured) {
+    if (!std::isfinite(previous))
+        previous = 1;
+    const double toward = std::isfinite(measured) && measured > 0 ? measured : previous;
+    return std::clamp(previous + (toward - previous) / 2, least_pace, most_pace);
+}
+
 double LineEstimate::seconds_per_unit() const {
     const int writing = index(WriteStep::writing);
     if (count_[writing] > 0 && written_length_ > 0)
         return sum_[writing] / written_length_;
-    return 1 / nominal_.arm_speed;
+    return nominal_.pace / nominal_.arm_speed;
 }
 
 double LineEstimate::expected(int character, WriteStep step) const {
@@ -86,10 +93,17 @@ double LineEstimate::expected(int character, WriteStep step) const {
     const int k = kind(step);
     if (count_[k] > 0)
         return sum_[k] / count_[k];
+    return nominal_.pace * nominal_expected(character, step);
+}
+
+double LineEstimate::nominal_expected(int character, WriteStep step) const {
+    const CharacterWork& w = work_[static_cast<size_t>(character)];
     switch (step) {
+    case WriteStep::writing:
+        return w.path_length / nominal_.arm_speed;
     case WriteStep::dip:
-        // Three motions, each ended by a report.
-        return w.dip_length / nominal_.arm_speed + 3 * nominal_.settle;
+        // Three motions, each ended by a report; none without a dip.
+        return w.dip_length > 0 ? w.dip_length / nominal_.arm_speed + 3 * nominal_.settle : 0;
     case WriteStep::after_writing:
         return w.after_length / nominal_.arm_speed + 2 * nominal_.settle;
     default:
@@ -108,6 +122,8 @@ void LineEstimate::begin(int character, WriteStep step, double at) {
             sum_[k] += took;
             ++count_[k];
         }
+        measured_seconds_ += took;
+        nominal_seconds_ += nominal_expected(character_, step_);
         if (step_ == WriteStep::writing)
             written_length_ += work_[static_cast<size_t>(character_)].path_length;
         if (step_ == WriteStep::table_home)
@@ -117,6 +133,12 @@ void LineEstimate::begin(int character, WriteStep step, double at) {
     step_ = step;
     step_began_ = at;
     confirmed_ = 0;
+}
+
+std::optional<double> LineEstimate::measured_pace() const {
+    if (characters_done_ == 0 || nominal_seconds_ <= 0)
+        return std::nullopt;
+    return measured_seconds_ / nominal_seconds_;
 }
 
 void LineEstimate::confirm(int character, int confirmed) {

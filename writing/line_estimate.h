@@ -2,8 +2,9 @@
 
 // Time left on a line: the work of each character (the brush's path, the dip,
 // the sliding table's moves) priced at what the job has measured so far on
-// this line, or at the arm's nominal speeds before the first character ends.
-// Times are seconds of a clock that stands still while the arm is paused.
+// this line, or before the first character ends at the arm's nominal speeds
+// times the pace learnt from the lines written before. Times are seconds of a
+// clock that stands still while the arm is paused.
 
 #include "writing/dip_plan.h"
 #include "writing/line_ink.h"
@@ -27,7 +28,19 @@ struct NominalPace {
     double arm_speed = 200;  // units per second, point and path motion
     double table_move = 0.5; // seconds per sliding-table command
     double settle = 0.1;     // seconds each wait for a report adds
+    // The arm's real time over the figures above, learnt from the lines written before.
+    double pace = 1;
 };
+
+// The range a learnt pace is kept in: an arm 20 times faster or slower than
+// the nominal figures is a measuring fault, not an arm.
+constexpr double least_pace = 0.05;
+constexpr double most_pace = 20;
+
+// The pace to keep after a line whose steps took `measured` times the nominal
+// figures: half way from `previous` toward it, so one odd line moves the
+// estimate only so far; within least_pace to most_pace.
+double learnt_pace(double previous, double measured);
 
 // Where the brush goes around the writing, in the arm's frame.
 struct CycleGeometry {
@@ -68,10 +81,15 @@ public:
     double remaining(double at) const;
     // Whether a character has ended, so that the figures are this line's own.
     bool measured() const { return characters_done_ > 0; }
+    // The real time of the steps ended so far over their nominal figures
+    // (pace 1); none before a character has ended.
+    std::optional<double> measured_pace() const;
     int characters() const { return static_cast<int>(work_.size()); }
 
 private:
     double expected(int character, WriteStep step) const;
+    // The step's time at the nominal figures alone (pace 1).
+    double nominal_expected(int character, WriteStep step) const;
     double seconds_per_unit() const;
 
     std::vector<CharacterWork> work_;
@@ -80,6 +98,8 @@ private:
     std::array<double, write_step_count> sum_{};
     std::array<int, write_step_count> count_{};
     double written_length_ = 0; // path length of the characters measured while writing
+    // All steps ended: their time, and what the nominal figures gave them.
+    double measured_seconds_ = 0, nominal_seconds_ = 0;
     int characters_done_ = 0;
     int first_ = 0;
     // The step under way.

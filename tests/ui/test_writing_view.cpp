@@ -9,6 +9,7 @@
 #include "writing/couplet_table.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 namespace {
 
@@ -109,6 +110,7 @@ class TestWritingView : public QObject {
 private slots:
     void preview_of_a_line_matches_the_sheet();
     void follows_confirmed_paths_and_stands_still_while_paused();
+    void pace_learnt_from_a_line_and_kept();
 };
 
 // The upper line of couplet 1 from the installed stroke files: the preview's ink,
@@ -273,6 +275,32 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     QCOMPARE(view.line().name, QStringLiteral("上联"));
     QCOMPARE(view.preview()->progress(), LineProgress{});
     QVERIFY(!view.running());
+}
+
+// The arm in memory runs many times the nominal speeds: after its first line
+// the estimate starts from a quicker pace, on the next line and after a restart.
+void TestWritingView::pace_learnt_from_a_line_and_kept() {
+    MemoryJobWindow w(quickest_arm);
+    w.drop_fixed_pauses();
+    QVERIFY(w.connect_arm());
+    const WritingView* view = w.window->writing_view_widget();
+    QCOMPARE(view->arm_pace(), 1.0); // nothing kept yet
+    QSignalSpy learnt(view, &WritingView::arm_pace_learned);
+    w.window->pushButton->click();
+    w.window->pushButton_17->click();
+    QVERIFY(learnt.wait(30000));
+    const double pace = view->arm_pace();
+    // Half way from 1 toward the line's own, which is quicker.
+    QVERIFY2(pace >= 0.5 && pace < 1, qPrintable(QString::number(pace)));
+    QCOMPARE(learnt.first().first().toDouble(), pace);
+    QVERIFY(wait_until([&] { return !w.job_running(); }, 5000));
+    QCOMPARE(view->line().name, QStringLiteral("下联"));
+
+    w.window.reset();
+    w.window = std::make_unique<MainWindow>();
+    w.window->update_check_timer().stop();
+    const double kept = w.window->writing_view_widget()->arm_pace();
+    QVERIFY2(std::abs(kept - pace) < 1e-5, qPrintable(QString::number(kept)));
 }
 
 QTEST_MAIN(TestWritingView)

@@ -1,5 +1,6 @@
 // Time left on a line: the work of a character from its strokes, the nominal
-// figures before anything is measured, this line's own pace once it is, and
+// figures times the learnt pace before anything is measured, this line's own
+// pace once it is and what it teaches of the arm's pace, and
 // the step under way counted down to nothing but never below what its strokes
 // still need.
 #include "writing/line_estimate.h"
@@ -21,7 +22,7 @@ double sum_nominal(const std::vector<CharacterWork>& work, const NominalPace& n)
     for (const CharacterWork& w : work)
         all += w.dip_length / n.arm_speed + 3 * n.settle + 2 * (n.table_move + n.settle) +
                w.path_length / n.arm_speed + w.after_length / n.arm_speed + 2 * n.settle;
-    return all;
+    return all * n.pace;
 }
 
 } // namespace
@@ -30,8 +31,11 @@ class TestLineEstimate : public QObject {
     Q_OBJECT
 private slots:
     void work_of_a_character();
+    void nominal_before_anything_is_measured_data();
     void nominal_before_anything_is_measured();
     void measured_pace_after_a_character();
+    void pace_learnt_data();
+    void pace_learnt();
     void step_under_way();
     void continued_line_counts_from_its_first_character();
     void follows_the_dip_plan();
@@ -56,9 +60,18 @@ void TestLineEstimate::work_of_a_character() {
     QVERIFY(qFuzzyCompare(w.after_length, 20 + std::sqrt(15.0 * 15 + 68.0 * 68 + 42.0 * 42)));
 }
 
+void TestLineEstimate::nominal_before_anything_is_measured_data() {
+    QTest::addColumn<double>("pace");
+    QTest::newRow("nothing learnt") << 1.0;
+    QTest::newRow("an arm learnt to take 2.5 times as long") << 2.5;
+    QTest::newRow("an arm learnt to be quicker") << 0.4;
+}
+
 void TestLineEstimate::nominal_before_anything_is_measured() {
+    QFETCH(double, pace);
     const std::vector<CharacterWork> work = line_work(line_of(3), {});
-    const NominalPace nominal;
+    NominalPace nominal;
+    nominal.pace = pace;
     LineEstimate estimate(work, nominal);
     QVERIFY(qFuzzyCompare(estimate.remaining(0), sum_nominal(work, nominal)));
     QVERIFY(!estimate.measured());
@@ -66,17 +79,24 @@ void TestLineEstimate::nominal_before_anything_is_measured() {
 
 // The first character takes 2 s to dip, 1 s and 0.6 s for its table moves, 4 s to
 // write and 1.5 s to return: the rest of the line is priced at those figures.
+// The line's own figures win over a learnt pace, and say what the arm's pace
+// was: 9.1 s against the first character's nominal figures.
 void TestLineEstimate::measured_pace_after_a_character() {
     const std::vector<CharacterWork> work = line_work(line_of(3), {});
-    LineEstimate estimate(work);
+    NominalPace learnt;
+    learnt.pace = 3;
+    LineEstimate estimate(work, learnt);
     estimate.begin(0, WriteStep::dip, 0);
     estimate.begin(0, WriteStep::table_out, 2);
     estimate.begin(0, WriteStep::writing, 3);
     estimate.begin(0, WriteStep::after_writing, 7);
     estimate.begin(0, WriteStep::table_home, 8.5);
     QVERIFY(!estimate.measured());
+    QVERIFY(!estimate.measured_pace());
     estimate.begin(1, WriteStep::dip, 9.1);
     QVERIFY(estimate.measured());
+    const std::vector<CharacterWork> first(work.begin(), work.begin() + 1);
+    QVERIFY(qFuzzyCompare(*estimate.measured_pace(), 9.1 / sum_nominal(first, {})));
     const double pace = 4 / work[0].path_length;
     const double table = (1 + 0.6) / 2;
     const double per_character = 2 + table + pace * work[1].path_length + 1.5 + table;
@@ -86,6 +106,27 @@ void TestLineEstimate::measured_pace_after_a_character() {
     QVERIFY(qFuzzyCompare(estimate.remaining(20), 2 * per_character - 2));
     estimate.finish(30);
     QCOMPARE(estimate.remaining(30), 0.0);
+}
+
+void TestLineEstimate::pace_learnt_data() {
+    QTest::addColumn<double>("previous");
+    QTest::addColumn<double>("measured");
+    QTest::addColumn<double>("learnt");
+    QTest::newRow("half way toward a slower line") << 1.0 << 2.0 << 1.5;
+    QTest::newRow("half way toward a quicker line") << 1.0 << 0.2 << 0.6;
+    QTest::newRow("a line as learnt keeps it") << 0.7 << 0.7 << 0.7;
+    QTest::newRow("an absurd line moves it no further than the range") << 15.0 << 1000.0 << 20.0;
+    QTest::newRow("nor below it") << 0.06 << 0.001 << 0.05;
+    QTest::newRow("no figure of the line keeps it") << 1.2 << qQNaN() << 1.2;
+    QTest::newRow("nor does a line of no time") << 1.2 << 0.0 << 1.2;
+    QTest::newRow("a kept pace that is no number starts afresh") << qQNaN() << 2.0 << 1.5;
+}
+
+void TestLineEstimate::pace_learnt() {
+    QFETCH(double, previous);
+    QFETCH(double, measured);
+    QFETCH(double, learnt);
+    QVERIFY(qFuzzyCompare(learnt_pace(previous, measured), learnt));
 }
 
 // A character whose writing runs late: the time left for it never falls below
