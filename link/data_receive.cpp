@@ -1,6 +1,7 @@
 #include "link/data_receive.h"
 
 #include "base/guarded.h"
+#include "base/wait_clock.h"
 #include "link/arm_halt.h"
 #include "link/arm_state.h"
 #include "link/inbound_dispatch.h"
@@ -11,7 +12,18 @@
 namespace {
 // Longest single wait for bytes; keeps the silence rule and the stop request responsive.
 constexpr int max_wait_ms = 20;
+
+std::atomic<bool> silence_by_wait_clock{false};
+
+std::chrono::milliseconds steady_now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
 } // namespace
+
+void DataReceive::measure_silence_by_wait_clock(bool on) {
+    silence_by_wait_clock = on;
+}
 
 DataReceive::DataReceive(ArmState& arm, QObject* parent) : QThread(parent), state(arm) {}
 
@@ -62,12 +74,13 @@ void DataReceive::run() {
     const std::shared_ptr<SerialPort> port = state.sers();
     if (!port)
         return;
-    start_time.start();
+    const auto now = silence_by_wait_clock ? &wait_clock::now : &steady_now;
+    last_byte = now();
     while (!stop_flag) {
         try {
             const int waiting = port->bytes_waiting();
             if (waiting == 0) {
-                const qint64 quiet = start_time.elapsed();
+                const qint64 quiet = (now() - last_byte).count();
                 if (quiet >= silence_limit_ms) {
                     lose_link(LinkLoss::silence);
                     continue;
@@ -78,7 +91,7 @@ void DataReceive::run() {
                     static_cast<int>(std::min<qint64>(max_wait_ms, silence_limit_ms - quiet)));
                 continue;
             }
-            start_time.restart();
+            last_byte = now();
             const QByteArray bytes = port->read(assembler.read_size());
             const FrameAssembler::Outcome outcome = assembler.push(bytes);
             for (const QByteArray& frame : outcome.frames)

@@ -2,10 +2,10 @@
 
 #include "link/frame_assembler.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 
 class ArmState;
 
@@ -22,6 +22,12 @@ class DataReceive : public QThread {
     Q_OBJECT
 public:
     static constexpr int silence_limit_ms = 2000;
+
+    // Tests only: receivers started from now on measure the silence by the
+    // wait clock (base/wait_clock.h), so that a test passes the limit by
+    // moving that clock on. Off by default: tests that move the clock past
+    // other bounds while the arm keeps reporting must not lose the link.
+    static void measure_silence_by_wait_clock(bool on);
 
     explicit DataReceive(ArmState& state, QObject* parent = nullptr);
     ~DataReceive() override;
@@ -54,5 +60,6 @@ private:
     ArmState& state;
     std::atomic<bool> stop_flag{true};
     FrameAssembler assembler;
-    QElapsedTimer start_time;
+    // When the last byte came (or the run began), by the silence's clock.
+    std::chrono::milliseconds last_byte{0};
 };

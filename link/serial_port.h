@@ -51,9 +51,10 @@ public:
     // Up to `count` bytes that have arrived, without waiting.
     virtual QByteArray read(int count);
     // Writes the whole block or fails: waits for the port to take each part
-    // (its output buffer may be full) for at most `timeout_ms` in all. Throws
-    // when the port fails, is closed meanwhile, or the bound runs out; only
-    // then may part of the block have gone out.
+    // (its output buffer may be full) for at most `timeout_ms` in all, by the
+    // wait clock (base/wait_clock.h) on POSIX systems. Throws when the port
+    // fails, is closed meanwhile, or the bound runs out; only then may part
+    // of the block have gone out.
     virtual void write_all(const QByteArray& bytes, int timeout_ms);
     // Waits up to `timeout_ms` for bytes to read; true when some are waiting.
     // Returns false at once when the port is closed meanwhile; throws when

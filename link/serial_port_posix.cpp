@@ -1,8 +1,10 @@
 #include "link/serial_port.h"
 
-#include <QDeadlineTimer>
+#include "base/wait_clock.h"
+
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +32,9 @@ QString errno_text(const QString& what) {
     errno = saved;
     raise_errno(what);
 }
+
+// The longest single wait of a write on a full line.
+constexpr qint64 write_look_ms = 50;
 
 } // namespace
 
@@ -154,7 +159,7 @@ QByteArray SerialPort::read(int count) {
 
 void SerialPort::write_all(const QByteArray& bytes, int timeout_ms) {
     Use use(*this);
-    const QDeadlineTimer deadline(timeout_ms);
+    const WaitDeadline deadline{std::chrono::milliseconds(timeout_ms)};
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -169,19 +174,20 @@ void SerialPort::write_all(const QByteArray& bytes, int timeout_ms) {
             raise_errno(QStringLiteral("serial write failed after %1 of %2 bytes")
                             .arg(done)
                             .arg(bytes.size()));
-        // The output buffer is full: wait until the line has taken some of it.
-        const qint64 left = deadline.remainingTime();
+        // The output buffer is full: wait until the line has taken some of it,
+        // looking at the wait clock now and then (a test may move it on).
+        if (deadline.has_expired())
+            throw SerialPortError(
+                QStringLiteral("the serial port took only %1 of %2 bytes in %3 ms")
+                    .arg(done)
+                    .arg(bytes.size())
+                    .arg(timeout_ms)
+                    .toStdString());
+        const auto slice = std::min<qint64>(deadline.remaining().count(), write_look_ms);
         short revents = 0;
-        if (left == 0 || !use.wait(POLLOUT, static_cast<int>(left), &revents)) {
+        if (!use.wait(POLLOUT, static_cast<int>(slice), &revents)) {
             if (!is_open())
                 throw SerialPortError("the serial port was closed during a write");
-            if (deadline.hasExpired() || left == 0)
-                throw SerialPortError(
-                    QStringLiteral("the serial port took only %1 of %2 bytes in %3 ms")
-                        .arg(done)
-                        .arg(bytes.size())
-                        .arg(timeout_ms)
-                        .toStdString());
             continue;
         }
         if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLOUT))

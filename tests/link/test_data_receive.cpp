@@ -1,6 +1,7 @@
 // The receiver against a pty peer and the arm simulator: frames reach the
 // machine state, and silence, a hang-up or a disconnect end it as they should.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "frames.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
@@ -44,9 +45,22 @@ private:
     std::shared_ptr<SerialPort> port;
     std::unique_ptr<DataReceive> receiver;
     std::unique_ptr<MessageRecorder> messages;
-    std::atomic<int> lost{0};  // error_sig, counted on the receiver's thread
-    std::atomic<int> loss{-1}; // the latest error_sig's LinkLoss
+    std::atomic<int> lost{0};          // error_sig, counted on the receiver's thread
+    std::atomic<int> loss{-1};         // the latest error_sig's LinkLoss
+    std::atomic<long long> lost_at{0}; // when, by the wait clock (ms)
 };
+
+namespace {
+
+// The receivers started while this lives measure the silence by the wait clock,
+// which is reset at the end.
+struct SilenceByWaitClock {
+    SilenceByWaitClock() { DataReceive::measure_silence_by_wait_clock(true); }
+    ~SilenceByWaitClock() { DataReceive::measure_silence_by_wait_clock(false); }
+    const wait_clock::ResetOnExit reset_clock;
+};
+
+} // namespace
 
 void TestDataReceive::initTestCase() {
     QFile::remove("test.log");
@@ -60,6 +74,7 @@ void TestDataReceive::init() {
     lost = 0;
     connect(receiver.get(), &DataReceive::error_sig, [this](int why) {
         loss = why;
+        lost_at = wait_clock::now().count();
         ++lost;
     });
 }
@@ -83,13 +98,24 @@ void TestDataReceive::start(const QString& device) {
 }
 
 void TestDataReceive::silence_loses_the_link() {
+    using namespace std::chrono_literals;
+    const SilenceByWaitClock by_wait_clock;
     PtyPeer peer;
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer real;
+    real.start();
+    const std::chrono::milliseconds started = wait_clock::now();
     start(peer.device());
-    QVERIFY(wait_until([&] { return lost == 1; }, 6000));
-    const qint64 after = clock.elapsed();
-    QVERIFY2(after >= 1900 && after <= 2700, qPrintable(QString::number(after)));
+    // The silence runs from the last byte: one report, then nothing.
+    peer.write(status_report(0, -247, 144));
+    QVERIFY(wait_until([] { return arm_state().status_reports > 0; }, 5000));
+    // Moved on to just under the limit: the link is lost once the clock passes
+    // it, not before, and before the limit has passed by any other clock.
+    wait_clock::advance(std::max(0ms, started + 1900ms - wait_clock::now()));
+    QVERIFY(wait_until([&] { return lost == 1; }, 10000));
+    QVERIFY2(real.elapsed() < DataReceive::silence_limit_ms,
+             qPrintable(QString::number(real.elapsed())));
+    const qint64 after = lost_at - started.count();
+    QVERIFY2(after >= 2000 && after < 4000, qPrintable(QString::number(after)));
     QCOMPARE(loss.load(), int(LinkLoss::silence));
     QCOMPARE(messages->texts(), QStringList());
     QVERIFY(!port->is_open());
@@ -144,6 +170,7 @@ void TestDataReceive::cut_frame_keeps_the_frame_waiting_behind_it() {
 }
 
 void TestDataReceive::keeps_state_current_from_the_simulator() {
+    const SilenceByWaitClock by_wait_clock;
     ArmsimProcess sim({"--version-code", "301"});
     QVERIFY(sim.started());
     start(sim.device());
@@ -151,7 +178,13 @@ void TestDataReceive::keeps_state_current_from_the_simulator() {
     QVERIFY(wait_until([] { return arm_state().vcode == 301; }, 3000));
     QVERIFY(wait_until([] { return arm_state().reported_z() == "144.00"; }, 3000));
     QCOMPARE(arm_state().reported_position(), (QStringList{"0.00", "-247.00", "144.00"}));
-    QTest::qWait(2500); // longer than the silence limit: reports keep the link
+    // Longer than the silence limit by the wait clock, a report after each
+    // step of it: reports keep the link.
+    for (int step = 0; step < 25; ++step) {
+        const int reports = arm_state().status_reports;
+        wait_clock::advance(std::chrono::milliseconds(100));
+        QVERIFY(wait_until([&] { return arm_state().status_reports > reports; }, 3000));
+    }
     QVERIFY(!receiver->stop_request());
     QVERIFY(messages->texts().isEmpty());
 }

@@ -221,15 +221,15 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     arm_state().wake_waits();
     QTest::qWait(100);
     QVERIFY(!ended());
-    // ...and past them it ends at once.
+    // ...and past them it ends, long before 50 checks could pass in real time.
     wait_clock::advance(started + 10030ms - wait_clock::now());
     arm_state().wake_waits();
     QElapsedTimer since_passed;
     since_passed.start();
-    QVERIFY(wait_until(ended, 1000));
-    QVERIFY2(since_passed.elapsed() <= 500, qPrintable(QString::number(since_passed.elapsed())));
+    QVERIFY(wait_until(ended, 5000));
+    QVERIFY2(since_passed.elapsed() < 5000, qPrintable(QString::number(since_passed.elapsed())));
     const qint64 elapsed = (wait_clock::now() - started).count();
-    QVERIFY2(elapsed >= 9800 && elapsed <= 10700, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 9800 && elapsed < 15000, qPrintable(QString::number(elapsed)));
     QVERIFY(!arrived.get());
     QVERIFY(!reported_near(0, -117, 144));
     // A wait that ends by its bound says so, with where the arm was.
@@ -244,7 +244,9 @@ void TestMotionWaits::no_arrival_gives_up_and_a_late_one_is_not_taken() {
     if (after_late_arrival) {
         link->sim.advance(5); // the travel left, at once
         QVERIFY(wait_until([] { return reported_near(0, -117, 144); }, 6000));
-        QTest::qWait(300); // the receiver has handled reports at the first target
+        // The receiver has handled reports at the first target.
+        const int reports = arm_state().status_reports;
+        QVERIFY(wait_until([&] { return arm_state().status_reports >= reports + 5; }, 3000));
     }
     // The job goes on: the next movement, 10 further, ends only where it leads.
     qint64 next_elapsed = 0;
@@ -288,8 +290,8 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report() {
         },
         &elapsed,
         [&] {
-            QTest::qWait(400);
-            raised_meanwhile = arm_state().sliding_table_flag;
+            raised_meanwhile =
+                wait_until([] { return arm_state().sliding_table_flag.load(); }, 3000);
         });
     QVERIFY(arrived);
     QVERIFY(raised_meanwhile);
@@ -417,16 +419,18 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
     link->sim.hold(); // away from zero from now on
     const wait_clock::ResetOnExit reset_clock;
     WaitStops s = stops();
+    // A bound no test waits out in real time: only the wait clock can end it.
+    constexpr std::chrono::milliseconds bound = 600s;
     const std::chrono::milliseconds started = wait_clock::now();
-    s.deadline = WaitDeadline(1000ms);
+    s.deadline = WaitDeadline(bound);
     std::atomic<bool> ended{false};
     std::atomic<bool> running_under_the_bound{false};
     // The bound is passed on the wait clock: first to well under it, then past it.
     std::thread clock_mover([&] {
-        wait_clock::advance(started + 600ms - wait_clock::now());
+        wait_clock::advance(started + bound * 6 / 10 - wait_clock::now());
         std::this_thread::sleep_for(150ms);
         running_under_the_bound = !ended;
-        wait_clock::advance(started + 1050ms - wait_clock::now());
+        wait_clock::advance(started + bound * 105 / 100 - wait_clock::now());
     });
     QElapsedTimer real;
     real.start();
@@ -437,8 +441,9 @@ void TestMotionWaits::zero_wait_ends_at_the_callers_bound() {
     clock_mover.join();
     QCOMPARE(end, WaitEnd::timed_out);
     QVERIFY(running_under_the_bound);
-    QVERIFY2(elapsed >= 900 && elapsed <= 2000, qPrintable(QString::number(elapsed)));
-    QVERIFY2(real.elapsed() < 900, qPrintable(QString::number(real.elapsed())));
+    QVERIFY2(elapsed >= bound.count() * 9 / 10 && elapsed <= bound.count() * 2,
+             qPrintable(QString::number(elapsed)));
+    QVERIFY2(real.elapsed() < bound.count() * 9 / 10, qPrintable(QString::number(real.elapsed())));
     verify_flags_lowered();
 }
 

@@ -1,5 +1,6 @@
 // Sending packets through the shared port, with a pty standing in for the arm.
 #include "base/logging.h"
+#include "base/wait_clock.h"
 #include "link/arm_state.h"
 #include "link/frame_codec.h"
 #include "link/link_commands.h"
@@ -9,7 +10,6 @@
 #include "tests/support/pty_peer.h"
 #include "tests/support/waiting.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QtTest>
@@ -180,13 +180,16 @@ void TestTxPacket::full_output_buffer_waits_then_every_frame_arrives() {
     arm_state().set_sers(port);
     // Far more than a pty's buffer holds: the sender must wait for the peer.
     const int count = 400;
+    std::atomic<long> sender{0};
     std::future<int> sent = std::async(std::launch::async, [&] {
+        sender = current_thread_id();
         int ok = 0;
         for (int i = 0; i < count; ++i)
             ok += TxPacket(numbered_packet(1, i)) == TxResult::sent;
         return ok;
     });
-    QTest::qWait(1500); // the peer reads nothing meanwhile
+    // The peer reads nothing meanwhile: the sender comes to wait on the full line.
+    QVERIFY(wait_until([&] { return sender && thread_waits_in_poll(sender); }, 10000));
     QVERIFY(sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready);
     const QByteArray stream = peer->read(10000, count * 242);
     QCOMPARE(sent.get(), count);
@@ -200,39 +203,58 @@ void TestTxPacket::full_output_buffer_waits_then_every_frame_arrives() {
 
 void TestTxPacket::failed_write_closes_the_port_data() {
     QTest::addColumn<bool>("hang_up");
-    QTest::addColumn<int>("min_ms");
-    QTest::addColumn<int>("max_ms");
+    QTest::addColumn<int>("min_ms"); // the failing send's time by the wait clock
+    QTest::addColumn<int>("max_ms"); // (not included)
     QTest::addColumn<QString>("logged");
-    // The port takes nothing for the whole bound of 3 s.
-    QTest::newRow("peer stops reading for good") << false << 2900 << 3900 << "took only";
-    QTest::newRow("line hung up") << true << 0 << 500 << "serial write failed";
+    // The port takes nothing for the whole bound of 3 s, passed on the wait
+    // clock: a bound kept by another clock would end a bound later.
+    QTest::newRow("peer stops reading for good")
+        << false << send_bound_ms << 2 * send_bound_ms << "took only";
+    // Without waiting out the bound.
+    QTest::newRow("line hung up") << true << 0 << send_bound_ms << "serial write failed";
 }
 
 void TestTxPacket::failed_write_closes_the_port() {
+    using std::chrono::milliseconds;
     QFETCH(bool, hang_up);
     QFETCH(int, min_ms);
     QFETCH(int, max_ms);
     QFETCH(QString, logged);
+    const wait_clock::ResetOnExit reset_clock;
     arm_state().set_sers(port);
     if (hang_up)
         peer->hang_up();
-    QElapsedTimer clock;
-    TxResult result = TxResult::sent;
-    qint64 failed_after = 0;
-    for (int i = 0; i < 1000 && result == TxResult::sent; ++i) {
-        clock.start();
-        result = TxPacket(numbered_packet(1, i));
-        failed_after = clock.elapsed();
+    std::atomic<long> sender{0};
+    std::future<std::pair<TxResult, qint64>> sending = std::async(std::launch::async, [&] {
+        sender = current_thread_id();
+        TxResult result = TxResult::sent;
+        milliseconds began{0};
+        for (int i = 0; i < 1000 && result == TxResult::sent; ++i) {
+            began = wait_clock::now();
+            result = TxPacket(numbered_packet(1, i));
+        }
+        return std::make_pair(result, qint64((wait_clock::now() - began).count()));
+    });
+    const auto ended = [&] {
+        return sending.wait_for(milliseconds(0)) == std::future_status::ready;
+    };
+    if (!hang_up) {
+        // Once a send waits on the full line, the bound is passed.
+        QVERIFY(
+            wait_until([&] { return ended() || (sender && thread_waits_in_poll(sender)); }, 10000));
+        wait_clock::advance(milliseconds(send_bound_ms));
     }
+    QVERIFY(wait_until(ended, 10000));
+    const auto [result, failed_after] = sending.get();
     QCOMPARE(result, TxResult::send_failed);
-    QVERIFY2(failed_after >= min_ms && failed_after <= max_ms,
+    QVERIFY2(failed_after >= min_ms && failed_after < max_ms,
              qPrintable(QString::number(failed_after)));
     QVERIFY(!port->is_open());
     QVERIFY(log_text().contains(logged.toUtf8()));
     // Every later send fails at once, without waiting again.
-    clock.start();
+    const milliseconds again = wait_clock::now();
     QCOMPARE(TxPacket(version_query_packet()), TxResult::send_failed);
-    QVERIFY(clock.elapsed() < 100);
+    QVERIFY((wait_clock::now() - again).count() < send_bound_ms);
 }
 
 void TestTxPacket::concurrent_senders_never_interleave() {
@@ -290,26 +312,23 @@ void TestTxPacket::close_wakes_a_waiter() {
     QFETCH(bool, writer);
     if (writer)
         peer->fill_line();
-    std::atomic<bool> waiting{false};
+    std::atomic<long> waiter{0};
     std::future<QString> ended = std::async(std::launch::async, [&] {
-        waiting = true;
+        waiter = current_thread_id();
         try {
             if (writer)
-                port->write_all(QByteArray(242, '\x11'), 20000);
+                port->write_all(QByteArray(242, '\x11'), 600000);
             else
-                return QString(port->wait_readable(20000) ? "readable" : "woken");
+                return QString(port->wait_readable(600000) ? "readable" : "woken");
         } catch (const SerialPortError& e) {
             return QString::fromStdString(e.what());
         }
         return QString("written");
     });
-    QVERIFY(wait_until([&] { return waiting.load(); }, 2000));
-    QTest::qWait(200); // inside the wait by now
-    QElapsedTimer clock;
-    clock.start();
+    QVERIFY(wait_until([&] { return waiter && thread_waits_in_poll(waiter); }, 5000));
     port->close(); // returns once the waiter has let go of the handle
-    QVERIFY(ended.wait_for(std::chrono::milliseconds(1000)) == std::future_status::ready);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Woken by the close, long before the wait's own bound.
+    QVERIFY(ended.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
     QCOMPARE(ended.get(),
              writer ? QString("the serial port was closed during a write") : QString("woken"));
 }

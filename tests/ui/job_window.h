@@ -6,6 +6,8 @@
 // which can hold the arm in a step); JobWindow runs the armsim program.
 #include "link/arm_state.h"
 #include "link/data_receive.h"
+#include "link/link_commands.h"
+#include "link/tx_packet.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
@@ -82,6 +84,15 @@ public:
     }
     bool wait_story_has(const QString& word, int timeout_ms) const {
         return wait_until([&] { return story().contains(word); }, timeout_ms);
+    }
+    // The story since the mark of everything sent so far: a version query
+    // sent now is taken as the last, and once it is in so is all before it.
+    QStringList story_of_all_sent() const {
+        if (TxPacket(version_query_packet()) != TxResult::sent ||
+            !wait_until([&] { return story().contains("version?"); }, 5000))
+            return {QStringLiteral("the version query never arrived")};
+        QStringList words = story();
+        return words.mid(0, words.lastIndexOf("version?"));
     }
 
     // Leaves out the start's enable pause and the job's pause before each

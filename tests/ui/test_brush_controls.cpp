@@ -62,12 +62,12 @@ void TestBrushControls::brush_test_writes_the_pattern() {
             return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始");
         },
         120000));
-    QTest::qWait(50);
     const int strokes = int(brush_test_depths().size());
     QCOMPARE(cut_strokes(brush_test_pattern()).size(), strokes);
     QStringList want{"devices?", "table enable 0", "table enable 1", "zero", "table at zero?"};
     want << frame_story::character_cycle(QStringLiteral("0"), strokes);
-    QCOMPARE(w.story(), want);
+    // The last frames may still be on their way to the arm's log.
+    QTRY_COMPARE_WITH_TIMEOUT(w.story(), want, 5000);
     QCOMPARE(w.window->plainTextEdit->toPlainText(), brush_test_pattern());
     QCOMPARE(w.messages->texts(), QStringList());
 

@@ -132,9 +132,8 @@ void TestJobLines::end_with_nothing_chosen() {
     w.window->lineEdit->setReadOnly(true);
     w.mark();
     w.window->pushButton_19->click();
-    QTest::qWait(400);
     // No first glyph to show: the zero moves are left out.
-    QCOMPARE(w.story(), QStringList{"c5"});
+    QCOMPARE(w.story_of_all_sent(), QStringList{"c5"});
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
 }

@@ -112,9 +112,9 @@ void TestJobStart::start_refused() {
         w.window->pushButton->click();
     w.mark();
     w.window->pushButton_17->click();
-    QTest::qWait(200);
     QCOMPARE(w.messages->texts(), QStringList{message});
-    QCOMPARE(w.story(), QStringList());
+    // Nothing went out: without a link nothing can.
+    QCOMPARE(connected ? w.story_of_all_sent() : w.story(), QStringList());
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
 }
 

@@ -4,7 +4,9 @@
 // a task and beyond the arm's reach.
 #include "base/logging.h"
 #include "link/arm_state.h"
+#include "link/link_commands.h"
 #include "link/motion_waits.h"
+#include "link/tx_packet.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/message_recorder.h"
 #include "tests/ui/job_phases.h"
@@ -166,9 +168,16 @@ void TestJogControls::refused() {
     }
     const int before = sim->frame_hex().size();
     jog("10", 2, +1);
-    QTest::qWait(200);
     QCOMPARE(messages->texts(), QStringList{message});
-    QCOMPARE(story_since(before), QStringList());
+    // Nothing went out: without a link nothing can; with it, a version query
+    // sent now is the first frame the arm gets.
+    if (situation == "link down") {
+        QCOMPARE(story_since(before), QStringList());
+        return;
+    }
+    QCOMPARE(TxPacket(version_query_packet()), TxResult::sent);
+    QVERIFY(wait_until([&] { return !story_since(before).isEmpty(); }, 5000));
+    QCOMPARE(story_since(before), QStringList{"version?"});
 }
 
 QTEST_MAIN(TestJogControls)

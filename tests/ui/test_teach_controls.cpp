@@ -7,6 +7,7 @@
 #include "tests/link/sim_link.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/waiting.h"
 #include "ui/job_settings.h"
 #include "ui/main_window.h"
 
@@ -18,6 +19,28 @@
 
 #include <future>
 #include <memory>
+
+namespace {
+
+// Waits until the arm's reports stand still: the same position in several
+// reports in a row.
+bool reports_at_rest() {
+    QStringList last = arm_state().reported_position();
+    int reports = arm_state().status_reports, same = 0;
+    return wait_until(
+        [&] {
+            if (arm_state().status_reports == reports)
+                return false;
+            reports = arm_state().status_reports;
+            const QStringList now = arm_state().reported_position();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        },
+        5000);
+}
+
+} // namespace
 
 class TestTeachControls : public QObject {
     Q_OBJECT
@@ -127,7 +150,8 @@ void TestTeachControls::taught_before_any_report() {
 void TestTeachControls::taught_from_the_latest_report() {
     connect_window();
     QVERIFY(linear_movement(-7.39, -237.91, 91.22));
-    QTest::qWait(200); // the arm stands; every report now gives the same texts
+    // The arm stands; every report now gives the same texts.
+    QVERIFY(reports_at_rest());
     const QStringList at_ink_stone = arm_state().reported_position();
     QCOMPARE(at_ink_stone.size(), 3);
     QVERIFY(std::abs(at_ink_stone[2].toDouble() - 91.22) <= 0.02);
@@ -160,7 +184,7 @@ void TestTeachControls::job_reads_copies_of_the_fields() {
     QTest::keyClicks(window->lineEdit_2, "120");
     connect_window();
     QVERIFY(linear_movement(0, -247, 100));
-    QTest::qWait(200);
+    QVERIFY(reports_at_rest());
     window->pushButton_13->click();
     const QString taught = window->lineEdit->text();
     QVERIFY(std::abs(taught.toDouble() - 100) <= 0.02);

@@ -95,6 +95,8 @@ private:
             queries += frame_story::word(hex) == QLatin1String("table in place?");
         return queries;
     }
+    // The job has ended and its last signal (task over, or stalled) is in.
+    bool ended_and_reported() const { return job->isFinished() && task_overs + stalls.size() > 0; }
     bool last_frame_is_a_path_end() const {
         const QStringList frames = frame_hex();
         if (frames.isEmpty())
@@ -178,8 +180,7 @@ void TestWriteWord::upper_line_of_couplet_1_in_order() {
     const std::vector<int> line = upper_line(1);
     make_job(line);
     job->start();
-    QVERIFY(wait_until([&] { return job->isFinished(); }, 120000));
-    QTest::qWait(50);
+    QVERIFY(wait_until([&] { return ended_and_reported(); }, 120000));
     // The program logs each frame as it reads it: the last ones may still be on the line.
     QTRY_COMPARE_WITH_TIMEOUT(received(), line_story(line, 150), 5000);
     QCOMPARE(task_overs, 1);
@@ -197,9 +198,9 @@ void TestWriteWord::lower_line_of_couplet_10() {
     QCOMPARE(line, (std::vector<int>{114, 7, 115, 75, 56, 68}));
     make_job(line);
     job->start();
-    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
-    QTest::qWait(50);
-    QCOMPARE(received(), line_story(line, 150));
+    QVERIFY(wait_until([&] { return ended_and_reported(); }, 60000));
+    // The last frames may still be on their way to the arm's log.
+    QTRY_COMPARE_WITH_TIMEOUT(received(), line_story(line, 150), 5000);
     QVERIFY(received().contains("table 750") && !received().contains("table 900"));
     // Between the table in place and the run signal before the strokes: the 0.2 s pause.
     double in_place = -1;
@@ -240,8 +241,7 @@ void TestWriteWord::spacing_and_the_table_range() {
     make_job(line, spacing);
     job->set_pause_before_writing(0ms); // the lower line's test times the pause
     job->start();
-    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
-    QTest::qWait(50);
+    QVERIFY(wait_until([&] { return ended_and_reported(); }, 60000));
     const double step = spacing.toDouble();
     QStringList want{"table at zero?"};
     for (int i = 0; i < written; ++i)
@@ -266,8 +266,7 @@ void TestWriteWord::missing_third_stroke_file() {
     make_job(upper_line(1));
     job->set_pause_before_writing(0ms);
     job->start();
-    QVERIFY(wait_until([&] { return job->isFinished(); }, 60000));
-    QTest::qWait(50);
+    QVERIFY(wait_until([&] { return ended_and_reported(); }, 60000));
     QStringList want{"table at zero?"};
     want << character_cycle("0", 1) << character_cycle("150", 1)
          << character_cycle("300", 1).mid(0, 6) << "c4";
