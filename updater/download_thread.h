@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/error_codes.h"
+#include "updater/run_result.h"
 #include "updater/updater_setup.h"
 #include "updates/version_record.h"
 
@@ -39,19 +40,27 @@ protected:
     void run() override;
 
 private:
-    void install();
+    // A version service's answer: the record, or how the run ends.
+    struct AskedRecord {
+        RunResult result;
+        VersionRecord record;
+    };
+
+    // Installs every missing version; carries on only when all are installed.
+    RunResult install();
     // Sends one request and checks its reply; a failure ends the run with its code.
-    VersionRecord ask(VersionServiceConnection& connection, const QString& keyword, bool sent);
+    AskedRecord ask(VersionServiceConnection& connection, const QString& keyword, bool sent);
     // Fetches, checks and installs the package of `record` (whose signature
     // must claim its code, as software newer than `installed`), recording the
-    // version in the software version file in the same transaction: 1 on
-    // success; on a failure reports code 1 and gives 0.
-    int down_zip(const VersionRecord& record, qint64 installed);
+    // version in the software version file in the same transaction. A failed
+    // fetch (which logs its own failure) ends the run with code 1, or as
+    // stopped when a stop was asked for.
+    RunResult down_zip(const VersionRecord& record, qint64 installed);
     // Ends the run (code 4) before anything is fetched when the record is not
     // whole (check_installable_record) or the version file cannot take it.
-    void check_record(const VersionRecord& record) const;
+    RunResult check_record(const VersionRecord& record) const;
     // Ends the run quietly when a stop was asked for.
-    void check_stop() const;
+    RunResult stop_point() const;
 
     UpdaterSetup setup;
     std::atomic<bool> stop_requested{false};

@@ -78,8 +78,9 @@ StepResult get_per(Download& download, const char* data, int size, const FetchOp
                 .arg(download.total));
     }
     download.received += size;
+    // The disk refused it: a local failure, whatever the network did.
     if (download.file.write(data, size) != size) {
-        return StepResult::failure(StepStatus::network_error,
+        return StepResult::failure(StepStatus::local_error,
                                    QStringLiteral("cannot write %1: %2")
                                        .arg(download.file.fileName(), download.file.errorString()));
     }

@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString package_directory = QStringLiteral("/pkg");
@@ -51,6 +54,7 @@ private slots:
     void entries_stay_inside_working_directory();
     void links_planted_under_package_names_are_not_followed();
     void broken_transfer_leaves_nothing();
+    void refused_disk_write_is_a_local_failure();
     void bad_signature_unpacks_nothing_data();
     void bad_signature_unpacks_nothing();
     void legacy_signature_is_accepted();
@@ -323,6 +327,25 @@ void FetchTest::broken_transfer_leaves_nothing() {
     const Recorded second = fetch("update_broken.zip");
     QVERIFY2(second.result.ok(), qPrintable(second.result.message));
     QCOMPARE(file_bytes("big.bin"), content);
+}
+
+void FetchTest::refused_disk_write_is_a_local_failure() {
+    publish("update_unwritable.zip", {{"big.bin", random_bytes(1 << 20, 13)}});
+    // The process may write no file past 64 KiB: the disk refuses the package
+    // mid-transfer while the server goes on sending.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Recorded got = fetch("update_unwritable.zip");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    QVERIFY(!got.result.ok());
+    QVERIFY2(got.result.message.contains("cannot write"), qPrintable(got.result.message));
+    QCOMPARE(got.result.status, StepStatus::local_error);
+    QCOMPARE(package_files(), QStringList());
 }
 
 void FetchTest::bad_signature_unpacks_nothing_data() {
