@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/parsed.h"
+#include "base/parsed.h"
 
 #include <QByteArray>
 #include <QString>
