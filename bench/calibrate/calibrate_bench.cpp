@@ -161,6 +161,7 @@ void run(const Options& o) {
     }
     Range fitted_iou, default_iou;
     double fitted_lowest = 2, default_lowest = 2, score_gap = 0;
+    int photos_scored = 0, photos_close = 0; // close: every character within 0.03
     std::vector<NamedBrush> all = brushes();
     if (o.brushes > 0 && o.brushes < int(all.size()))
         all.resize(std::size_t(o.brushes));
@@ -276,6 +277,11 @@ void run(const Options& o) {
                                 small);
                 }
                 const std::vector<double> seen = scores_of(jpeg, line);
+                double photo_gap = 0;
+                for (std::size_t k = 0; k < seen.size() && k < truth.size(); ++k)
+                    photo_gap = std::max(photo_gap, std::abs(seen[k] - truth[k]));
+                ++photos_scored;
+                photos_close += photo_gap <= 0.03 ? 1 : 0;
                 if (qEnvironmentVariableIsSet("ROZO_CALIBRATE_VERBOSE"))
                     for (std::size_t k = 0; k < seen.size() && k < truth.size(); ++k)
                         std::printf("      character %zu: sheet %.3f, photo %d %.3f\n", k + 1,
@@ -292,9 +298,10 @@ void run(const Options& o) {
     if (couplet)
         std::printf("couplet 1 with the fitted curve on its brush: mean IoU %.3f (lowest brush), "
                     "lowest %.3f; default curve: mean %.3f, lowest %.3f\n"
-                    "photo score against the sheet's: largest difference per character %.3f\n",
+                    "photo score against the sheet's: largest difference per character %.3f; "
+                    "every character within 0.03 in %d of %d photos\n",
                     fitted_iou.count ? std::min(fitted_iou.lowest, 2.0) : 0.0, fitted_lowest,
-                    default_iou.lowest, default_lowest, score_gap);
+                    default_iou.lowest, default_lowest, score_gap, photos_close, photos_scored);
     std::printf("calibrate: fitted width error, median over photos %.3f, worst %.3f, refused %d\n",
                 worst_median, worst, refused);
 }
