@@ -106,6 +106,8 @@ void MainWindow::get_version() {
 }
 
 void MainWindow::link_lost(int loss) {
+    // The receiver ends right after telling; its buffer is touched only once it has.
+    datareceivethread->wait();
     error_action();
     show_hint(link_loss_text(loss));
 }
