@@ -8,10 +8,11 @@
 //             [--size N] [--scroll-size N] [--square upright|diamond] [--square-size N]
 //             [--recipient T] [--signature T] [--spacing N]
 //
-// Prints, per group (lines, scroll, square, inscription): the characters found as
-// their own, upright, the largest size error and, for the inscription, the largest
-// offset from its place; the scroll's order last:
-//   scroll: <n>/<n> found right to left and upright, sizes within <e> %
+// Prints, per group (lines, inscription, square, scroll): the characters found as
+// their own and upright, the largest size error, the largest offset from their
+// place; the headline last:
+//   set: the scroll's <n>/<n> characters found right to left and upright; every
+//   size within <e> % of its box
 
 #include "layout/set_layout.h"
 #include "writing/glyph_store.h"
@@ -319,11 +320,15 @@ int main(int argc, char** argv) {
     line(QStringLiteral("inscription"));
     line(QStringLiteral("square"));
     line(QStringLiteral("scroll"));
-    if (groups.count(QStringLiteral("scroll"))) {
-        const Group& g = groups[QStringLiteral("scroll")];
-        std::printf("scroll: %d/%d found right to left and upright%s, sizes within %.2f %%\n",
-                    std::min(g.own, g.upright), g.characters,
-                    right_to_left ? "" : " (NOT right to left)", g.worst_size);
-    }
+    // The headline: the scroll's order and uprightness, the largest size error.
+    double worst = 0;
+    for (const auto& [name, g] : groups)
+        worst = std::max(worst, g.worst_size);
+    const Group scroll =
+        groups.count(QStringLiteral("scroll")) ? groups[QStringLiteral("scroll")] : Group{};
+    std::printf("set: the scroll's %d/%d characters found right to left and upright%s; every "
+                "size within %.2f %% of its box\n",
+                std::min(scroll.own, scroll.upright), scroll.characters,
+                right_to_left ? "" : " (NOT right to left)", worst);
     return 0;
 }
