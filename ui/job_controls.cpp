@@ -198,6 +198,7 @@ void MainWindow::begin_line() {
     ArmState& state = arm_state();
     // Going on after a stall starts as from rest, at the character where it stopped.
     const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
+    const double spent_before = std::exchange(resume_spent_seconds, 0.0);
     const JobPhase before = job_progress.phase();
     if (!job_progress.apply(resuming ? JobEvent::continue_line : JobEvent::start))
         return;
@@ -213,6 +214,7 @@ void MainWindow::begin_line() {
     sequence.table_home_first = resuming.has_value();
     sequence.enable_pause = enable_pause_at_start;
     sequence.zero_bound = start_zero_bound;
+    line_time_before = resuming ? spent_before : 0;
     start_job(line, datareceivethread->stop_request(), resuming.value_or(0), sequence);
 }
 

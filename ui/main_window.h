@@ -265,6 +265,7 @@ private:
         double table_position = 0; // where it lies on the sliding table
         QString line_name;
         QString text;
+        double spent_seconds = 0; // the line's working time until it stopped
     };
     void setup_writing_view();
     void show_next_line();
@@ -281,6 +282,9 @@ private:
     QAction* action_continue = nullptr;
     std::optional<StallPoint> stall;
     std::optional<int> resume_character;
+    // The working time of the line before it stopped, for the line continued.
+    double resume_spent_seconds = 0;
+    double line_time_before = 0;
 
     bool btn = true;
     bool start_btn = false;

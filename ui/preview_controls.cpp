@@ -91,7 +91,7 @@ void MainWindow::follow_job(WriteWord* job) {
     const QPointer<WriteWord> watched(job);
     connect(job, &WriteWord::stalled, this,
             [this, watched](int character, int cause) { line_stalled(watched, character, cause); });
-    view->line_started(job->first());
+    view->line_started(job->first(), std::exchange(line_time_before, 0.0));
     emit job_started(job);
 }
 
@@ -102,6 +102,7 @@ MainWindow::StallPoint MainWindow::stall_point_at(int character) const {
     point.line_name = writing_view->line().name;
     const QStringList characters = writing_view->line().characters;
     point.text = character < characters.size() ? characters[character] : QString();
+    point.spent_seconds = writing_view->spent_seconds();
     return point;
 }
 
@@ -110,12 +111,13 @@ void MainWindow::line_stalled(WriteWord* job, int character, int cause) {
     if (!job || job != writethread || window_closing ||
         !job_progress.apply(JobEvent::step_failed, character))
         return;
+    // The view's time stands still from here; the point keeps that time.
+    writing_view->line_stalled(character);
     const StallPoint point = stall_point_at(character);
     log_info(QStringLiteral("the %1 stalled at character %2 (table position %3)")
                  .arg(job_progress.line() == JobLine::upper ? "upper line" : "lower line")
                  .arg(point.character + 1)
                  .arg(point.table_position));
-    writing_view->line_stalled(point.character);
     stall = point;
     action_continue->setEnabled(true);
     const QString text = job_end_text(cause);
@@ -157,8 +159,10 @@ void MainWindow::continue_after_stall() {
             return;
         // The start sequence as from rest, from that character on.
         resume_character = point.character;
+        resume_spent_seconds = point.spent_seconds;
         start_btn = false;
         startwrite();
         resume_character.reset();
+        resume_spent_seconds = 0;
     });
 }

@@ -84,10 +84,12 @@ void WritingView::plan_ink() {
     shade_by_plan(ink, plan);
 }
 
-void WritingView::line_started(int first_character) {
+void WritingView::line_started(int first_character, double earlier_seconds) {
     estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), nominal(),
                                               first_character);
     clock.start();
+    earlier_seconds_ = std::max(0.0, earlier_seconds);
+    stalled_spent_.reset();
     running_ = true;
     stalled_at.reset();
     last_line_summary.clear();
@@ -161,13 +163,19 @@ void WritingView::line_finished() {
     tick.stop();
     preview_->set_progress(LineProgress::done(static_cast<int>(line_.stroke_texts.size())));
     last_line_summary =
-        QStringLiteral("%1写完，用时 %2").arg(line_.name, clock_text(clock.seconds()));
+        QStringLiteral("%1写完，用时 %2").arg(line_.name, clock_text(spent_seconds()));
     refresh_text();
 }
 
+double WritingView::spent_seconds() const {
+    return stalled_spent_ ? *stalled_spent_ : earlier_seconds_ + clock.seconds();
+}
+
 void WritingView::line_stalled(int index) {
-    if (running_)
+    if (running_) {
         learn_pace();
+        stalled_spent_ = spent_seconds();
+    }
     running_ = false;
     tick.stop();
     stalled_at = index;
@@ -204,7 +212,7 @@ void WritingView::refresh_text() {
                     .arg(line_.name)
                     .arg(*stalled_at + 1)
                     .arg(character_label(*stalled_at));
-        second = QStringLiteral("已用 %1").arg(clock_text(clock.seconds()));
+        second = QStringLiteral("已用 %1").arg(clock_text(spent_seconds()));
     } else if (running_) {
         const bool written = step == WriteStep::after_writing || step == WriteStep::table_home;
         first = QStringLiteral("%1 第%2字/共%3字%4  笔画 %5/%6")
@@ -215,7 +223,7 @@ void WritingView::refresh_text() {
                     .arg(written ? strokes_of(character) : confirmed)
                     .arg(strokes_of(character));
         second = QStringLiteral("已用 %1  剩余约 %2")
-                     .arg(clock_text(clock.seconds()), clock_text(*remaining_seconds()));
+                     .arg(clock_text(spent_seconds()), clock_text(*remaining_seconds()));
         if (clock.paused())
             second = QStringLiteral("已暂停  ") + second;
     } else if (n > 0) {

@@ -59,8 +59,9 @@ public:
     // Shows the line that comes next (nothing written); the time of the line
     // written last stays shown until the next start.
     void show_line(LineToWrite line);
-    // The shown line starts, from this character (after a stall, a later one).
-    void line_started(int first_character);
+    // The shown line starts, from this character (after a stall, a later one);
+    // `earlier_seconds` is the working time the line took before it stopped.
+    void line_started(int first_character, double earlier_seconds = 0);
     void step_begun(int index, int step);
     void paths_confirmed(int index, int confirmed);
     // The stroke text of the character about to be written, as sent.
@@ -78,8 +79,9 @@ public:
 
     // The seconds left as estimated now; none while no line runs.
     std::optional<double> remaining_seconds() const;
-    // Seconds of working time since the start.
-    double spent_seconds() const { return clock.seconds(); }
+    // Seconds of working time on the line: since the start, and before it the
+    // time of the part written before a stall; it stands still once stalled.
+    double spent_seconds() const;
     bool running() const { return running_; }
     int current_character() const { return character; }
     WriteStep current_step() const { return step; }
@@ -118,5 +120,7 @@ private:
     int confirmed = 0;
     WriteStep step = WriteStep::dip;
     std::optional<int> stalled_at;
+    double earlier_seconds_ = 0;          // the line's time before it was continued
+    std::optional<double> stalled_spent_; // the line's time when it stalled
     QString last_line_summary;
 };

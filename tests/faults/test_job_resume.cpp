@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <signal.h>
 
@@ -123,9 +124,13 @@ void TestJobResume::continue_after_a_stall() {
             w.window->job_state().line() == JobLine::upper);
     QVERIFY2(view.progress_text().contains(QStringLiteral("上联在第3字“城”处中断")),
              qPrintable(view.progress_text()));
+    // The time the line took so far stands still while it is stalled.
+    const double spent_before = view.spent_seconds();
+    QVERIFY(spent_before > 0);
     QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
                        3000));
 
+    QCOMPARE(view.spent_seconds(), spent_before);
     ArmsimProcess second(quickest_arm + QStringList{"--sheet", second_sheet});
     QVERIFY(second.started());
     const QString device = second.device();
@@ -148,11 +153,20 @@ void TestJobResume::continue_after_a_stall() {
     QVERIFY(w.job_running());
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(!go_on->isEnabled());
+    // The line's time goes on from what its first part took.
+    QVERIFY2(view.spent_seconds() >= spent_before,
+             qPrintable(QStringLiteral("%1 after %2").arg(view.spent_seconds()).arg(spent_before)));
 
     // The line goes on to its end; the lower line comes next as usual.
     QVERIFY(wait_until([&] { return view.line().name == QStringLiteral("下联"); }, 60000));
     QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
     QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    // The whole line's time, both parts: "上联写完，用时 m:ss".
+    const QRegularExpressionMatch took =
+        QRegularExpression(QStringLiteral("上联写完，用时 (\\d+):(\\d\\d)"))
+            .match(view.progress_text());
+    QVERIFY2(took.hasMatch(), qPrintable(view.progress_text()));
+    QVERIFY(took.captured(1).toInt() * 60 + took.captured(2).toInt() >= spent_before);
 
     // Started as from rest (the enable cycle), the table sent home, then the
     // frames of a whole line from the third character on.
