@@ -103,6 +103,12 @@ public:
     }
 
     bool job_running() const { return window->writing_job() && window->writing_job()->isRunning(); }
+    // The job ended because end or quitting stopped it, not by a bound of its own.
+    bool job_ended_by_the_press() const {
+        const WriteWord* job = window->writing_job();
+        return job && job->isFinished() &&
+               (job->end_cause() == JobEnd::cancelled || job->end_cause() == JobEnd::halted);
+    }
     bool fields_read_only() const {
         return window->lineEdit->isReadOnly() && window->lineEdit_2->isReadOnly() &&
                window->lineEdit_3->isReadOnly() && window->lineEdit_4->isReadOnly();

@@ -7,7 +7,6 @@
 #include "job_window.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -107,15 +106,15 @@ void TestJobMoments::pause_and_end_at_each_moment() {
     QVERIFY(w.sim.held());
     const int before = w.story().size();
     if (end) {
-        QElapsedTimer clock;
-        clock.start();
         w.window->pushButton_19->click();
-        QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+        // Taken at once: the arm still held in the moment, the job has ended
+        // by the press, not by a bound of its own.
+        QVERIFY(w.sim.held());
+        QVERIFY(w.job_ended_by_the_press());
         w.sim.release();
         QVERIFY(!w.job_running());
         QVERIFY(w.wait_story_ends("table zero", 2000));
-        QTest::qWait(500);
-        QCOMPARE(w.story().mid(before), end_frames);
+        QCOMPARE(w.story_of_all_sent().mid(before), end_frames);
         QVERIFY(w.fields_writable());
         QVERIFY(!w.window->job_state().task_in_progress());
         // Mid-line, end asked first; the line and character are kept for continuing.
@@ -160,12 +159,11 @@ void TestJobMoments::end_during_a_table_wait() {
     QVERIFY(wait_until(
         [&] { return w.story().contains("table 0") && arm_state().sliding_table_flag; }, 10000));
     w.mark();
-    QElapsedTimer clock;
-    clock.start();
     w.window->pushButton_19->click();
     // Taken at once: the stop and finish go out, the arm home; the table is asked
     // where it stands and sent home once it stands.
-    QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(w.sim.held());
+    QVERIFY(w.job_ended_by_the_press());
     QVERIFY(!w.job_running());
     QVERIFY(w.wait_story_has("zero", 2000));
     QTest::qWait(300);

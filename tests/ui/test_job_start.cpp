@@ -10,7 +10,6 @@
 #include "writing/couplet_table.h"
 #include "writing/line_estimate.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -287,11 +286,10 @@ void TestJobStart::presses_during_the_start_are_taken_at_once() {
     QVERIFY(w.job_running());
     QVERIFY(w.wait_story_has("table enable 0", 3000));
     w.window->pushButton_2->click();
-    QElapsedTimer clock;
-    clock.start();
     w.window->pushButton_19->click();
-    // Taken at once: the stop, finish, the arm and the table home; the sequence goes no further.
-    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    // Taken at once: the stop, finish, the arm and the table home; the sequence
+    // goes no further, ended by the press within its pause.
+    QVERIFY(w.job_ended_by_the_press());
     QVERIFY(!w.job_running());
     QVERIFY(w.wait_story_ends("table zero", 2000));
     QTest::qWait(300);
