@@ -69,7 +69,13 @@ void OrdersRunner::set_auto_paper_feed(bool on) {
 }
 
 void OrdersRunner::change(const std::function<void(OrdersState&)>& edit) {
+    const OrdersState before = orders->state();
     record(edit);
+    // A fleet order the operator removed goes back to the fleet.
+    const OrdersState after = orders->state();
+    for (const Order& o : before.queue.orders())
+        if (worker && !entry_of(o.id).isEmpty() && !after.queue.find(o.id))
+            worker->release(entry_of(o.id));
     publish_state();
     QTimer::singleShot(0, this, &OrdersRunner::take_next);
 }
