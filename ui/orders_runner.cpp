@@ -3,6 +3,7 @@
 #include "base/guarded.h"
 #include "fleet/fleet_worker.h"
 #include "link/arm_state.h"
+#include "link/link_commands.h"
 #include "ui/main_window.h"
 #include "ui/writing_view.h"
 #include "writing/line_estimate.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -147,6 +150,11 @@ void OrdersRunner::follow(WriteWord* job) {
         return;
     followed = job;
     ++jobs_followed;
+    if (std::exchange(resuming_after_crash, false)) {
+        // The arm may still hold a path that the crash cut off mid-way, and
+        // would wait for its end before any other motion: stop drops it.
+        set_control_signal(ControlSignal::stop);
+    }
     set_phase(Phase::writing);
     const std::shared_ptr<const JobSettings> settings = window.job_settings();
     // On the job's thread, before the character's first command and once its
@@ -320,6 +328,7 @@ void OrdersRunner::offer_to_continue() {
                              ? QString::fromUcs4(&characters[p.character], 1)
                              : QString();
     taking = true;
+    resuming_after_crash = true;
     set_phase(Phase::writing);
     window.offer_stall_point(p.line == 0 ? JobLine::upper : JobLine::lower, p.character,
                              p.table_position, text);

@@ -86,6 +86,8 @@ private:
     std::atomic<Phase> current_phase{Phase::stopped};
     std::atomic<bool> taking{false};
     int jobs_followed = 0;
+    // The next job continues an order a crash cut off.
+    bool resuming_after_crash = false;
     // A fleet order stalled here and was left to another arm; until taking again.
     std::atomic<bool> arm_stalled{false};
     bool auto_feed = false;
