@@ -6,10 +6,10 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 FleetWorker::FleetWorker(FleetSettings settings_in, TypedCoupletLimits limits_in, QObject* parent)
     : QThread(parent), settings(std::move(settings_in)), limits(std::move(limits_in)) {
-    qRegisterMetaType<FleetOrder>();
     status.name = settings.name;
 }
 
@@ -20,6 +20,11 @@ FleetWorker::~FleetWorker() {
 
 std::chrono::milliseconds FleetWorker::next_backoff(std::chrono::milliseconds current) {
     return std::clamp(current * 2, first_backoff, longest_backoff);
+}
+
+std::vector<FleetWorker::Arrival> FleetWorker::take_arrivals() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(arrivals, {});
 }
 
 void FleetWorker::set_ready(bool r) {
@@ -173,7 +178,8 @@ bool FleetWorker::serve(FleetClient& client) {
         const std::lock_guard<std::mutex> lock(mutex);
         in_hand = order->entry_id;
         ready = false;
+        arrivals.push_back(Arrival{*order, taken.claimed});
     }
-    emit order_arrived(*order, taken.claimed);
+    emit orders_arrived();
     return true;
 }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 class FleetWorker : public QThread {
     Q_OBJECT
@@ -46,9 +47,18 @@ public:
     // The wait before the next attempt after one of `current`.
     static std::chrono::milliseconds next_backoff(std::chrono::milliseconds current);
 
-signals:
     // A new order for this arm (`claimed`: taken over from a silent arm).
-    void order_arrived(const FleetOrder& order, bool claimed);
+    struct Arrival {
+        FleetOrder order;
+        bool claimed = false;
+    };
+    // The orders that arrived since the last call, oldest first.
+    std::vector<Arrival> take_arrivals();
+
+signals:
+    // Orders have arrived: take_arrivals gives them (handed over under the
+    // worker's lock, not copied through the event queue).
+    void orders_arrived();
     // The order in hand was claimed by another arm: stop writing it.
     void order_lost(const QByteArray& entry_id);
     // The link came up, or went down and why (a text for the log, no password).
@@ -71,6 +81,5 @@ private:
     ArmStatus status;
     QByteArray in_hand;
     std::deque<QByteArray> to_acknowledge;
+    std::vector<Arrival> arrivals;
 };
-
-Q_DECLARE_METATYPE(FleetOrder)

@@ -336,7 +336,10 @@ void OrdersRunner::offer_to_continue() {
 
 void OrdersRunner::join_fleet(const FleetSettings& settings) {
     worker = std::make_unique<FleetWorker>(settings, window.couplet_limits());
-    connect(worker.get(), &FleetWorker::order_arrived, this, &OrdersRunner::fleet_order_arrived);
+    connect(worker.get(), &FleetWorker::orders_arrived, this, [this] {
+        for (const FleetWorker::Arrival& a : worker->take_arrivals())
+            fleet_order_arrived(a.order, a.claimed);
+    });
     connect(worker.get(), &FleetWorker::order_lost, this, &OrdersRunner::fleet_order_lost);
     connect(worker.get(), &FleetWorker::connection_changed, this, [](bool up, const QString& why) {
         log_info(up ? QStringLiteral("fleet: connected")

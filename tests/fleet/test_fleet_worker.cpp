@@ -54,13 +54,21 @@ void TestFleetWorker::order_written_across_a_server_restart() {
     const QByteArray id = *tool.submit(QStringLiteral("一帆风顺"), QStringLiteral("万事如意"), 1);
 
     FleetWorker worker(settings_for(server, "arm-1"), limits());
-    QSignalSpy arrived(&worker, &FleetWorker::order_arrived);
-    QSignalSpy connection(&worker, &FleetWorker::connection_changed);
+    // What the worker reports, received on this thread.
+    std::vector<FleetWorker::Arrival> arrived;
+    std::vector<bool> connection;
+    QObject receiver;
+    connect(&worker, &FleetWorker::orders_arrived, &receiver, [&] {
+        for (FleetWorker::Arrival& a : worker.take_arrivals())
+            arrived.push_back(a);
+    });
+    connect(&worker, &FleetWorker::connection_changed, &receiver,
+            [&](bool up, const QString&) { connection.push_back(up); });
     worker.start();
     worker.set_ready(true);
     // The entry that is not an order is filed; the order comes.
     QVERIFY(wait_until([&] { return arrived.size() == 1; }, 10000));
-    QCOMPARE(arrived[0][0].value<FleetOrder>().entry_id, id);
+    QCOMPARE(arrived[0].order.entry_id, id);
     QCOMPARE(tool_link.command({"XLEN", "rozo:orders:refused"}).integer, 1LL);
     worker.set_status(ArmStatus::Activity::writing, id, 3, 8);
     QVERIFY(wait_until(
@@ -72,8 +80,7 @@ void TestFleetWorker::order_written_across_a_server_restart() {
 
     // The server goes away while the order is written; it is acknowledged once back.
     server.kill();
-    QVERIFY(
-        wait_until([&] { return !connection.isEmpty() && !connection.last()[0].toBool(); }, 10000));
+    QVERIFY(wait_until([&] { return !connection.empty() && !connection.back(); }, 10000));
     worker.order_written(id);
     worker.set_status(ArmStatus::Activity::idle, {}, 0, 0);
     QVERIFY(server.restart());
@@ -82,10 +89,10 @@ void TestFleetWorker::order_written_across_a_server_restart() {
         wait_clock::ResetOnExit reset;
         // Past whatever back-off the worker is in.
         wait_clock::advance(FleetWorker::longest_backoff);
-        QVERIFY(wait_until([&] { return connection.last()[0].toBool(); }, 10000));
+        QVERIFY(wait_until([&] { return connection.back(); }, 10000));
     }
     QVERIFY(wait_until([&] { return tool.counts() && tool.counts()->second == 0; }, 10000));
-    QCOMPARE(arrived.size(), 1);
+    QCOMPARE(arrived.size(), size_t(1));
     worker.request_stop();
     QVERIFY(worker.wait(10000));
     // Stopping takes the arm offline at once.
