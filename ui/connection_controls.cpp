@@ -65,6 +65,7 @@ void MainWindow::open_connection() {
     get_version();
     pushButton_16->setText(QStringLiteral("断开连接"));
     btn = false;
+    log_info(QStringLiteral("connected to %1").arg(comboBox->currentText()));
     offer_continue_after_stall();
 }
 
@@ -85,6 +86,7 @@ void MainWindow::close_connection() {
     comboBox->setEnabled(true);
     pushButton_16->setText(QStringLiteral("连接"));
     btn = true;
+    log_info(QStringLiteral("disconnected"));
 }
 
 void MainWindow::stop_receiver() {
@@ -106,6 +108,7 @@ void MainWindow::get_version() {
 }
 
 void MainWindow::link_lost(int loss) {
+    log_info(QStringLiteral("the link is lost (%1)").arg(loss));
     // The receiver ends right after telling; its buffer is touched only once it has.
     datareceivethread->wait();
     error_action();

@@ -378,6 +378,10 @@ void MainWindow::changebutton() {
     job_progress.apply(JobEvent::line_done);
     show_start_button(false);
     writing_view->line_finished();
+    log_info(QStringLiteral("line written: %1 %2 (%3 characters) in %4 s")
+                 .arg(writing_view->line().name, writing_view->line().characters.join(QString()))
+                 .arg(writing_view->line().characters.size())
+                 .arg(writing_view->spent_seconds(), 0, 'f', 1));
     show_next_line();
 }
 

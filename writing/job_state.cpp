@@ -1,5 +1,7 @@
 #include "writing/job_state.h"
 
+#include "base/guarded.h"
+
 #include <QMutexLocker>
 
 namespace {
@@ -145,6 +147,7 @@ bool JobState::apply(JobEvent event, int character) {
     if (!row)
         return false;
     const JobPhase from = current;
+    const JobLine from_line = current_line;
     switch (event) {
     case E::choose:
         current_line = JobLine::upper;
@@ -181,6 +184,13 @@ bool JobState::apply(JobEvent event, int character) {
         break;
     }
     current = row->to.value_or(before_start);
+    // What the operator and the arm did, so a day's work reads back from the log.
+    log_info(QStringLiteral("job: %1 line, %2: %3 -> %4%5")
+                 .arg(from_line == JobLine::upper ? "upper" : "lower", job_event_name(event),
+                      job_phase_name(from), job_phase_name(current),
+                      kept && (event == E::step_failed || event == E::end)
+                          ? QStringLiteral(", kept at character %1").arg(kept->character + 1)
+                          : QString()));
     return true;
 }
 

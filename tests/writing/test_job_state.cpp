@@ -73,6 +73,7 @@ private slots:
     void events_not_in_the_table_change_nothing();
     void stories_data();
     void stories();
+    void each_change_is_logged();
 };
 
 void TestJobState::every_row_of_the_table() {
@@ -195,6 +196,28 @@ void TestJobState::stories() {
     const std::optional<ContinuePoint> point = state.continue_point();
     QCOMPARE(point ? point->character : -1, kept);
     QCOMPARE(state.task_in_progress(), task);
+}
+
+void TestJobState::each_change_is_logged() {
+    // The log tells a day's work: each press and what the arm did, with the
+    // character a broken-off line is kept at.
+    JobState state;
+    const std::vector<std::pair<JobEvent, const char*>> story{
+        {E::choose, "job: upper line, choose: no couplet -> upper line next"},
+        {E::start, "job: upper line, start: upper line next -> starting"},
+        {E::started, "job: upper line, started: starting -> writing"},
+        {E::pause, "job: upper line, pause: writing -> pausing"},
+        {E::paused, "job: upper line, paused: pausing -> paused"},
+        {E::resume, "job: upper line, resume: paused -> writing"},
+        {E::step_failed, "job: upper line, step failed: writing -> stalled, kept at character 4"},
+        {E::continue_line, "job: upper line, continue: stalled -> starting"},
+        {E::started, "job: upper line, started: starting -> writing"},
+        {E::line_done, "job: upper line, line done: writing -> lower line next"},
+    };
+    for (const auto& [event, record] : story) {
+        QTest::ignoreMessage(QtInfoMsg, record);
+        QVERIFY(state.apply(event, 3));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestJobState)
