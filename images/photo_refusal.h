@@ -14,6 +14,8 @@ enum class PhotoRefusal {
     no_pattern,      // paper, but not the eight strokes of the test pattern
     pattern_cut_off, // the pattern runs out of the picture
     no_writing,      // paper, but not the characters that were written
+    no_long_stroke,  // the eight strokes, but not the long stroke below them
+    long_stroke_cut_off, // the long stroke runs out of the picture
 };
 
 // What a reading function returns beside its value: none, or the refusal and its detail.

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "ui/job_settings.h"
 #include "ui/writing_view.h"
+#include "writing/brush_test_pattern.h"
 #include "writing/glyph_texts.h"
 
 #include <QTimer>
@@ -40,10 +41,18 @@ DipPlan MainWindow::dip_plan_of(const std::vector<int>& glyphs) {
         texts.push_back(text);
     }
     const LineInk line = line_ink(texts, settings_copy->down_height(), 0, glyph_texts->brush());
-    return plan_dips(line, ink_figures);
+    DipPlan plan = plan_dips(line, ink_figures);
+    // 画笔测试's long stroke shows how a whole load fades: a fresh dip before it, with
+    // or without figures.
+    if (glyphs == std::vector<int>{brush_test_glyph})
+        plan.dip_before(0, brush_test_long_stroke_index());
+    return plan;
 }
 
 bool MainWindow::long_strokes_accepted(const std::vector<int>& glyphs) {
+    // 画笔测试's long stroke is meant to outrun the load.
+    if (glyphs == std::vector<int>{brush_test_glyph})
+        return true;
     const std::vector<StrokeRef> long_strokes = dip_plan_of(glyphs).too_long();
     if (long_strokes.empty())
         return true;

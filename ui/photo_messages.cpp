@@ -29,6 +29,10 @@ QString photo_refusal_text(const PhotoProblem& problem) {
         return QStringLiteral("画笔测试的八笔没有全部拍进照片：请把整张纸拍进去");
     case PhotoRefusal::no_writing:
         return QStringLiteral("纸上找不到所写的字：请拍摄写好的那一联");
+    case PhotoRefusal::no_long_stroke:
+        return QStringLiteral("八笔下方找不到那一长笔：请拍摄本版画笔测试写出的纸");
+    case PhotoRefusal::long_stroke_cut_off:
+        return QStringLiteral("八笔下方的长笔没有全部拍进照片：请把整张纸拍进去");
     }
     return QString();
 }

@@ -86,6 +86,17 @@ std::vector<StrokeRef> DipPlan::too_long() const {
     return out;
 }
 
+void DipPlan::dip_before(int character, int stroke) {
+    if (character < 0 || character >= static_cast<int>(strokes.size()))
+        return;
+    auto& own = strokes[static_cast<size_t>(character)];
+    if (stroke < 0 || stroke >= static_cast<int>(own.size()))
+        return;
+    own[static_cast<size_t>(stroke)].dip_before = true;
+    if (stroke == 0)
+        dip_at_start[static_cast<size_t>(character)] = true;
+}
+
 DipPlan dip_per_character(const LineInk& line, const std::optional<InkFigures>& figures) {
     DipPlan plan;
     for (const CharacterInk& character : line.characters) {

@@ -50,6 +50,8 @@ struct DipPlan {
     int dips_within(int character) const;
     // Strokes that a full load does not carry: the operator is told before the start.
     std::vector<StrokeRef> too_long() const;
+    // A dip before this stroke besides those planned (none when there is no such stroke).
+    void dip_before(int character, int stroke);
 };
 
 // The plan of a line from its ink and the figures; a dip per character without them.

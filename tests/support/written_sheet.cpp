@@ -8,15 +8,42 @@
 
 namespace written_sheet {
 
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush, double spacing,
+                       const armsim::InkFigures& ink,
+                       const std::function<bool(int character, int stroke)>& dip_before);
+
 armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush, double spacing) {
-    armsim::InkSheet sheet(down_height2_value, {}, brush);
+    return write(characters, brush, spacing, armsim::InkFigures{}, {});
+}
+
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
+                       const armsim::InkFigures& ink,
+                       const std::function<bool(int character, int stroke)>& dip_before) {
+    return write(characters, brush, 150, ink, dip_before);
+}
+
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush, double spacing,
+                       const armsim::InkFigures& ink,
+                       const std::function<bool(int character, int stroke)>& dip_before) {
+    armsim::InkSheet sheet(down_height2_value, ink, brush);
     for (int index = 0; index < characters.size(); ++index) {
         const double table = spacing * index;
         armsim::ArmMotion motion(400, armsim::ReachBox{});
         sheet.begin_character(table);
         sheet.dip(); // the job visits the ink stone before every character
         std::uint16_t number = 1;
+        int stroke_index = 0;
         for (const QString& stroke : cut_strokes(characters[index])) {
+            if (dip_before && dip_before(index, stroke_index++)) {
+                // Whatever the arm still draws is laid before the dip.
+                motion.report_sent();
+                while (!motion.idle()) {
+                    motion.tick(0.004);
+                    for (const armsim::Move& move : motion.take_moves())
+                        sheet.ink(move, table);
+                }
+                sheet.dip();
+            }
             const StrokeParse parsed = parse_stroke(stroke, QStringLiteral("85.30"));
             if (!parsed.path)
                 throw std::runtime_error(parsed.error.toStdString());

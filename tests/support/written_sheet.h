@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace written_sheet {
 
 // Writes the characters one after another as the job does, character i at table position
@@ -16,5 +18,11 @@ namespace written_sheet {
 // height. Throws std::runtime_error when a stroke does not parse.
 armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
                        double spacing = 150);
+
+// The same with armsim's ink figures, and a dip also before each stroke (character and
+// stroke from 0) that `dip_before` names.
+armsim::InkSheet write(const QStringList& characters, const armsim::Brush& brush,
+                       const armsim::InkFigures& ink,
+                       const std::function<bool(int character, int stroke)>& dip_before);
 
 } // namespace written_sheet
