@@ -62,7 +62,7 @@ LongStrokeReading read_long_stroke(const PatternReading& pattern) {
         sxx += dx * dx;
         sxp += (middles[k] - p_mean) * dx;
     }
-    const cv::Point2d along_x = sxp / sxx;        // pixels per file unit of x
+    const cv::Point2d along_x = sxp / sxx;            // pixels per file unit of x
     const cv::Point2d along_y(along_x.y, -along_x.x); // file y runs up the picture
     const double fy_middle = (brush_test_stroke(0).y_top + brush_test_stroke(0).y_bottom) / 2;
     const auto to_pixel = [&](double fx, double fy) {
@@ -186,8 +186,8 @@ std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_
             sxx += area[k] * area[k];
             sxy += area[k] * y;
         }
-    const double slope = n >= 5 && n * sxx - sx * sx > 0 ? (n * sxy - sx * sy) / (n * sxx - sx * sx)
-                                                         : 0;
+    const double slope =
+        n >= 5 && n * sxx - sx * sx > 0 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;
     if (slope >= 0) {
         *why = QStringLiteral("the long stroke's ink does not fade steadily");
         return std::nullopt;

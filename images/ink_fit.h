@@ -15,8 +15,8 @@
 #include <vector>
 
 struct InkSample {
-    double area = 0;     // stroke area written before it since the dip (length times width)
-    double darkness = 0; // against the stroke's fresh start, 1 there
+    double area = 0;      // stroke area written before it since the dip (length times width)
+    double darkness = 0;  // against the stroke's fresh start, 1 there
     bool streaky = false; // the ink broken into streaks around it
 };
 
@@ -32,10 +32,10 @@ struct LongStrokeReading {
 LongStrokeReading read_long_stroke(const PatternReading& pattern);
 
 struct InkFit {
-    InkFigures figures;      // use 1: the load counts in units of stroke area
-    double black_area = 0;   // stroke area written before the ink starts to fade
-    double faintest = 1;     // the faintest ink read before the stroke went dry or ended
-    double rms = 0;          // the darkness read against the fitted figures'
+    InkFigures figures;    // use 1: the load counts in units of stroke area
+    double black_area = 0; // stroke area written before the ink starts to fade
+    double faintest = 1;   // the faintest ink read before the stroke went dry or ended
+    double rms = 0;        // the darkness read against the fitted figures'
 };
 
 // Fits the figures to the samples, `dry_below` kept. nullopt and *why when the stroke

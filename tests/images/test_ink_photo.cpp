@@ -2,9 +2,9 @@
 // figures the controller does not know, photographed under distortions from a seed,
 // against the fitted figures; and a photo without the long stroke, refused.
 
+#include "brush_ink.h"
 #include "images/ink_fit.h"
 #include "images/photo_file.h"
-#include "brush_ink.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
 #include "writing/brush_test_pattern.h"
