@@ -2,6 +2,7 @@
 
 #include "images/brush_fit.h"
 #include "images/brush_pattern.h"
+#include "images/ink_fit.h"
 #include "images/photo_file.h"
 
 #include <QFile>
@@ -45,5 +46,24 @@ int fit_brush_command(const QString& photo_path, std::FILE* out, std::FILE* err)
         return 1;
     }
     std::fprintf(out, "points=%s\n", qPrintable(brush_points_text(fit->curve)));
+
+    // The ink from the long stroke; a photo of the pattern without it gives the curve alone.
+    const LongStrokeReading stroke = read_long_stroke(reading);
+    if (stroke.problem) {
+        std::fprintf(err, "%s: no ink figures: %s\n", qPrintable(photo_path),
+                     stroke.problem.detail.c_str());
+        return 0;
+    }
+    const std::optional<InkFit> ink = fit_ink(stroke.samples, InkFigures{}.dry_below, &why);
+    if (!ink) {
+        std::fprintf(err, "%s: no ink figures: %s\n", qPrintable(photo_path), qPrintable(why));
+        return 0;
+    }
+    std::fprintf(err,
+                 "ink: black for %.0f of stroke area, %.2f of a fresh dip at the faintest "
+                 "read, %.3f from the fitted figures; inkDryBelow is not read from the "
+                 "photo (the default)\n",
+                 ink->black_area, ink->faintest, ink->rms);
+    std::fprintf(out, "%s", qPrintable(ink_figures_text(ink->figures)));
     return 0;
 }

@@ -241,12 +241,7 @@ std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_
 }
 
 QString ink_figures_text(const InkFigures& f) {
-    QStringList points;
-    for (const InkFigures::Point& p : f.density)
-        points << QStringLiteral("%1 %2").arg(p.load, 0, 'g', 3).arg(p.density, 0, 'g', 3);
+    const InkSetting s = ink_setting_of(f);
     return QStringLiteral("inkCapacity=%1\ninkUse=%2\ninkDensity=%3\ninkDryBelow=%4\n")
-        .arg(std::lround(f.capacity))
-        .arg(f.use, 0, 'g', 4)
-        .arg(points.join(QStringLiteral(", ")))
-        .arg(f.dry_below, 0, 'f', 2);
+        .arg(s.capacity, s.use, s.density.join(QStringLiteral(", ")), s.dry_below);
 }

@@ -40,9 +40,11 @@ void MainWindow::wire_brush_photo_controls() {
 
 void MainWindow::brush_from_photo() {
     run_guarded([&] {
-        BrushPhotoDialog dialog(glyph_texts->brush());
+        BrushPhotoDialog dialog(glyph_texts->brush(), ink_figures);
         if (dialog.exec() != 1 || !dialog.accepted_curve())
             return;
+        if (dialog.accepted_ink())
+            accept_ink_figures(*dialog.accepted_ink());
         accept_brush_curve(*dialog.accepted_curve());
     });
 }
@@ -54,6 +56,15 @@ void MainWindow::accept_brush_curve(const BrushCurve& curve) {
                  .arg(brush_points_text(curve)));
     keep_values();
     show_next_line();
+}
+
+void MainWindow::accept_ink_figures(const InkFigures& figures) {
+    ink_figures = figures;
+    kept_ink = ink_setting_of(figures);
+    log_info(QStringLiteral("ink figures accepted, used from the next start on: inkCapacity=%1 "
+                            "inkUse=%2 inkDensity=%3 inkDryBelow=%4")
+                 .arg(kept_ink->capacity, kept_ink->use,
+                      kept_ink->density.join(QStringLiteral(", ")), kept_ink->dry_below));
 }
 
 void MainWindow::restore_kept_values() {
@@ -74,6 +85,14 @@ void MainWindow::restore_kept_values() {
                 BrushCurve::from_setting(kept.brush_points, &why)) {
             glyph_texts->set_brush(*curve);
             kept_brush_points = kept.brush_points;
+        }
+    }
+    // Accepted ink figures stand before settings.ini's.
+    if (kept.ink) {
+        QString why;
+        if (const std::optional<InkFigures> figures = ink_figures_from_setting(*kept.ink, &why)) {
+            ink_figures = figures;
+            kept_ink = kept.ink;
         }
     }
     if (kept.ink_stone) {
@@ -97,6 +116,7 @@ void MainWindow::keep_values() {
         kept.pen_lift = lineEdit_3->text();
         kept.ink_stone = arm_state().lnkstone_position2();
         kept.brush_points = kept_brush_points;
+        kept.ink = kept_ink;
         const QString problem = save_kept_values(kept);
         if (!problem.isEmpty())
             log_info(QStringLiteral("the taught values could not be kept: %1").arg(problem));

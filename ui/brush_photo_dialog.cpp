@@ -29,8 +29,9 @@ QLabel* white_label(QWidget* parent, const QString& text) {
 
 } // namespace
 
-BrushPhotoDialog::BrushPhotoDialog(BrushCurve now)
-    : PopoutDialog(QStringLiteral("从照片校准画笔"), {820, 520}), today(std::move(now)) {
+BrushPhotoDialog::BrushPhotoDialog(BrushCurve now, std::optional<InkFigures> ink)
+    : PopoutDialog(QStringLiteral("从照片校准画笔"), {820, 560}), today(std::move(now)),
+      today_ink(std::move(ink)) {
     initUI();
     refit();
 }
@@ -65,6 +66,9 @@ void BrushPhotoDialog::initUI() {
     status = white_label(frame, QString());
     status->setObjectName(QStringLiteral("status"));
     side->addWidget(status);
+    ink_status = white_label(frame, QStringLiteral("墨量：照片中长笔的墨色读出后在此显示"));
+    ink_status->setObjectName(QStringLiteral("ink_status"));
+    side->addWidget(ink_status);
     side->addStretch(1);
     body->addLayout(side, 1);
     static_cast<QVBoxLayout*>(frame->layout())->addLayout(body);
@@ -113,7 +117,44 @@ void BrushPhotoDialog::read_photo(const QString& path) {
     }
     log_info(QStringLiteral("brush photo %1: widths at depths 1-8 %2")
                  .arg(path, widths.join(QLatin1Char(' '))));
+    read_ink(reading);
     refit();
+}
+
+void BrushPhotoDialog::read_ink(const PatternReading& reading) {
+    ink_fitted.reset();
+    const LongStrokeReading stroke = read_long_stroke(reading);
+    QString why;
+    if (stroke.problem) {
+        log_info(QStringLiteral("brush photo: no ink figures: %1")
+                     .arg(QString::fromStdString(stroke.problem.detail)));
+        ink_status->setText(
+            QStringLiteral("墨量：%1；只校准宽度").arg(photo_refusal_text(stroke.problem)));
+        return;
+    }
+    const double dry = (today_ink ? *today_ink : InkFigures::simulator_brush()).dry_below;
+    ink_fitted = fit_ink(stroke.samples, dry, &why);
+    if (!ink_fitted) {
+        log_info(QStringLiteral("brush photo: no ink figures: %1").arg(why));
+        ink_status->setText(
+            QStringLiteral("墨量：长笔写完墨色仍浓，读不出一次蘸墨能写多少；只校准宽度"));
+        return;
+    }
+    const InkSetting s = ink_setting_of(ink_fitted->figures);
+    log_info(QStringLiteral("brush photo: ink black for %1 of stroke area, fitted within %2: "
+                            "inkCapacity=%3 inkUse=%4 inkDensity=%5 inkDryBelow=%6")
+                 .arg(ink_fitted->black_area, 0, 'f', 0)
+                 .arg(ink_fitted->rms, 0, 'f', 3)
+                 .arg(s.capacity, s.use, s.density.join(QStringLiteral(", ")), s.dry_below));
+    ink_status->setText(
+        QStringLiteral(
+            "墨量：蘸一次写%1（笔画面积），前%2浓墨，读到最淡%3（偏差%4）\n"
+            "inkCapacity=%5\ninkUse=%6\ninkDensity=%7\ninkDryBelow=%8（照片读不出，沿用）")
+            .arg(ink_fitted->figures.capacity / ink_fitted->figures.use, 0, 'f', 0)
+            .arg(ink_fitted->black_area, 0, 'f', 0)
+            .arg(ink_fitted->faintest, 0, 'f', 2)
+            .arg(ink_fitted->rms, 0, 'f', 2)
+            .arg(s.capacity, s.use, s.density.join(QStringLiteral(", ")), s.dry_below));
 }
 
 void BrushPhotoDialog::refit() {
@@ -161,6 +202,8 @@ void BrushPhotoDialog::ok() {
     if (!fitted)
         return;
     accepted = fitted->curve;
+    if (ink_fitted)
+        accepted_ink_figures = ink_fitted->figures;
     done(1);
 }
 

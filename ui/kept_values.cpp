@@ -84,6 +84,25 @@ KeptValues load_kept_values(QString* problems) {
         kept.brush_points = entries;
     else if (!entries.isEmpty())
         found << QStringLiteral("brush/points refused: %1").arg(why);
+    // The ink figures, all four or none.
+    const std::optional<QString> capacity =
+        text_of(file, QStringLiteral("brush/inkCapacity"), found);
+    const std::optional<QString> use = text_of(file, QStringLiteral("brush/inkUse"), found);
+    const std::optional<QString> dry = text_of(file, QStringLiteral("brush/inkDryBelow"), found);
+    QVariant density;
+    run_guarded([&] { density = file.value(QStringLiteral("brush/inkDensity")); });
+    if (capacity || use || dry || density.isValid()) {
+        const InkSetting ink{capacity.value_or(QString()), use.value_or(QString()),
+                             density.type() == QVariant::StringList
+                                 ? density.toStringList()
+                                 : density.toString().split(QLatin1Char(','), Qt::SkipEmptyParts),
+                             dry.value_or(QString())};
+        QString problem;
+        if (ink_figures_from_setting(ink, &problem) && problem.isEmpty())
+            kept.ink = ink;
+        else
+            found << QStringLiteral("brush ink figures refused: %1").arg(problem);
+    }
     if (problems)
         *problems = found.join(QStringLiteral("; "));
     return kept;
@@ -102,6 +121,13 @@ QString save_kept_values(const KeptValues& values) {
                           values.ink_stone->join(QLatin1Char(' ')));
         // One text, so QSettings writes the commas as they are, not as a list.
         file.setValue(QStringLiteral("brush/points"), values.brush_points.join(QLatin1Char(',')));
+        if (values.ink) {
+            file.setValue(QStringLiteral("brush/inkCapacity"), values.ink->capacity);
+            file.setValue(QStringLiteral("brush/inkUse"), values.ink->use);
+            file.setValue(QStringLiteral("brush/inkDensity"),
+                          values.ink->density.join(QLatin1Char(',')));
+            file.setValue(QStringLiteral("brush/inkDryBelow"), values.ink->dry_below);
+        }
     });
     return written.error();
 }

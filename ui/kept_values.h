@@ -2,11 +2,14 @@
 
 // What the operator has taught and set, kept beside the programs in
 // "kept_values.ini" so that a restart loses none of it: the down height, the
-// ink stone, the pen-lift height, the spacing and an accepted brush curve.
+// ink stone, the pen-lift height, the spacing, an accepted brush curve and the
+// ink figures accepted with it.
 // settings.ini is the installation's and is never written by the program.
 
 #include <QString>
 #include <QStringList>
+
+#include "writing/ink_figures.h"
 
 #include <optional>
 
@@ -16,6 +19,7 @@ struct KeptValues {
     std::optional<QString> pen_lift;      // a whole number 0-30
     std::optional<QStringList> ink_stone; // three numbers, x y z
     QStringList brush_points;             // "depth width" entries; empty: none accepted
+    std::optional<InkSetting> ink;        // the four ink keys; none: settings.ini's
 };
 
 extern const QString kept_values_file;

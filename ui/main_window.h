@@ -83,6 +83,10 @@ public:
     QAction* action_check_work = nullptr;
     // Another brush curve, used from the next character on and kept across restarts.
     void accept_brush_curve(const BrushCurve& curve);
+    // Ink figures accepted from a photo: the dips planned by them from the next start
+    // on, kept across restarts; and those in use (none: a dip before every character).
+    void accept_ink_figures(const InkFigures& figures);
+    const std::optional<InkFigures>& ink_figures_in_use() const { return ink_figures; }
     // Writes the taught and set values and the brush curve to their file now.
     void keep_values();
     // The jog controls below the picture, and the arm's position beside them.
@@ -295,6 +299,7 @@ private:
     std::shared_ptr<GlyphTexts> glyph_texts;
     std::shared_ptr<const ToneTable> tone_table; // none: no tone check
     std::optional<InkFigures> ink_figures;       // none: a dip before every character
+    std::optional<InkSetting> kept_ink;          // accepted from a photo, kept across restarts
     // Length of the chosen couplet's upper line.
     int chosen_upper_length = upper_line_length;
     // Job control is inside start or end; presses meanwhile wait, in order.

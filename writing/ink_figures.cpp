@@ -47,6 +47,16 @@ std::optional<double> number(const QString& text) {
 
 } // namespace
 
+InkSetting ink_setting_of(const InkFigures& f) {
+    InkSetting s;
+    s.capacity = QString::number(std::lround(f.capacity));
+    s.use = QString::number(f.use, 'g', 4);
+    for (const InkFigures::Point& p : f.density)
+        s.density << QStringLiteral("%1 %2").arg(p.load, 0, 'g', 3).arg(p.density, 0, 'g', 3);
+    s.dry_below = QString::number(f.dry_below, 'g', 3);
+    return s;
+}
+
 std::optional<InkFigures> ink_figures_from_setting(const InkSetting& s, QString* error) {
     auto refuse = [error](const QString& why) -> std::optional<InkFigures> {
         if (error)

@@ -38,6 +38,9 @@ struct InkSetting {
     QString dry_below;   // inkDryBelow
 };
 
+// The figures as settings.ini writes them, read back by ink_figures_from_setting.
+InkSetting ink_setting_of(const InkFigures& figures);
+
 // The figures of the settings: none when no key is set (a dip per character);
 // all four keys are needed once one is. A bad value gives nullopt and *error in
 // the operator's words; then `*error` is not empty.

@@ -28,7 +28,7 @@ void TestBrushTestPattern::widths_on_the_sheet_follow_the_curve() {
     armsim::ArmModel model(config);
     const QStringList strokes = cut_strokes(brush_test_pattern());
     const std::vector<double>& depths = brush_test_depths();
-    QCOMPARE(strokes.size(), int(depths.size()));
+    QCOMPARE(strokes.size(), brush_test_long_stroke_index() + 1); // the short ones, the long one
     int number = 1;
     for (const QString& stroke : strokes) {
         const StrokeParse parsed = parse_stroke(stroke, QStringLiteral("85.30"));

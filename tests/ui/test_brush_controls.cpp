@@ -62,10 +62,15 @@ void TestBrushControls::brush_test_writes_the_pattern() {
             return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始");
         },
         120000));
-    const int strokes = int(brush_test_depths().size());
-    QCOMPARE(cut_strokes(brush_test_pattern()).size(), strokes);
+    // The short strokes, then a fresh dip for the long stroke, without a plan of dips.
+    const int strokes = brush_test_long_stroke_index();
+    QCOMPARE(cut_strokes(brush_test_pattern()).size(), strokes + 1);
     QStringList want{"devices?", "table enable 0", "table enable 1", "zero", "table at zero?"};
-    want << frame_story::character_cycle(QStringLiteral("0"), strokes);
+    QStringList cycle = frame_story::character_cycle(QStringLiteral("0"), strokes);
+    const int after_short = cycle.indexOf(QStringLiteral("paths %1").arg(strokes)) + 1;
+    const QStringList dip{"by 0 0 20",   "c1",          "to -7.39 -237.91 91.22",
+                          "by 0 -25 11", "by 0 -25 20", "paths 1"};
+    want << cycle.mid(0, after_short) << dip << cycle.mid(after_short);
     // The last frames may still be on their way to the arm's log.
     QTRY_COMPARE_WITH_TIMEOUT(w.story(), want, 5000);
     QCOMPARE(w.window->plainTextEdit->toPlainText(), brush_test_pattern());

@@ -35,7 +35,11 @@ armsim::Brush unknown_brush() {
 // armsim's camera on the sheet of `characters` written by `brush`, saved as `name`.
 QString photo_file(const QString& name, const QStringList& characters, const armsim::Brush& brush,
                    std::uint32_t seed) {
-    const armsim::InkSheet sheet = written_sheet::write(characters, brush);
+    // Written as the job writes 画笔测试: a fresh dip before its long stroke.
+    const armsim::InkSheet sheet =
+        written_sheet::write(characters, brush, armsim::InkFigures{}, [](int, int stroke) {
+            return stroke == brush_test_long_stroke_index();
+        });
     const std::vector<std::uint8_t> jpeg =
         armsim::photograph_sheet(armsim::render_sheet(sheet, armsim::photo_render_scale(sheet)),
                                  armsim::PhotoShot::from_seed(seed));
@@ -103,6 +107,9 @@ void TestBrushPhotoDialog::photo_measured_and_accepted() {
     }
     QVERIFY(dialog.fit());
     QVERIFY(dialog.summary()->text().contains(QStringLiteral("points=")));
+    // The ink figures beside the curve, from the long stroke (armsim's own ink).
+    QVERIFY2(dialog.ink_fit(), qPrintable(dialog.ink_summary()->text()));
+    QVERIFY(dialog.ink_summary()->text().contains(QStringLiteral("inkCapacity=")));
     dialog.resize(820, 520);
     dialog.grab().save(QStringLiteral("brush_photo_dialog.png"));
     dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
@@ -110,6 +117,8 @@ void TestBrushPhotoDialog::photo_measured_and_accepted() {
     QVERIFY(dialog.accepted_curve());
     for (double depth = 1; depth <= 8; ++depth)
         QVERIFY(qAbs(dialog.accepted_curve()->width_at(depth) - truth.width(depth)) <= 0.3);
+    QVERIFY(dialog.accepted_ink());
+    QVERIFY(qAbs(dialog.accepted_ink()->capacity / dialog.accepted_ink()->use - 3930) <= 200);
 }
 
 void TestBrushPhotoDialog::photo_refused_data() {
@@ -181,13 +190,18 @@ void TestBrushPhotoDialog::curve_used_from_the_next_character() {
 
 void TestBrushPhotoDialog::kept_across_a_restart() {
     const BrushCurve accepted = *BrushCurve::from_points({{0, 0.6}, {7.5, 11.0}}, nullptr);
+    InkFigures small_load;
+    small_load.capacity = 2000;
+    small_load.density = {{0, 0}, {0.4, 1}, {1, 1}};
     {
         MainWindow window;
         window.lineEdit->setText(QStringLiteral("80.50"));
         window.lineEdit_2->setText(QStringLiteral("140"));
         window.lineEdit_3->setText(QStringLiteral("15"));
         arm_state().set_lnkstone_position2({"1.5", "-240", "90.25"});
+        window.accept_ink_figures(small_load);
         window.accept_brush_curve(accepted);
+        QCOMPARE(window.ink_figures_in_use()->capacity, 2000.0);
     }
     arm_state().reset();
     {
@@ -199,6 +213,9 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
         QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"1.5", "-240", "90.25"}));
         QCOMPARE(window.job_settings()->down_height(), QStringLiteral("80.50"));
         QCOMPARE(brush_points_text(window.glyph_source()->brush()), brush_points_text(accepted));
+        QVERIFY(window.ink_figures_in_use());
+        QCOMPARE(window.ink_figures_in_use()->capacity, 2000.0);
+        QCOMPARE(window.ink_figures_in_use()->density_at(0.2), 0.5);
         // A change typed now is kept once typing pauses.
         window.lineEdit_2->setText(QStringLiteral("130"));
     }
