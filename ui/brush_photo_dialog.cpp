@@ -147,12 +147,11 @@ void BrushPhotoDialog::read_ink(const PatternReading& reading) {
                  .arg(ink_fitted->rms, 0, 'f', 3)
                  .arg(s.capacity, s.use, s.density.join(QStringLiteral(", ")), s.dry_below));
     ink_status->setText(
-        QStringLiteral(
-            "墨量：蘸一次写%1（笔画面积），前%2浓墨，读到最淡%3（偏差%4）\n"
-            "inkCapacity=%5\ninkUse=%6\ninkDensity=%7\ninkDryBelow=%8（照片读不出，沿用）")
+        QStringLiteral("墨量：蘸一次写%1，前%2浓墨（偏差%3）\n"
+                       "inkCapacity=%4 inkUse=%5\ninkDensity=%6\n"
+                       "inkDryBelow=%7（照片读不出，沿用）")
             .arg(ink_fitted->figures.capacity / ink_fitted->figures.use, 0, 'f', 0)
             .arg(ink_fitted->black_area, 0, 'f', 0)
-            .arg(ink_fitted->faintest, 0, 'f', 2)
             .arg(ink_fitted->rms, 0, 'f', 2)
             .arg(s.capacity, s.use, s.density.join(QStringLiteral(", ")), s.dry_below));
 }

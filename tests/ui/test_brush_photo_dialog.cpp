@@ -110,7 +110,7 @@ void TestBrushPhotoDialog::photo_measured_and_accepted() {
     // The ink figures beside the curve, from the long stroke (armsim's own ink).
     QVERIFY2(dialog.ink_fit(), qPrintable(dialog.ink_summary()->text()));
     QVERIFY(dialog.ink_summary()->text().contains(QStringLiteral("inkCapacity=")));
-    dialog.resize(820, 520);
+    dialog.resize(820, 560);
     dialog.grab().save(QStringLiteral("brush_photo_dialog.png"));
     dialog.findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
     QCOMPARE(dialog.result(), 1);
