@@ -51,15 +51,16 @@ int main() {
         own.density.clear();
         for (const armsim::InkFigures::Point& p : truth.density)
             own.density.push_back({p.load, p.density});
-        const armsim::InkSheet sheet =
-            written_sheet::write({brush_test_pattern()}, armsim::Brush{}, truth,
-                                 [](int, int stroke) { return stroke == brush_test_long_stroke_index(); });
-        const armsim::SheetImage image = armsim::render_sheet(sheet, armsim::photo_render_scale(sheet));
+        const armsim::InkSheet sheet = written_sheet::write(
+            {brush_test_pattern()}, armsim::Brush{}, truth,
+            [](int, int stroke) { return stroke == brush_test_long_stroke_index(); });
+        const armsim::SheetImage image =
+            armsim::render_sheet(sheet, armsim::photo_render_scale(sheet));
         std::vector<double> own_load, own_density;
         for (int seed = 1; seed <= photos; ++seed) {
             ++total;
-            const DecodedPhoto photo =
-                decode_photo(armsim::photograph_sheet(image, armsim::PhotoShot::from_seed(std::uint32_t(seed))));
+            const DecodedPhoto photo = decode_photo(
+                armsim::photograph_sheet(image, armsim::PhotoShot::from_seed(std::uint32_t(seed))));
             const LongStrokeReading reading = photo.problem
                                                   ? LongStrokeReading{photo.problem, 0, {}}
                                                   : read_long_stroke(read_brush_pattern(photo.bgr));
@@ -73,19 +74,22 @@ int main() {
                 continue;
             }
             const double load = named.capacity / named.use;
-            own_load.push_back(std::abs(fit->figures.capacity / fit->figures.use - load) / load * 100);
+            own_load.push_back(std::abs(fit->figures.capacity / fit->figures.use - load) / load *
+                               100);
             double worst = 0;
             for (double area = 0; area <= 6000; area += 50)
-                worst = std::max(worst, std::abs(fit->figures.density_at(fit->figures.after(1, area)) -
-                                                 own.density_at(own.after(1, area))));
+                worst =
+                    std::max(worst, std::abs(fit->figures.density_at(fit->figures.after(1, area)) -
+                                             own.density_at(own.after(1, area))));
             own_density.push_back(worst);
         }
-        std::printf("%-26s load error median %.1f %%, worst %.1f %%; density off by median %.3f, "
-                    "worst %.3f\n",
-                    named.name, median(own_load),
-                    own_load.empty() ? 0 : *std::max_element(own_load.begin(), own_load.end()),
-                    median(own_density),
-                    own_density.empty() ? 0 : *std::max_element(own_density.begin(), own_density.end()));
+        std::printf(
+            "%-26s load error median %.1f %%, worst %.1f %%; density off by median %.3f, "
+            "worst %.3f\n",
+            named.name, median(own_load),
+            own_load.empty() ? 0 : *std::max_element(own_load.begin(), own_load.end()),
+            median(own_density),
+            own_density.empty() ? 0 : *std::max_element(own_density.begin(), own_density.end()));
         load_errors.insert(load_errors.end(), own_load.begin(), own_load.end());
         density_errors.insert(density_errors.end(), own_density.begin(), own_density.end());
     }
@@ -94,7 +98,9 @@ int main() {
                 median(load_errors),
                 load_errors.empty() ? 0 : *std::max_element(load_errors.begin(), load_errors.end()),
                 median(density_errors),
-                density_errors.empty() ? 0 : *std::max_element(density_errors.begin(), density_errors.end()),
+                density_errors.empty()
+                    ? 0
+                    : *std::max_element(density_errors.begin(), density_errors.end()),
                 refused, total);
     return 0;
 }
