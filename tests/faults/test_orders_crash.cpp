@@ -158,7 +158,6 @@ void TestOrdersCrash::killed_and_started_again() {
             },
             60000));
         first.kill();
-        killed_at = arm.frame_hex().size();
     }
     if (half_written_journal) {
         // What a kill in the middle of a save leaves: a part of the next copy.
@@ -173,6 +172,13 @@ void TestOrdersCrash::killed_and_started_again() {
     QVERIFY(wait_until([&] { return written(journal); }, 60000));
 
     const QStringList hex = arm.frame_hex();
+    // The first run's frames end where the second run's connect begins: what
+    // the first wrote just before the kill may reach armsim's log only after
+    // the kill, once armsim has read it from the line.
+    for (int i = 0, links = 0; i < hex.size() && !killed_at; ++i)
+        if (frame_story::word(hex[i]).startsWith(QLatin1String("link ")) && ++links == 2)
+            killed_at = i;
+    QVERIFY2(killed_at > 0, "the second run's connect is not in armsim's log");
     QList<QStringList> before = characters_of(hex.mid(0, killed_at));
     const QList<QStringList> after = characters_of(hex.mid(killed_at));
     // The character under way at the kill, its packets cut off or all sent but
