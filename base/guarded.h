@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/parsed.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,3 +30,11 @@ bool run_guarded(const std::function<void()>& step, const char* file = __builtin
 // Logs one text at INFO attributed to the caller's file and line.
 void log_info(const QString& text, const char* file = __builtin_FILE(),
               int line = __builtin_LINE());
+
+// Inside a step's body: the value, or the step is left by fail() with the text
+// that says why there is none. A copy, so it holds for a temporary too.
+template <typename T> T value_or_fail(const Parsed<T>& parsed) {
+    if (!parsed)
+        fail(parsed.error());
+    return *parsed;
+}

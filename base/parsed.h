@@ -7,12 +7,11 @@
 //   Checked;
 // - a step that touches the disk or the network returns a StepResult (the kind
 //   of failure and its message), or a struct that holds one beside its value;
-// - fail() (a thrown Failure) only leaves a step's body early; the step's
-//   public function catches it into its result (value_or_fail below leaves a
-//   body with a parser's refusal). No public interface throws a Failure.
+// - fail() (a thrown Failure, base/guarded.h) only leaves a step's body
+//   early; the step's public function catches it into its result
+//   (value_or_fail there leaves a body with a parser's refusal). No public
+//   interface throws a Failure.
 // A result is never dropped: a caller that has nothing to add passes it on.
-
-#include "base/guarded.h"
 
 #include <QString>
 
@@ -53,12 +52,4 @@ using Checked = Parsed<std::monostate>;
 
 inline Checked check_holds() {
     return Checked(std::monostate{});
-}
-
-// Inside a step's body: the value, or the step is left by fail() with the text
-// that says why there is none. A copy, so it holds for a temporary too.
-template <typename T> T value_or_fail(const Parsed<T>& parsed) {
-    if (!parsed)
-        fail(parsed.error());
-    return *parsed;
 }

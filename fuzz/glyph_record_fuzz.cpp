@@ -13,10 +13,9 @@
 namespace {
 
 void decode(const QByteArray& block) {
-    QString error;
-    const std::optional<GlyphRecord> glyph = decode_glyph_record(block, &error);
+    const Parsed<GlyphRecord> glyph = decode_glyph_record(block);
     if (!glyph) {
-        if (error.isEmpty())
+        if (glyph.error().isEmpty())
             std::abort();
         return;
     }
@@ -27,8 +26,7 @@ void decode(const QByteArray& block) {
                 std::abort();
         }
     }
-    const std::optional<GlyphRecord> again =
-        decode_glyph_record(encode_glyph_record(*glyph), &error);
+    const Parsed<GlyphRecord> again = decode_glyph_record(encode_glyph_record(*glyph));
     if (!again || again->strokes != glyph->strokes)
         std::abort();
 }
@@ -45,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decode(qCompress(bytes.mid(1)));
         return 0;
     }
-    QString error;
-    const auto index = parse_glyph_index(bytes, bytes.size(), &error);
+    const auto index = parse_glyph_index(bytes, bytes.size());
     if (!index) {
-        if (error.isEmpty())
+        if (index.error().isEmpty())
             std::abort();
         return 0;
     }

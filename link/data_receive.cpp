@@ -65,7 +65,12 @@ void DataReceive::handle_frame(const QByteArray& frame) {
     bool out_of_bounds = false;
     // The stop goes out from here, before the report is handled further and
     // before anyone is told; the message follows on the GUI thread.
-    run_guarded([&] { out_of_bounds = dispatch_frame(frame, state, [&] { halt_arm(state); }); });
+    run_guarded([&] {
+        const FrameEffect effect = dispatch_frame(frame, state, [&] { halt_arm(state); });
+        if (!effect.accepted)
+            log_info(effect.accepted.error());
+        out_of_bounds = effect.newly_out_of_bounds;
+    });
     if (out_of_bounds)
         emit yuejie_sig();
 }

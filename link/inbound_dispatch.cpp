@@ -79,9 +79,9 @@ void require_size(const QByteArray& packet, const InboundCode& code) {
 }
 
 QString decoded(int index, const QByteArray& packet) {
-    const std::optional<QString> text = get_pre2(index, packet);
+    const Parsed<QString> text = get_pre2(index, packet);
     if (!text)
-        fail(QStringLiteral("undecodable number field at %1").arg(index));
+        fail(QStringLiteral("undecodable number field at %1: %2").arg(index).arg(text.error()));
     return *text;
 }
 
@@ -95,52 +95,43 @@ void handle_peripheral_reply(const QByteArray& packet, ArmState& state) {
     state.report_sliding_table(byte_at(packet, peripheral_item), byte_at(packet, peripheral_value));
 }
 
-} // namespace
-
-std::optional<std::array<double, 3>> deal_fbk(const QByteArray& packet, ArmState& state,
-                                              const OutOfBoundsNotice& notice,
-                                              bool* out_of_bounds) {
+// deal_fbk's body; a packet too short for its kind leaves by fail().
+void take_feedback(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice,
+                   FrameEffect& effect) {
     const InboundCode* code = inbound_code(packet);
     if (code && code->kind == Inbound::peripheral_reply) {
         require_size(packet, *code);
         handle_peripheral_reply(packet, state);
-        return std::nullopt;
+        return;
     }
     if (!code || code->kind != Inbound::status_report)
-        return std::nullopt;
+        return;
     require_size(packet, *code);
     const QString x_text = decoded(status_report::x, packet),
                   y_text = decoded(status_report::y, packet),
                   z_text = decoded(status_report::z, packet);
-    const double x = number_of(x_text), y = number_of(y_text), z = number_of(z_text);
+    const double x = value_or_fail(number_of(x_text)), y = value_or_fail(number_of(y_text)),
+                 z = value_or_fail(number_of(z_text));
     if ((byte_at(packet, status_report::real_info) & 0xF0) == out_of_bounds_nibble &&
         !state.yuejie_flag) {
         if (notice)
             notice();
         state.yuejie_flag = true;
-        if (out_of_bounds)
-            *out_of_bounds = true;
+        effect.newly_out_of_bounds = true;
     }
     state.set_reported_z(z_text);
     state.set_reported_position({x_text, y_text, z_text});
     state.reuse_num = counter_at(packet, status_report::completed_paths);
     ++state.status_reports;
-    return std::array<double, 3>{x, y, z};
+    effect.position = std::array<double, 3>{x, y, z};
 }
 
-bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice) {
-    require_size(packet, 6, "frame");
-    bool out_of_bounds = false;
-    const std::optional<std::array<double, 3>> position =
-        deal_fbk(packet, state, notice, &out_of_bounds);
-    if (position) {
-        // The waits for a point movement and for the zero position.
-        state.report_position((*position)[0], (*position)[1], (*position)[2]);
-        return out_of_bounds;
-    }
+// The replies of the kinds deal_fbk leaves; a packet too short for its kind
+// leaves by fail().
+void apply_reply(const QByteArray& packet, ArmState& state) {
     const InboundCode* code = inbound_code(packet);
     if (!code)
-        return out_of_bounds;
+        return;
     switch (code->kind) {
     case Inbound::status_report:
     case Inbound::peripheral_reply:
@@ -168,5 +159,40 @@ bool dispatch_frame(const QByteArray& packet, ArmState& state, const OutOfBounds
             state.firmware_update_flag = true;
         break;
     }
-    return out_of_bounds;
+}
+
+// Runs a body that may leave by fail(), keeping its refusal in the effect.
+template <typename Body> void refusing(FrameEffect& effect, Body&& body) {
+    try {
+        body();
+    } catch (const Failure& failure) {
+        effect.accepted = Checked::refused(failure.text());
+    }
+}
+
+} // namespace
+
+FrameEffect deal_fbk(const QByteArray& packet, ArmState& state, const OutOfBoundsNotice& notice) {
+    FrameEffect effect;
+    refusing(effect, [&] { take_feedback(packet, state, notice, effect); });
+    return effect;
+}
+
+FrameEffect dispatch_frame(const QByteArray& packet, ArmState& state,
+                           const OutOfBoundsNotice& notice) {
+    FrameEffect effect;
+    refusing(effect, [&] { require_size(packet, 6, "frame"); });
+    if (!effect.accepted)
+        return effect;
+    effect = deal_fbk(packet, state, notice);
+    if (!effect.accepted)
+        return effect;
+    if (effect.position) {
+        // The waits for a point movement and for the zero position.
+        const std::array<double, 3>& at = *effect.position;
+        state.report_position(at[0], at[1], at[2]);
+        return effect;
+    }
+    refusing(effect, [&] { apply_reply(packet, state); });
+    return effect;
 }

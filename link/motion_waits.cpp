@@ -10,6 +10,11 @@
 
 namespace {
 
+// A send that failed (TxPacket logs it): the arm will not answer.
+bool failed_send(TxResult result) {
+    return result == TxResult::send_failed || result == TxResult::packet_error;
+}
+
 // Runs its step when the scope ends, also when a failure leaves it.
 class OnExit {
 public:
@@ -121,17 +126,23 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
                     const WaitStops& stops) {
     bool arrived = false;
     run_guarded([&] {
-        const std::optional<std::vector<int>> packet =
+        const Parsed<std::vector<int>> packet =
             point_movement_packet(point, x1, y1, z1, x2, y2, z2);
-        if (!packet)
+        if (!packet) {
+            log_info(packet.error() + QStringLiteral("; not sent"));
             return;
-        const PointTarget target{point, number_of(number_text(x1)), number_of(number_text(y1)),
-                                 number_of(number_text(z1))};
+        }
+        // Every value encoded, so each reads as a number.
+        const PointTarget target{point, number_of(number_text(x1)).value_or(0),
+                                 number_of(number_text(y1)).value_or(0),
+                                 number_of(number_text(z1)).value_or(0)};
         // Registered before the command goes out, so the latest report before
         // it gives a relative movement its start: the first report after the
         // sending may already show the arm on its way.
         RegisteredWait wait(WaitKind::point_movement, target);
-        TxPacket(*packet);
+        // A failed send (logged) reaches no arm: no report will come.
+        if (failed_send(TxPacket(*packet)))
+            return;
         arrived = wait.wait(point_movement_period, stops, point_movement_checks) == WaitEnd::done;
     });
     return arrived;
@@ -156,7 +167,8 @@ WaitEnd move_zero_and_wait(const WaitStops& stops) {
     run_guarded([&] {
         // Registered before the command, so no report from before the wait counts.
         RegisteredWait wait(WaitKind::zero_position);
-        move_zero();
+        if (const CommandResult sent = move_zero(); sent.handed_over && failed_send(sent.tx))
+            return;
         end = wait.wait(zero_wait_period, stops);
     });
     return end;

@@ -1,7 +1,5 @@
 #include "link/number_field.h"
 
-#include "base/guarded.h"
-
 #include <charconv>
 #include <cmath>
 
@@ -17,16 +15,12 @@ bool all_digits(const QString& text) {
     return true;
 }
 
-std::optional<double> numeric_value(const NumberValue& value) {
+Parsed<double> numeric_value(const NumberValue& value) {
     if (const int* i = std::get_if<int>(&value))
-        return *i;
+        return double(*i);
     if (const double* d = std::get_if<double>(&value))
         return *d;
-    bool ok = false;
-    const double read = std::get<QString>(value).trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return read;
+    return number_of(std::get<QString>(value));
 }
 
 } // namespace
@@ -48,12 +42,12 @@ QString shortest_decimal(double value) {
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
-std::optional<NumberField> deal_params3(const NumberValue& value) {
-    const std::optional<double> number = numeric_value(value);
+Parsed<NumberField> deal_params3(const NumberValue& value) {
+    const Parsed<double> number = numeric_value(value);
     const QString text = number_text(value);
-    auto refuse = [&](const QString& why) -> std::optional<NumberField> {
-        log_info(QStringLiteral("cannot encode number field '%1': %2").arg(text, why));
-        return std::nullopt;
+    auto refuse = [&](const QString& why) {
+        return Parsed<NumberField>::refused(
+            QStringLiteral("cannot encode number field '%1': %2").arg(text, why));
     };
     if (!number || !std::isfinite(*number))
         return refuse(QStringLiteral("not a number"));
@@ -85,20 +79,24 @@ std::optional<NumberField> deal_params3(const NumberValue& value) {
                        static_cast<quint8>(integer & 0xFF), static_cast<quint8>(hundredths)};
 }
 
-std::optional<QString> get_pre2(int i, const QByteArray& packet) {
+Parsed<QString> get_pre2(int i, const QByteArray& packet) {
     if (i < 0 || i + 4 > packet.size()) {
-        log_info(QStringLiteral("number field at %1 runs past a frame of %2 bytes")
-                     .arg(i)
-                     .arg(packet.size()));
-        return std::nullopt;
+        return Parsed<QString>::refused(
+            QStringLiteral("number field at %1 runs past a frame of %2 bytes")
+                .arg(i)
+                .arg(packet.size()));
     }
     const auto byte = [&](int k) { return static_cast<quint8>(packet[i + k]); };
     const QString sign = byte(0) != 0 ? QStringLiteral("-") : QString();
     const uint integer = (uint(byte(1)) << 8) | byte(2);
-    return QStringLiteral("%1%2.%3").arg(sign).arg(integer).arg(uint(byte(3)), 2, 10,
-                                                                QLatin1Char('0'));
+    return Parsed<QString>(QStringLiteral("%1%2.%3").arg(sign).arg(integer).arg(
+        uint(byte(3)), 2, 10, QLatin1Char('0')));
 }
 
-double number_of(const QString& text, bool* ok) {
-    return text.trimmed().toDouble(ok);
+Parsed<double> number_of(const QString& text) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return Parsed<double>::refused(QStringLiteral("'%1' is no number").arg(text));
+    return number;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
-#include <optional>
 #include <variant>
 
 // A value handed to the number-field encoder: an integer, a double, or a decimal text.
@@ -19,12 +20,12 @@ QString shortest_decimal(double value);
 QString number_text(const NumberValue& value);
 
 // Encodes sign, 16-bit integer part and hundredths (truncated, from the value's
-// shortest decimal text). Logs and returns nothing when the value cannot be encoded.
-std::optional<NumberField> deal_params3(const NumberValue& value);
+// shortest decimal text); refused, saying why, when the value cannot be encoded.
+Parsed<NumberField> deal_params3(const NumberValue& value);
 
-// Decodes the 4 bytes at index i of a frame to a text such as -7.39 or 85.30.
-// Logs and returns nothing when fewer than four bytes are left.
-std::optional<QString> get_pre2(int i, const QByteArray& packet);
+// Decodes the 4 bytes at index i of a frame to a text such as -7.39 or 85.30;
+// refused when fewer than four bytes are left.
+Parsed<QString> get_pre2(int i, const QByteArray& packet);
 
 // Reads a decimal text as a number, as the receiver does with decoded texts.
-double number_of(const QString& text, bool* ok = nullptr);
+Parsed<double> number_of(const QString& text);

@@ -1,7 +1,7 @@
 #include "updater/download_thread.h"
 
+#include "base/guarded.h"
 #include "base/logging.h"
-#include "base/parsed.h"
 #include "base/settings.h"
 #include "updates/package_fetch.h"
 #include "updates/version_file.h"

@@ -42,23 +42,20 @@ private:
     int at = 0;
 };
 
-std::optional<GlyphRecord> refuse(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
+Parsed<GlyphRecord> refuse(const QString& why) {
+    return Parsed<GlyphRecord>::refused(why);
 }
 
 // Inflates the zlib stream into at most `claimed` bytes, one spare byte
 // telling a stream that goes on past them: memory and time stay bounded by
-// the claim whatever the stream holds. Empty and *why when it does not give
-// exactly the claimed bytes.
-QByteArray inflate_claimed(const char* data, int size, quint32 claimed, QString* why) {
+// the claim whatever the stream holds. Refused when it does not give exactly
+// the claimed bytes.
+Parsed<QByteArray> inflate_claimed(const char* data, int size, quint32 claimed) {
     QByteArray out(int(claimed) + 1, Qt::Uninitialized);
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        *why = QStringLiteral("glyph record cannot be inflated: no memory");
-        return {};
-    }
+    if (inflateInit(&stream) != Z_OK)
+        return Parsed<QByteArray>::refused(
+            QStringLiteral("glyph record cannot be inflated: no memory"));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = uInt(size);
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -71,10 +68,10 @@ QByteArray inflate_claimed(const char* data, int size, quint32 claimed, QString*
         return out;
     }
     if (produced > claimed)
-        *why = QStringLiteral("glyph record inflates past its claimed %1 bytes").arg(claimed);
-    else
-        *why = QStringLiteral("glyph record does not inflate to its %1 bytes").arg(claimed);
-    return {};
+        return Parsed<QByteArray>::refused(
+            QStringLiteral("glyph record inflates past its claimed %1 bytes").arg(claimed));
+    return Parsed<QByteArray>::refused(
+        QStringLiteral("glyph record does not inflate to its %1 bytes").arg(claimed));
 }
 
 void put_varint(quint64 value, QByteArray& out) {
@@ -93,27 +90,27 @@ void put_signed(qint64 value, QByteArray& out) {
 
 } // namespace
 
-std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString* error) {
+Parsed<GlyphRecord> decode_glyph_record(const QByteArray& block) {
     if (block.size() < 4)
-        return refuse(error, QStringLiteral("glyph record of %1 bytes").arg(block.size()));
+        return refuse(QStringLiteral("glyph record of %1 bytes").arg(block.size()));
     // The size in front bounds what is inflated; a damaged one must not make it allocate.
     const quint32 claimed = qFromBigEndian<quint32>(block.constData());
     if (claimed == 0 || claimed > glyph_record_max_raw)
-        return refuse(error, QStringLiteral("glyph record claims %1 bytes").arg(claimed));
-    QString why;
-    const QByteArray raw = inflate_claimed(block.constData() + 4, block.size() - 4, claimed, &why);
-    if (raw.isEmpty())
-        return refuse(error, why);
-    Reader in(raw);
+        return refuse(QStringLiteral("glyph record claims %1 bytes").arg(claimed));
+    const Parsed<QByteArray> raw =
+        inflate_claimed(block.constData() + 4, block.size() - 4, claimed);
+    if (!raw)
+        return refuse(raw.error());
+    Reader in(*raw);
     const std::optional<quint64> strokes = in.varint();
     if (!strokes || *strokes == 0 || *strokes > max_strokes)
-        return refuse(error, QStringLiteral("glyph record without a sound stroke count"));
+        return refuse(QStringLiteral("glyph record without a sound stroke count"));
     GlyphRecord glyph;
     glyph.strokes.resize(*strokes);
     for (GlyphStroke& stroke : glyph.strokes) {
         const std::optional<quint64> points = in.varint();
         if (!points || *points == 0 || *points > max_points)
-            return refuse(error, QStringLiteral("glyph record without a sound point count"));
+            return refuse(QStringLiteral("glyph record without a sound point count"));
         stroke.reserve(*points);
         qint64 x = 0, y = 0, width = 0;
         for (quint64 k = 0; k < *points; ++k) {
@@ -131,22 +128,22 @@ std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString*
                 dw = in.signed_varint();
             }
             if (!dx || !dy || !dw)
-                return refuse(error, QStringLiteral("glyph record ends inside a point"));
+                return refuse(QStringLiteral("glyph record ends inside a point"));
             x += *dx;
             y += *dy;
             width += *dw;
             if (x < glyph_x_min || x > glyph_x_max || y < glyph_y_min || y > glyph_y_max ||
                 width < 0 || width > 0x7FFFFFFF)
-                return refuse(error, QStringLiteral("glyph record has a point outside the box "
-                                                    "(%1, %2) width %3")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(width));
+                return refuse(QStringLiteral("glyph record has a point outside the box "
+                                             "(%1, %2) width %3")
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(width));
             stroke.push_back({int(x), int(y), int(width)});
         }
     }
     if (!in.at_end())
-        return refuse(error, QStringLiteral("glyph record has bytes after its last stroke"));
+        return refuse(QStringLiteral("glyph record has bytes after its last stroke"));
     return glyph;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/parsed.h"
+
 // One character of the glyph store, and the pure decoding of its stored
 // record: the strokes in stroke order, each point in the stroke file's box
 // with the width of the stroke's outline there.
@@ -46,7 +48,7 @@ constexpr quint32 glyph_record_max_block = glyph_record_max_raw + 1024;
 // a block that does not inflate, claims more than a character can hold,
 // inflates to less or more than its claim, ends early or carries trailing
 // bytes, has no stroke, a stroke without points, or a point outside the box.
-std::optional<GlyphRecord> decode_glyph_record(const QByteArray& block, QString* error);
+Parsed<GlyphRecord> decode_glyph_record(const QByteArray& block);
 
 // The stored block of a glyph (tests, fuzzing): the inverse of decoding.
 QByteArray encode_glyph_record(const GlyphRecord& glyph);

@@ -17,10 +17,10 @@ QString code_point_name(char32_t code_point) {
            QString::number(quint32(code_point), 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
-template <typename T> std::optional<T> refuse(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
+using Index = std::vector<GlyphIndexEntry>;
+
+Parsed<Index> refuse(const QString& why) {
+    return Parsed<Index>::refused(why);
 }
 
 } // namespace
@@ -31,20 +31,18 @@ QString glyph_store_path(const QString& cwd) {
     return base + QStringLiteral("/glyphs/glyphs.bin");
 }
 
-std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& head,
-                                                              qint64 file_size, QString* error) {
-    using Index = std::vector<GlyphIndexEntry>;
+Parsed<Index> parse_glyph_index(const QByteArray& head, qint64 file_size) {
     const auto* data = reinterpret_cast<const uchar*>(head.constData());
     if (file_size < header_size || head.size() < header_size ||
         std::memcmp(data, magic, magic_size) != 0)
-        return refuse<Index>(error, QStringLiteral("not a glyph store"));
+        return refuse(QStringLiteral("not a glyph store"));
     const quint32 count = qFromLittleEndian<quint32>(data + magic_size);
     if (count == 0 || qint64(count) > (file_size - header_size) / entry_size)
-        return refuse<Index>(error, QStringLiteral("glyph store index of %1 entries in %2 bytes")
-                                        .arg(count)
-                                        .arg(file_size));
+        return refuse(QStringLiteral("glyph store index of %1 entries in %2 bytes")
+                          .arg(count)
+                          .arg(file_size));
     if (head.size() < header_size + qint64(count) * entry_size)
-        return refuse<Index>(error, QStringLiteral("glyph store index cut short"));
+        return refuse(QStringLiteral("glyph store index cut short"));
     const qint64 records_start = header_size + qint64(count) * entry_size;
     Index index;
     index.reserve(count);
@@ -54,12 +52,10 @@ std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& 
                                 qFromLittleEndian<quint32>(entry + 4),
                                 qFromLittleEndian<quint32>(entry + 8)};
         if (!index.empty() && e.code_point <= index.back().code_point)
-            return refuse<Index>(
-                error, QStringLiteral("glyph store index out of order at entry %1").arg(i));
+            return refuse(QStringLiteral("glyph store index out of order at entry %1").arg(i));
         if (e.offset < records_start || e.size == 0 || qint64(e.offset) + e.size > file_size)
-            return refuse<Index>(error,
-                                 QStringLiteral("glyph store record of %1 lies outside the file")
-                                     .arg(code_point_name(e.code_point)));
+            return refuse(QStringLiteral("glyph store record of %1 lies outside the file")
+                              .arg(code_point_name(e.code_point)));
         index.push_back(e);
     }
     return index;
@@ -86,11 +82,10 @@ std::unique_ptr<GlyphStore> GlyphStore::open(const QString& path, QString* error
         const qint64 index_bytes = std::min<qint64>(qint64(count) * entry_size, size - header_size);
         head += store->file.read(index_bytes);
     }
-    QString why;
-    std::optional<std::vector<GlyphIndexEntry>> index = parse_glyph_index(head, size, &why);
+    const Parsed<Index> index = parse_glyph_index(head, size);
     if (!index)
-        return refuse_store(why);
-    store->index = std::move(*index);
+        return refuse_store(index.error());
+    store->index = *index;
     return store;
 }
 
@@ -154,11 +149,13 @@ std::optional<GlyphRecord> GlyphStore::record(char32_t code_point, QString* erro
                          .arg(entry->offset);
         return std::nullopt;
     }
-    QString why;
-    std::optional<GlyphRecord> glyph = decode_glyph_record(block, &why);
-    if (!glyph && error)
-        *error = QStringLiteral("%1 in the glyph store: %2").arg(name, why);
-    return glyph;
+    const Parsed<GlyphRecord> glyph = decode_glyph_record(block);
+    if (!glyph) {
+        if (error)
+            *error = QStringLiteral("%1 in the glyph store: %2").arg(name, glyph.error());
+        return std::nullopt;
+    }
+    return *glyph;
 }
 
 std::vector<char32_t> GlyphStore::code_points() const {

@@ -36,8 +36,7 @@ constexpr qint64 glyph_index_entry_size = 12;
 // Reads the store's header and index from `head`, its first bytes (at least
 // the header and the index), and checks every record lies within `file_size`
 // bytes (pure; the store's shell and tests).
-std::optional<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& head,
-                                                              qint64 file_size, QString* error);
+Parsed<std::vector<GlyphIndexEntry>> parse_glyph_index(const QByteArray& head, qint64 file_size);
 
 // A whole store of the given records (tests, fuzzing): the index and the
 // blocks in code point order.

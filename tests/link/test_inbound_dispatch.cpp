@@ -12,15 +12,12 @@ namespace {
 
 // Dispatches one frame; returns the failure text when the frame was refused.
 QString dispatch(const QByteArray& frame, ArmState& state, int* notices = nullptr) {
-    try {
-        dispatch_frame(frame, state, [&] {
-            if (notices)
-                ++*notices;
-        });
-    } catch (const Failure& failure) {
-        return failure.text();
-    }
-    return QString();
+    return dispatch_frame(frame, state,
+                          [&] {
+                              if (notices)
+                                  ++*notices;
+                          })
+        .accepted.error();
 }
 
 } // namespace

@@ -68,10 +68,10 @@ void TestLinkCodec::encodes_number_fields() {
     QFETCH(NumberValue, value);
     QFETCH(QByteArray, field);
     QFETCH(QString, decoded);
-    const std::optional<NumberField> encoded = deal_params3(value);
-    QVERIFY(encoded);
+    const Parsed<NumberField> encoded = deal_params3(value);
+    QVERIFY2(encoded, qPrintable(encoded.error()));
     QCOMPARE(field_bytes(*encoded).toHex(' '), field.toHex(' '));
-    QCOMPARE(get_pre2(0, field), decoded);
+    QCOMPARE(get_pre2(0, field).value_or(QString()), decoded);
 }
 
 void TestLinkCodec::refuses_what_cannot_be_encoded_data() {
@@ -101,7 +101,7 @@ void TestLinkCodec::decodes_number_fields_data() {
 void TestLinkCodec::decodes_number_fields() {
     QFETCH(QByteArray, field);
     QFETCH(QString, text);
-    QCOMPARE(get_pre2(0, field), text);
+    QCOMPARE(get_pre2(0, field).value_or(QString()), text);
 }
 
 void TestLinkCodec::decoder_refuses_a_field_past_the_frame() {

@@ -102,9 +102,8 @@ void TestGlyphStore::characters_round_trip() {
     QCOMPARE(static_cast<int>(glyph->strokes.size()), strokes);
 
     // Encoded again it decodes to the same points.
-    const std::optional<GlyphRecord> again =
-        decode_glyph_record(encode_glyph_record(*glyph), &error);
-    QVERIFY2(again, qPrintable(error));
+    const Parsed<GlyphRecord> again = decode_glyph_record(encode_glyph_record(*glyph));
+    QVERIFY2(again, qPrintable(again.error()));
     QVERIFY(again->strokes == glyph->strokes);
 
     // Its stroke text parses into the same strokes, mapped onto the arm.
@@ -218,8 +217,8 @@ void TestGlyphStore::damaged_index_refused_data() {
 void TestGlyphStore::damaged_index_refused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    QString error;
-    const auto index = parse_glyph_index(bytes, bytes.size(), &error);
+    const auto index = parse_glyph_index(bytes, bytes.size());
+    const QString error = index.error();
     if (reason.isEmpty()) {
         QVERIFY2(index, qPrintable(error));
         QCOMPARE(index->size(), size_t(2));
@@ -268,8 +267,8 @@ void TestGlyphStore::damaged_record_refused_data() {
 void TestGlyphStore::damaged_record_refused() {
     QFETCH(QByteArray, block);
     QFETCH(QString, reason);
-    QString error;
-    const std::optional<GlyphRecord> glyph = decode_glyph_record(block, &error);
+    const Parsed<GlyphRecord> glyph = decode_glyph_record(block);
+    const QString error = glyph.error();
     if (reason.isEmpty()) {
         QVERIFY2(glyph, qPrintable(error));
         const std::vector<GlyphStroke> one_point{{{2000, 2000, 1000}}};
@@ -305,8 +304,9 @@ void TestGlyphStore::an_endless_record_stops_at_its_claim() {
     }
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    QString error;
-    QVERIFY(!decode_glyph_record(block, &error));
+    const Parsed<GlyphRecord> decoded = decode_glyph_record(block);
+    const QString error = decoded.error();
+    QVERIFY(!decoded);
     QVERIFY2(error.contains("inflates past its claimed 1000 bytes"), qPrintable(error));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);

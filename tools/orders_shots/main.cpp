@@ -4,6 +4,7 @@
 // arm (its first order written, waiting for "换纸完成"), and with --watch the
 // text that "rozo-fleet watch --once" printed, drawn as a terminal shows it.
 // Run in the staged installation (the glyph store) under any Qt platform.
+#include "base/guarded.h"
 #include "base/logging.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
