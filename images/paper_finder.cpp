@@ -11,7 +11,7 @@ namespace {
 constexpr int working_side = 1000; // the paper is looked for at this size
 
 // The quad's corners in the order top left, top right, bottom right, bottom left.
-std::array<cv::Point2f, 4> in_order(const std::vector<cv::Point>& quad, double to_photo) {
+std::array<cv::Point2f, 4> in_order(const std::vector<cv::Point2f>& quad, double to_photo) {
     std::array<cv::Point2f, 4> p;
     for (int k = 0; k < 4; ++k)
         p[k] = cv::Point2f(float(quad[k].x * to_photo), float(quad[k].y * to_photo));
@@ -104,6 +104,62 @@ double distance(cv::Point2f a, cv::Point2f b) {
     return std::hypot(double(a.x - b.x), double(a.y - b.y));
 }
 
+double distance_to_segment(cv::Point2f p, cv::Point2f a, cv::Point2f b, double* along) {
+    const cv::Point2d d(b.x - a.x, b.y - a.y), q(p.x - a.x, p.y - a.y);
+    const double t = std::clamp((q.x * d.x + q.y * d.y) / std::max(1e-9, d.dot(d)), 0.0, 1.0);
+    *along = t;
+    return std::hypot(q.x - t * d.x, q.y - t * d.y);
+}
+
+// The quad's sides fitted to the contour: each side a line through the contour points
+// nearest it, away from its ends. Douglas-Peucker keeps a corner only to within its
+// tolerance, which on a narrow strip can cut a corner off by many pixels; the rough quad
+// when the sides cannot be fitted.
+std::vector<cv::Point2f> fitted_quad(const std::vector<cv::Point>& contour,
+                                     const std::vector<cv::Point>& rough) {
+    std::vector<cv::Point2f> corners(rough.begin(), rough.end());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::array<std::vector<cv::Point2f>, 4> near;
+        for (const cv::Point& point : contour) {
+            const cv::Point2f p(point);
+            int side = -1;
+            double best = 1e30, best_along = 0;
+            for (int k = 0; k < 4; ++k) {
+                double along = 0;
+                const double d = distance_to_segment(p, corners[std::size_t(k)],
+                                                     corners[std::size_t((k + 1) % 4)], &along);
+                if (d < best) {
+                    best = d;
+                    side = k;
+                    best_along = along;
+                }
+            }
+            if (best_along > 0.1 && best_along < 0.9)
+                near[std::size_t(side)].push_back(p);
+        }
+        std::array<EdgeLine, 4> sides;
+        for (int k = 0; k < 4; ++k) {
+            if (near[std::size_t(k)].size() < 5)
+                return std::vector<cv::Point2f>(rough.begin(), rough.end());
+            cv::Vec4f fit;
+            cv::fitLine(near[std::size_t(k)], fit, cv::DIST_HUBER, 0, 0.01, 0.01);
+            sides[std::size_t(k)] = {-fit[1], fit[0], -fit[1] * fit[2] + fit[0] * fit[3]};
+        }
+        std::vector<cv::Point2f> next(4);
+        for (int k = 0; k < 4; ++k) {
+            const std::optional<cv::Point2f> corner =
+                crossing(sides[std::size_t((k + 3) % 4)], sides[std::size_t(k)]);
+            const double side =
+                distance(corners[std::size_t(k)], corners[std::size_t((k + 1) % 4)]);
+            if (!corner || distance(*corner, corners[std::size_t(k)]) > 0.5 * side)
+                return std::vector<cv::Point2f>(rough.begin(), rough.end());
+            next[std::size_t(k)] = *corner;
+        }
+        corners = next;
+    }
+    return corners;
+}
+
 } // namespace
 
 // The corners moved onto the paper's edges as the full picture shows them.
@@ -144,7 +200,7 @@ std::vector<PaperQuad> find_papers(const cv::Mat& bgr) {
     cv::morphologyEx(bright, bright, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     const double image_area = double(small.cols) * small.rows;
     std::vector<PaperQuad> papers;
     for (const std::vector<cv::Point>& contour : contours) {
@@ -162,7 +218,7 @@ std::vector<PaperQuad> find_papers(const cv::Mat& bgr) {
         if (area < 0.85 * cv::contourArea(quad))
             continue;
         PaperQuad paper;
-        paper.corners = in_order(quad, 1 / shrink);
+        paper.corners = in_order(fitted_quad(contour, quad), 1 / shrink);
         paper.area = area / (shrink * shrink);
         for (const cv::Point& p : contour)
             if (p.x <= 2 || p.y <= 2 || p.x >= small.cols - 3 || p.y >= small.rows - 3)

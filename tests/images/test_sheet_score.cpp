@@ -33,6 +33,8 @@ class TestSheetScore : public QObject {
 private slots:
     void initTestCase();
     void scores_each_character();
+    void photo_scores_as_the_sheet_data();
+    void photo_scores_as_the_sheet();
     void paper_without_the_line();
 
 private:
@@ -67,6 +69,48 @@ void TestSheetScore::scores_each_character() {
     QCOMPARE(score.characters[1].weakest.size(), size_t(2));
     QVERIFY(score.characters[1].weakest[0].cover <= score.characters[1].weakest[1].cover);
     QVERIFY(score.characters[0].place.y < score.characters[1].place.y); // the first on top
+}
+
+void TestSheetScore::photo_scores_as_the_sheet_data() {
+    QTest::addColumn<uint>("seed");
+    // Cameras whose strip once came out with a corner cut off, so the line was not seen
+    // square on.
+    QTest::newRow("slanted, turned") << 103u;
+    QTest::newRow("slanted, shifted") << 109u;
+}
+
+void TestSheetScore::photo_scores_as_the_sheet() {
+    QFETCH(uint, seed);
+    const BrushCurve usual = BrushCurve::default_curve();
+    QString error;
+    QStringList texts;
+    WrittenLine line;
+    for (const char32_t c : U"小黄城外芍药花") {
+        if (!c)
+            break;
+        line.glyphs.push_back(*store->record(c, &error));
+        texts << glyph_stroke_text(line.glyphs.back(), usual);
+    }
+    const armsim::InkSheet sheet = written_sheet::write(texts, armsim::Brush{});
+    const armsim::SheetImage image = armsim::render_sheet(sheet, 2);
+    cv::Mat rgb(image.height, image.width, CV_8UC3, const_cast<std::uint8_t*>(image.rgb.data()));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    const SheetScore truth = score_written_line(bgr, line);
+    QVERIFY2(!truth.problem, truth.problem.detail.c_str());
+    const DecodedPhoto photo = decode_photo(
+        armsim::photograph_sheet(armsim::render_sheet(sheet, armsim::photo_render_scale(sheet)),
+                                 armsim::PhotoShot::from_seed(seed)));
+    QVERIFY2(!photo.problem, photo.problem.detail.c_str());
+    const SheetScore seen = score_written_line(photo.bgr, line);
+    QVERIFY2(!seen.problem, seen.problem.detail.c_str());
+    QCOMPARE(seen.characters.size(), truth.characters.size());
+    for (std::size_t k = 0; k < seen.characters.size(); ++k)
+        QVERIFY2(qAbs(seen.characters[k].overlap - truth.characters[k].overlap) <= 0.03,
+                 qPrintable(QStringLiteral("character %1: photo %2, sheet %3")
+                                .arg(k + 1)
+                                .arg(seen.characters[k].overlap)
+                                .arg(truth.characters[k].overlap)));
 }
 
 void TestSheetScore::paper_without_the_line() {
