@@ -100,7 +100,10 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
     bool chosen = false;
     run_guarded([&] {
         ArmState& state = arm_state();
-        if (job_progress.task_in_progress() || !job_progress.apply(JobEvent::choose)) {
+        // A set of one strip (a scroll or a square alone) is done in one start.
+        const bool single = upper_length >= static_cast<int>(ids.size());
+        if (job_progress.task_in_progress() ||
+            !job_progress.apply(single ? JobEvent::choose_single : JobEvent::choose)) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }

@@ -15,8 +15,9 @@ bool mid_line(JobPhase phase) {
     return phase == P::writing || phase == P::pausing || phase == P::paused;
 }
 
-bool guard_holds(LineGuard guard, JobLine line) {
-    return guard == G::any || (guard == G::upper && line == JobLine::upper) ||
+bool guard_holds(LineGuard guard, JobLine line, bool single) {
+    return guard == G::any || (guard == G::single && single) ||
+           (guard == G::upper && line == JobLine::upper && !single) ||
            (guard == G::lower && line == JobLine::lower);
 }
 
@@ -26,6 +27,8 @@ const std::vector<JobTransition>& job_transitions() {
     static const std::vector<JobTransition> table{
         {P::no_couplet, E::choose, G::any, P::upper_next},
         {P::upper_next, E::choose, G::any, P::upper_next},
+        {P::no_couplet, E::choose_single, G::any, P::upper_next},
+        {P::upper_next, E::choose_single, G::any, P::upper_next},
         {P::upper_next, E::start, G::any, P::starting},
         {P::lower_next, E::start, G::any, P::starting},
         {P::upper_next, E::continue_line, G::any, P::starting},
@@ -36,6 +39,8 @@ const std::vector<JobTransition>& job_transitions() {
         {P::pausing, E::paused, G::any, P::paused},
         {P::pausing, E::resume, G::any, P::writing},
         {P::paused, E::resume, G::any, P::writing},
+        {P::writing, E::line_done, G::single, P::upper_next},
+        {P::pausing, E::line_done, G::single, P::upper_next},
         {P::writing, E::line_done, G::upper, P::lower_next},
         {P::writing, E::line_done, G::lower, P::upper_next},
         {P::pausing, E::line_done, G::upper, P::lower_next},
@@ -85,6 +90,8 @@ const char* job_event_name(JobEvent event) {
     switch (event) {
     case E::choose:
         return "choose";
+    case E::choose_single:
+        return "choose single";
     case E::start:
         return "start";
     case E::continue_line:
@@ -131,7 +138,8 @@ const JobTransition* JobState::find(JobEvent event) const {
     if (event == E::continue_line && !kept)
         return nullptr;
     for (const JobTransition& row : job_transitions())
-        if (row.from == current && row.event == event && guard_holds(row.guard, current_line))
+        if (row.from == current && row.event == event &&
+            guard_holds(row.guard, current_line, single))
             return &row;
     return nullptr;
 }
@@ -150,7 +158,9 @@ bool JobState::apply(JobEvent event, int character) {
     const JobLine from_line = current_line;
     switch (event) {
     case E::choose:
+    case E::choose_single:
         current_line = JobLine::upper;
+        single = event == E::choose_single;
         kept.reset();
         break;
     case E::start:
@@ -167,7 +177,7 @@ bool JobState::apply(JobEvent event, int character) {
         current_line = before_start_line;
         break;
     case E::line_done:
-        current_line = current_line == JobLine::upper ? JobLine::lower : JobLine::upper;
+        current_line = current_line == JobLine::upper && !single ? JobLine::lower : JobLine::upper;
         kept.reset();
         break;
     case E::step_failed:
@@ -211,4 +221,5 @@ void JobState::reset() {
     before_start = P::no_couplet;
     before_start_line = JobLine::upper;
     kept.reset();
+    single = false;
 }

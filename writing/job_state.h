@@ -26,6 +26,7 @@ enum class JobPhase {
 
 enum class JobEvent {
     choose,        // a couplet chosen
+    choose_single, // a set of one line chosen (a scroll or a square alone)
     start,         // a line started from its beginning
     continue_line, // a broken-off line started again at its kept character
     started,       // the start sequence is through; the job writes
@@ -41,8 +42,9 @@ enum class JobEvent {
 
 enum class JobLine { upper, lower };
 
-// Which line a row of the table applies to.
-enum class LineGuard { any, upper, lower };
+// Which line a row of the table applies to; `single`: the one line of a set
+// that has no other.
+enum class LineGuard { any, upper, lower, single };
 
 // One row of the transition table. No `to`: back to the phase (and line) that
 // the start came from.
@@ -102,4 +104,5 @@ private:
     JobPhase before_start = JobPhase::no_couplet;
     JobLine before_start_line = JobLine::upper;
     std::optional<ContinuePoint> kept;
+    bool single = false; // the chosen set has one line only
 };

@@ -182,6 +182,43 @@ private slots:
         QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
         QCOMPARE(w.messages->texts(), QStringList());
     }
+
+    // A scroll or a square alone is one strip: one start writes it, and then the
+    // set is done, with no second line left to start.
+    void one_strip_done_in_one_start_data() {
+        QTest::addColumn<QString>("scroll");
+        QTest::addColumn<int>("square");
+        QTest::newRow("scroll alone") << QStringLiteral("万象更新") << 0;
+        QTest::newRow("square alone") << QString() << 1;
+    }
+    void one_strip_done_in_one_start() {
+        QFETCH(QString, scroll);
+        QFETCH(int, square);
+        JobWindow w(quickest_arm, GlyphFixture::Kind::installed);
+        w.drop_fixed_pauses();
+        QVERIFY(w.connect_arm());
+        SetFields fields;
+        fields.scroll = scroll;
+        fields.square = square;
+        const Typed typed = type_set(*w.window, fields);
+        QVERIFY2(!typed.stayed_open, qPrintable(typed.problem));
+        const SetLayoutCheck laid = lay_out_set(typed.request);
+        QVERIFY(laid.layout);
+        QCOMPARE(int(job_lines(*laid.layout).size()), 1);
+        w.window->pushButton_17->click();
+        QVERIFY(w.window->writing_job());
+        QCOMPARE(int(w.window->writing_job()->glyphs().size()),
+                 int(laid.layout->characters.size()));
+        QVERIFY(wait_until(
+            [&] {
+                return !w.job_running() &&
+                       w.window->pushButton_17->text() == QStringLiteral("开始");
+            },
+            240000));
+        QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+        QVERIFY(!w.window->job_state().task_in_progress());
+        QCOMPARE(w.messages->texts(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestCoupletSet)

@@ -1,6 +1,7 @@
 // The job's state: every row of the transition table taken from its phase,
 // every event the table does not list refused without a change, and the
-// stories of a couplet (both lines, a stall and its continuation, an end mid-line).
+// stories of a couplet (both lines, a stall and its continuation, an end mid-line)
+// and of a set of one line.
 #include "writing/job_state.h"
 
 #include <QtTest>
@@ -16,15 +17,17 @@ using E = JobEvent;
 using P = JobPhase;
 
 const std::vector<JobEvent> all_events{
-    E::choose, E::start,  E::continue_line, E::started,     E::start_refused, E::pause,
-    E::paused, E::resume, E::line_done,     E::step_failed, E::end,           E::ended};
+    E::choose,        E::choose_single, E::start,  E::continue_line, E::started,
+    E::start_refused, E::pause,         E::paused, E::resume,        E::line_done,
+    E::step_failed,   E::end,           E::ended};
 
-// Events that bring a fresh state to each phase on the given line.
-std::vector<JobEvent> path_to(JobPhase phase, JobLine line) {
+// Events that bring a fresh state to each phase on the given line, of a
+// couplet or of a set of one line.
+std::vector<JobEvent> path_to(JobPhase phase, JobLine line, bool single) {
     std::vector<JobEvent> path;
     if (phase == P::no_couplet)
         return path;
-    path.push_back(E::choose);
+    path.push_back(single ? E::choose_single : E::choose);
     if (line == JobLine::lower || phase == P::lower_next)
         path.insert(path.end(), {E::start, E::started, E::line_done});
     switch (phase) {
@@ -54,8 +57,8 @@ std::vector<JobEvent> path_to(JobPhase phase, JobLine line) {
     return path;
 }
 
-void bring(JobState& state, JobPhase phase, JobLine line = JobLine::upper) {
-    for (const JobEvent e : path_to(phase, line))
+void bring(JobState& state, JobPhase phase, JobLine line = JobLine::upper, bool single = false) {
+    for (const JobEvent e : path_to(phase, line, single))
         if (!state.apply(e, 3))
             qFatal("no way to %s: %s refused", job_phase_name(phase), job_event_name(e));
 }
@@ -79,15 +82,18 @@ private slots:
 void TestJobState::every_row_of_the_table() {
     for (const JobTransition& row : job_transitions()) {
         for (const JobLine line : {JobLine::upper, JobLine::lower}) {
+            // A set of one line has only its upper line.
+            const bool single = row.guard == LineGuard::single;
             if ((row.guard == LineGuard::upper && line != JobLine::upper) ||
-                (row.guard == LineGuard::lower && line != JobLine::lower))
+                (row.guard == LineGuard::lower && line != JobLine::lower) ||
+                (single && line != JobLine::upper))
                 continue;
             // The phases before a couplet's lines, and ending, are on the upper line only.
             if (line == JobLine::lower &&
                 (row.from == P::no_couplet || row.from == P::upper_next || row.from == P::ending))
                 continue;
             JobState state;
-            bring(state, row.from, line);
+            bring(state, row.from, line, single);
             // An upper line next with a kept place: the line was ended mid-way.
             if (row.event == E::continue_line && row.from == P::upper_next) {
                 for (const JobEvent e : {E::start, E::started, E::end, E::ended})
@@ -116,7 +122,7 @@ void TestJobState::events_not_in_the_table_change_nothing() {
                 std::any_of(job_transitions().begin(), job_transitions().end(),
                             [&](const JobTransition& r) {
                                 return r.from == phase && r.event == event &&
-                                       r.guard != LineGuard::lower;
+                                       r.guard != LineGuard::lower && r.guard != LineGuard::single;
                             }) &&
                 // Continuing needs a kept place, which only a stall or an end mid-line leaves.
                 (event != E::continue_line || state.continue_point());
@@ -176,6 +182,19 @@ void TestJobState::stories_data() {
         << JobLine::upper << -1 << false;
     QTest::newRow("end during the start")
         << list({E::choose, E::start, E::end}) << P::ending << JobLine::upper << -1 << true;
+    QTest::newRow("a set of one line: done after its one start")
+        << list({E::choose_single, E::start, E::started, E::line_done}) << P::upper_next
+        << JobLine::upper << -1 << false;
+    QTest::newRow("a set of one line, paused as it ends")
+        << list({E::choose_single, E::start, E::started, E::pause, E::line_done}) << P::upper_next
+        << JobLine::upper << -1 << false;
+    QTest::newRow("a set of one line ended mid-way: that line again")
+        << list({E::choose_single, E::start, E::started, E::end, E::ended, E::continue_line,
+                 E::started, E::line_done})
+        << P::upper_next << JobLine::upper << -1 << false;
+    QTest::newRow("a couplet after a set of one line has two lines again")
+        << list({E::choose_single, E::choose, E::start, E::started, E::line_done}) << P::lower_next
+        << JobLine::lower << -1 << true;
     QTest::newRow("a pause taken back before it landed")
         << list({E::choose, E::start, E::started, E::pause, E::resume}) << P::writing
         << JobLine::upper << -1 << true;
