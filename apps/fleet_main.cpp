@@ -53,7 +53,7 @@ int submit(FleetClient& client, const QString& file_name) {
         err() << row << Qt::endl;
     for (const CsvOrder& o : csv.orders) {
         const Parsed<QByteArray> id =
-            client.submit(o.upper, o.lower, QDateTime::currentMSecsSinceEpoch());
+            client.submit(o.upper, o.lower, QDateTime::currentMSecsSinceEpoch(), o.set);
         if (!id) {
             err() << "line " << o.line << " not submitted: " << id.error() << Qt::endl;
             return 1;

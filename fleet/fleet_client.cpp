@@ -27,9 +27,9 @@ QString FleetClient::ensure_group() {
 }
 
 Parsed<QByteArray> FleetClient::submit(const QString& upper, const QString& lower,
-                                       qint64 submitted_ms) {
+                                       qint64 submitted_ms, const OrderSet& set) {
     QList<QByteArray> args{"XADD", names.stream, "*"};
-    args += order_fields(upper, lower, submitted_ms);
+    args += order_fields(upper, lower, submitted_ms, set);
     const RedisReply r = link.command(args);
     if (r.kind != RedisReply::Kind::text)
         return Parsed<QByteArray>::refused(failure(link, r));

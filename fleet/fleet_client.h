@@ -40,7 +40,8 @@ public:
     // The stream and its group, made when missing; empty when they exist.
     QString ensure_group();
     // Adds an order; its entry id, or why not.
-    Parsed<QByteArray> submit(const QString& upper, const QString& lower, qint64 submitted_ms);
+    Parsed<QByteArray> submit(const QString& upper, const QString& lower, qint64 submitted_ms,
+                              const OrderSet& set = {});
 
     // The next entry for this arm: one still pending on it (after its own
     // restart), else one pending past `claim_idle` on another arm, else a new

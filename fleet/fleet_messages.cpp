@@ -1,5 +1,7 @@
 #include "fleet/fleet_messages.h"
 
+#include "orders/order_set.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -9,9 +11,20 @@ constexpr const char* activity_names[] = {"idle", "writing", "paper", "stalled",
 
 } // namespace
 
-QList<QByteArray> order_fields(const QString& upper, const QString& lower, qint64 submitted_ms) {
-    return {"kind",  "couplet",      "upper",     upper.toUtf8(),
-            "lower", lower.toUtf8(), "submitted", QByteArray::number(submitted_ms)};
+QList<QByteArray> order_fields(const QString& upper, const QString& lower, qint64 submitted_ms,
+                               const OrderSet& set) {
+    QList<QByteArray> fields{
+        "kind",  "couplet",      "upper",     upper.toUtf8(),
+        "lower", lower.toUtf8(), "submitted", QByteArray::number(submitted_ms)};
+    if (!set.scroll.isEmpty())
+        fields << "scroll" << set.scroll.toUtf8();
+    if (set.size != OrderSet{}.size)
+        fields << "size" << QByteArray::number(set.size);
+    if (!set.recipient.isEmpty())
+        fields << "recipient" << set.recipient.toUtf8();
+    if (!set.name.isEmpty())
+        fields << "name" << set.name.toUtf8();
+    return fields;
 }
 
 Parsed<FleetOrder> decode_order(const QByteArray& entry_id, const QList<QByteArray>& fields,
@@ -22,6 +35,8 @@ Parsed<FleetOrder> decode_order(const QByteArray& entry_id, const QList<QByteArr
     std::optional<QString> upper;
     std::optional<QString> lower;
     qint64 submitted = 0;
+    OrderSet set;
+    QString size_text;
     for (int i = 0; i < fields.size(); i += 2) {
         const QByteArray& name = fields[i];
         const QByteArray& value = fields[i + 1];
@@ -33,6 +48,14 @@ Parsed<FleetOrder> decode_order(const QByteArray& entry_id, const QList<QByteArr
             lower = QString::fromUtf8(value);
         else if (name == "submitted")
             submitted = value.toLongLong();
+        else if (name == "scroll")
+            set.scroll = QString::fromUtf8(value);
+        else if (name == "size")
+            size_text = QString::fromUtf8(value);
+        else if (name == "recipient")
+            set.recipient = QString::fromUtf8(value);
+        else if (name == "name")
+            set.name = QString::fromUtf8(value);
     }
     if (kind != "couplet" || !upper || !lower)
         return Parsed<FleetOrder>::refused(
@@ -41,7 +64,19 @@ Parsed<FleetOrder> decode_order(const QByteArray& entry_id, const QList<QByteArr
     if (!check.couplet)
         return Parsed<FleetOrder>::refused(
             QStringLiteral("the order cannot be written: %1").arg(check.refusal));
-    return FleetOrder{entry_id, check.couplet->upper, check.couplet->lower, submitted};
+    const std::optional<double> size = order_size_from(size_text);
+    if (!size)
+        return Parsed<FleetOrder>::refused(
+            QStringLiteral("the order's size is not a number from %1 to %2")
+                .arg(least_character_size)
+                .arg(full_character_size));
+    set.size = *size;
+    const QString set_refusal = check_order_set(check.couplet->upper, check.couplet->lower, set,
+                                                limits, QDate::currentDate());
+    if (!set_refusal.isEmpty())
+        return Parsed<FleetOrder>::refused(
+            QStringLiteral("the order cannot be written: %1").arg(set_refusal));
+    return FleetOrder{entry_id, check.couplet->upper, check.couplet->lower, submitted, set};
 }
 
 QByteArray encode_status(const ArmStatus& s) {

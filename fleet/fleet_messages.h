@@ -4,6 +4,7 @@
 // fields, and an arm's state as the value of its key. Pure.
 
 #include "base/parsed.h"
+#include "orders/order.h"
 #include "writing/typed_couplet.h"
 
 #include <QByteArray>
@@ -16,14 +17,16 @@ struct FleetOrder {
     QString upper;
     QString lower;
     qint64 submitted_ms = 0; // when the tool submitted it (ms since the epoch)
+    OrderSet set;
 };
 
-// The fields of an order's stream entry.
-QList<QByteArray> order_fields(const QString& upper, const QString& lower, qint64 submitted_ms);
+// The fields of an order's stream entry; the set's only where it asks for one.
+QList<QByteArray> order_fields(const QString& upper, const QString& lower, qint64 submitted_ms,
+                               const OrderSet& set = {});
 
 // The order in an entry's fields (name, value, ...), checked as a typed
 // couplet is; refused, with why, when the entry is not an order or not one
-// this arm can write.
+// this arm can write. An entry without the set's fields is a plain couplet.
 Parsed<FleetOrder> decode_order(const QByteArray& entry_id, const QList<QByteArray>& fields,
                                 const TypedCoupletLimits& limits);
 

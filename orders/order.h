@@ -5,15 +5,30 @@
 #include <QDateTime>
 #include <QString>
 
+// The rest of a whole couplet set an order may ask for; empty texts are left out.
+struct OrderSet {
+    QString scroll;    // 横批
+    double size = 120; // the characters of both lines and the scroll
+    QString recipient; // 上款
+    QString name;      // 下款: the writer's name, the date added when written
+};
+
+inline bool operator==(const OrderSet& a, const OrderSet& b) {
+    return a.scroll == b.scroll && a.size == b.size && a.recipient == b.recipient &&
+           a.name == b.name;
+}
+
 struct Order {
     QString id; // unique within the queue and its history
     QString upper;
     QString lower;
     bool held = false; // a held order is passed over until released
+    OrderSet set;
 };
 
 inline bool operator==(const Order& a, const Order& b) {
-    return a.id == b.id && a.upper == b.upper && a.lower == b.lower && a.held == b.held;
+    return a.id == b.id && a.upper == b.upper && a.lower == b.lower && a.held == b.held &&
+           a.set == b.set;
 }
 
 // The order being written and the character its next cycle begins with.

@@ -1,5 +1,7 @@
 #include "orders/order_csv.h"
 
+#include "orders/order_set.h"
+
 #include <QTextCodec>
 
 #include <optional>
@@ -103,7 +105,8 @@ int column_of(const QStringList& header, std::initializer_list<const char*> name
 
 } // namespace
 
-CsvImport import_orders_csv(const QByteArray& bytes_in, const TypedCoupletLimits& limits) {
+CsvImport import_orders_csv(const QByteArray& bytes_in, const TypedCoupletLimits& limits,
+                            const QDate& date) {
     CsvImport result;
     if (bytes_in.size() > order_csv_max_bytes) {
         result.refusal =
@@ -129,6 +132,10 @@ CsvImport import_orders_csv(const QByteArray& bytes_in, const TypedCoupletLimits
     const QStringList& header = records.rows.front().fields;
     const int upper = column_of(header, {"upper", "上联"});
     const int lower = column_of(header, {"lower", "下联"});
+    const int scroll = column_of(header, {"scroll", "横批"});
+    const int size = column_of(header, {"size", "字号"});
+    const int recipient = column_of(header, {"recipient", "上款"});
+    const int name = column_of(header, {"name", "下款"});
     QStringList missing;
     if (upper < 0)
         missing << QStringLiteral("“上联”（upper）");
@@ -159,7 +166,24 @@ CsvImport import_orders_csv(const QByteArray& bytes_in, const TypedCoupletLimits
             refuse(QString(check.refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             continue;
         }
-        result.orders.push_back(CsvOrder{row.line, check.couplet->upper, check.couplet->lower});
+        const std::optional<double> size_value = order_size_from(row.fields.value(size));
+        if (!size_value) {
+            refuse(QStringLiteral("字号“%1”应是 %2 到 %3 之间的数")
+                       .arg(row.fields.value(size).trimmed())
+                       .arg(least_character_size)
+                       .arg(full_character_size));
+            continue;
+        }
+        OrderSet set{row.fields.value(scroll), *size_value, row.fields.value(recipient),
+                     row.fields.value(name)};
+        const QString set_refusal =
+            check_order_set(check.couplet->upper, check.couplet->lower, set, limits, date);
+        if (!set_refusal.isEmpty()) {
+            refuse(QString(set_refusal).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            continue;
+        }
+        result.orders.push_back(
+            CsvOrder{row.line, check.couplet->upper, check.couplet->lower, set});
     }
     return result;
 }

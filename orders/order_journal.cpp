@@ -10,13 +10,25 @@ namespace {
 constexpr char magic[] = "rozo-orders-journal 1";
 
 QJsonObject order_json(const Order& order) {
-    return QJsonObject{
+    QJsonObject o{
         {"id", order.id}, {"upper", order.upper}, {"lower", order.lower}, {"held", order.held}};
+    if (!order.set.scroll.isEmpty())
+        o.insert("scroll", order.set.scroll);
+    if (order.set.size != OrderSet{}.size)
+        o.insert("size", order.set.size);
+    if (!order.set.recipient.isEmpty())
+        o.insert("recipient", order.set.recipient);
+    if (!order.set.name.isEmpty())
+        o.insert("name", order.set.name);
+    return o;
 }
 
+// A journal written before orders had sets reads as plain couplets.
 Order order_from(const QJsonObject& o) {
     return Order{o.value("id").toString(), o.value("upper").toString(), o.value("lower").toString(),
-                 o.value("held").toBool()};
+                 o.value("held").toBool(),
+                 OrderSet{o.value("scroll").toString(), o.value("size").toDouble(OrderSet{}.size),
+                          o.value("recipient").toString(), o.value("name").toString()}};
 }
 
 QString time_text(const QDateTime& t) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-QString OrderQueue::add(QString upper, QString lower) {
+QString OrderQueue::add(QString upper, QString lower, OrderSet set) {
     QString id;
     do
         id = QString::number(next++);
     while (index_of(id) >= 0);
-    list.push_back(Order{id, std::move(upper), std::move(lower), false});
+    list.push_back(Order{id, std::move(upper), std::move(lower), false, std::move(set)});
     return id;
 }
 

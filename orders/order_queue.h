@@ -10,7 +10,7 @@
 class OrderQueue {
 public:
     // Appends an order under a new id ("1", "2", ...); returns that id.
-    QString add(QString upper, QString lower);
+    QString add(QString upper, QString lower, OrderSet set = {});
     // Appends an order that already has an id (one read back or from the fleet);
     // false when the id is taken.
     bool add_order(Order order);

@@ -161,6 +161,14 @@ public:
     // The stalled line is not offered to go on (its order went to another arm).
     void drop_stall();
     void offer_stall_point(JobLine line, int character, double table_position, const QString& text);
+    // An order's whole set chosen as the couplet dialog's "确定" chooses it
+    // (order_set_controls.cpp): each line the job writes, as characters; or
+    // the refusal, with nothing chosen.
+    struct ChosenOrderSet {
+        std::vector<QString> lines;
+        QString refusal;
+    };
+    ChosenOrderSet choose_order_set(const SetRequest& request);
 
 signals:
     void stop_thread();
@@ -253,7 +261,8 @@ private:
     // (couplet_set_controls.cpp); a chosen set is written as two lines.
     void offer_set_in(CoupletDialog& dialog);
     ChosenSetCheck check_set(const SetRequest& request);
-    void choose_set(const ChosenSet& set);
+    // False when the choice was refused or deferred.
+    bool choose_set(const ChosenSet& set);
     // No couplet button stays held down.
     void release_couplet_buttons();
     // Quitting with a task under way: the arm stops and goes home as on end.

@@ -2,8 +2,10 @@
 
 #include "base/guarded.h"
 #include "fleet/fleet_worker.h"
+#include "layout/lunar_date.h"
 #include "link/arm_state.h"
 #include "link/link_commands.h"
+#include "orders/order_set.h"
 #include "ui/main_window.h"
 #include "ui/writing_view.h"
 #include "writing/line_estimate.h"
@@ -83,9 +85,9 @@ void OrdersRunner::change(const std::function<void(OrdersState&)>& edit) {
     QTimer::singleShot(0, this, &OrdersRunner::take_next);
 }
 
-QString OrdersRunner::add_order(const QString& upper, const QString& lower) {
+QString OrdersRunner::add_order(const QString& upper, const QString& lower, const OrderSet& set) {
     QString id;
-    record([&](OrdersState& s) { id = s.queue.add(upper, lower); });
+    record([&](OrdersState& s) { id = s.queue.add(upper, lower, set); });
     QTimer::singleShot(0, this, &OrdersRunner::take_next);
     return id;
 }
@@ -118,11 +120,29 @@ void OrdersRunner::take_next() {
     set_phase(Phase::idle);
 }
 
-bool OrdersRunner::choose_on_window(const Order& order) {
-    std::vector<int> glyphs;
-    for (uint c : (order.upper + order.lower).toUcs4())
-        glyphs.push_back(static_cast<int>(c));
-    return window.get_couplet(glyphs, length_of(order.upper), true);
+std::optional<std::vector<QString>> OrdersRunner::choose_on_window(const Order& order) {
+    std::vector<QString> lines;
+    if (asks_for_set(order.set)) {
+        const SetRequest request =
+            order_set_request(order, clean_couplet_line(lunar_date_text(QDate::currentDate())),
+                              window.couplet_limits().spacing.value_or(150));
+        MainWindow::ChosenOrderSet chosen = window.choose_order_set(request);
+        if (!chosen.refusal.isEmpty()) {
+            log_info(QStringLiteral("order %1 cannot be chosen: %2").arg(order.id, chosen.refusal));
+            return std::nullopt;
+        }
+        lines = std::move(chosen.lines);
+    } else {
+        std::vector<int> glyphs;
+        for (uint c : (order.upper + order.lower).toUcs4())
+            glyphs.push_back(static_cast<int>(c));
+        if (!window.get_couplet(glyphs, length_of(order.upper), true))
+            return std::nullopt;
+        lines = {order.upper, order.lower};
+    }
+    first_line_length = lines.empty() ? 0 : length_of(lines[0]);
+    second_line_length = lines.size() < 2 ? 0 : length_of(lines[1]);
+    return lines;
 }
 
 void OrdersRunner::begin_order(const Order& order) {
@@ -317,12 +337,14 @@ void OrdersRunner::offer_to_continue() {
         return;
     const OrderProgress p = *state.running;
     const std::optional<Order> order = state.queue.find(p.order_id);
-    if (!order || !choose_on_window(*order)) {
+    const std::optional<std::vector<QString>> lines =
+        order ? choose_on_window(*order) : std::nullopt;
+    if (!lines || static_cast<int>(lines->size()) <= p.line) {
         record([](OrdersState& s) { s.running.reset(); });
         return;
     }
     running_line = p.line;
-    const QString line = p.line == 0 ? order->upper : order->lower;
+    const QString line = (*lines)[static_cast<size_t>(p.line)];
     const QVector<uint> characters = line.toUcs4();
     const QString text = p.character < characters.size()
                              ? QString::fromUcs4(&characters[p.character], 1)
@@ -366,7 +388,7 @@ void OrdersRunner::fleet_order_arrived(const FleetOrder& order, bool claimed) {
                  .arg(claimed ? QStringLiteral(" over from a silent arm") : QString()));
     if (!state.queue.find(id))
         record([&](OrdersState& s) {
-            s.queue.add_order(Order{id, order.upper, order.lower, false});
+            s.queue.add_order(Order{id, order.upper, order.lower, false, order.set});
         });
     take_next();
 }
@@ -402,11 +424,10 @@ void OrdersRunner::publish_state(std::optional<ArmStatus::Activity> override) {
     int total = 0;
     if (state.running) {
         entry = entry_of(state.running->order_id);
-        if (const std::optional<Order> order = state.queue.find(state.running->order_id)) {
-            total = length_of(order->upper) + length_of(order->lower);
-            written =
-                (state.running->line == 1 ? length_of(order->upper) : 0) + state.running->character;
-        }
+        // The lines of the order chosen last: its running order's.
+        total = first_line_length + second_line_length;
+        written =
+            (state.running->line == 1 ? first_line_length.load() : 0) + state.running->character;
         activity = ArmStatus::Activity::writing;
     }
     if (current_phase == Phase::waiting_for_paper)

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FleetWorker;
 class MainWindow;
@@ -53,7 +54,7 @@ public:
     // Changes the queue or history (the operator's move, removal, hold) and keeps it.
     void change(const std::function<void(OrdersState&)>& edit);
     // Adds an order typed by the operator (its lines cleaned and checked by the caller).
-    QString add_order(const QString& upper, const QString& lower);
+    QString add_order(const QString& upper, const QString& lower, const OrderSet& set = {});
 
 signals:
     // The queue, the history or the phase changed: the window shows them again.
@@ -67,8 +68,9 @@ private:
     // Starts the first ready order when nothing runs.
     void take_next();
     void begin_order(const Order& order);
-    // Chooses the order's couplet on the window.
-    bool choose_on_window(const Order& order);
+    // Chooses the order's couplet, or its whole set, on the window: the
+    // characters of each line the job writes; none when refused.
+    std::optional<std::vector<QString>> choose_on_window(const Order& order);
     void follow(WriteWord* job);
     void line_finished();
     void order_finished();
@@ -93,5 +95,8 @@ private:
     bool auto_feed = false;
     // The line the running job writes, read by the job's thread.
     std::atomic<int> running_line{0};
+    // The characters of the chosen order's lines, read by the job's thread.
+    std::atomic<int> first_line_length{0};
+    std::atomic<int> second_line_length{0};
     QPointer<WriteWord> followed;
 };

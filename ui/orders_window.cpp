@@ -2,6 +2,7 @@
 
 #include "base/operator_messages.h"
 #include "orders/order_csv.h"
+#include "orders/order_set.h"
 #include "ui/orders_runner.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +36,18 @@ QTableWidget* table(const QStringList& headers, const char* name, QWidget* paren
     t->verticalHeader()->setVisible(false);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
+}
+
+QLineEdit* line_edit(const QString& placeholder, const char* name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setPlaceholderText(placeholder);
+    return e;
+}
+
+// "" for the full size, which a plain couplet has.
+QString size_text(double size) {
+    return size == OrderSet{}.size ? QString() : QString::number(size);
 }
 
 QString line_name(int line) {
@@ -65,8 +79,26 @@ OrdersWindow::OrdersWindow(OrdersRunner& runner_in, std::function<TypedCoupletLi
     add_row->addWidget(import);
     layout->addLayout(add_row);
 
+    // The rest of a whole set, left empty for a plain couplet.
+    auto* set_row = new QHBoxLayout;
+    scroll_edit = line_edit(QStringLiteral("横批"), "scroll_edit", this);
+    size_box = new QSpinBox(this);
+    size_box->setObjectName(QStringLiteral("size_box"));
+    size_box->setRange(static_cast<int>(least_character_size),
+                       static_cast<int>(full_character_size));
+    size_box->setValue(static_cast<int>(full_character_size));
+    size_box->setPrefix(QStringLiteral("字号 "));
+    recipient_edit = line_edit(QStringLiteral("上款"), "recipient_edit", this);
+    name_edit = line_edit(QStringLiteral("下款署名"), "name_edit", this);
+    set_row->addWidget(scroll_edit);
+    set_row->addWidget(size_box);
+    set_row->addWidget(recipient_edit);
+    set_row->addWidget(name_edit);
+    layout->addLayout(set_row);
+
     queue_table = table({QStringLiteral("编号"), QStringLiteral("上联"), QStringLiteral("下联"),
-                         QStringLiteral("状态")},
+                         QStringLiteral("横批"), QStringLiteral("字号"), QStringLiteral("上款"),
+                         QStringLiteral("下款"), QStringLiteral("状态")},
                         "queue_table", this);
     layout->addWidget(new QLabel(QStringLiteral("待写订单"), this));
     layout->addWidget(queue_table, 3);
@@ -128,7 +160,9 @@ void OrdersWindow::show_state() {
             status = QStringLiteral("书写中：%1第%2字")
                          .arg(line_name(state.running->line))
                          .arg(state.running->character + 1);
-        const QStringList cells{o.id, o.upper, o.lower, status};
+        const QStringList cells{
+            o.id,       o.upper, o.lower, o.set.scroll, size_text(o.set.size), o.set.recipient,
+            o.set.name, status};
         for (int c = 0; c < cells.size(); ++c)
             queue_table->setItem(row, c, new QTableWidgetItem(cells[c]));
         if (o.id == selected)
@@ -186,9 +220,18 @@ void OrdersWindow::add_typed() {
         show_hint(check.refusal);
         return;
     }
-    runner.add_order(check.couplet->upper, check.couplet->lower);
-    upper_edit->clear();
-    lower_edit->clear();
+    OrderSet set{scroll_edit->text(), static_cast<double>(size_box->value()),
+                 recipient_edit->text(), name_edit->text()};
+    const QString refusal = check_order_set(check.couplet->upper, check.couplet->lower, set,
+                                            limits(), QDate::currentDate());
+    if (!refusal.isEmpty()) {
+        show_hint(refusal);
+        return;
+    }
+    runner.add_order(check.couplet->upper, check.couplet->lower, set);
+    for (QLineEdit* e : {upper_edit, lower_edit, scroll_edit, recipient_edit, name_edit})
+        e->clear();
+    size_box->setValue(static_cast<int>(full_character_size));
 }
 
 int OrdersWindow::import_csv_file(const QString& path) {
@@ -203,7 +246,7 @@ int OrdersWindow::import_csv_file(const QString& path) {
         return 0;
     }
     for (const CsvOrder& o : csv.orders)
-        runner.add_order(o.upper, o.lower);
+        runner.add_order(o.upper, o.lower, o.set);
     if (!csv.refused_rows.isEmpty()) {
         QStringList shown = csv.refused_rows.mid(0, 20);
         if (csv.refused_rows.size() > shown.size())

@@ -10,6 +10,7 @@ class OrdersRunner;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QTableWidget;
 struct TypedCoupletLimits;
@@ -42,6 +43,10 @@ private:
     QTableWidget* history_table;
     QLineEdit* upper_edit;
     QLineEdit* lower_edit;
+    QLineEdit* scroll_edit;
+    QSpinBox* size_box;
+    QLineEdit* recipient_edit;
+    QLineEdit* name_edit;
     QPushButton* taking_button;
     QPushButton* paper_button;
     QCheckBox* auto_feed_box;

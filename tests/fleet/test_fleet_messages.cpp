@@ -26,6 +26,7 @@ class TestFleetMessages : public QObject {
 private slots:
     void entries_data();
     void entries();
+    void set_order_reads_back();
     void status_reads_back();
     void server_text_data();
     void server_text();
@@ -53,14 +54,46 @@ void TestFleetMessages::entries_data() {
     QTest::newRow("a line too long")
         << QStringList{"kind", "couplet", "upper", "一二三四五六七八", "lower", "二"}
         << "the order cannot be written: 上联有8个字";
+    QTest::newRow("a set") << QStringList{"kind",      "couplet", "upper",     "一帆风顺", "lower",
+                                          "万事如意",  "scroll",  "吉星 高照", "size",     "80",
+                                          "recipient", "张先生",  "name",      "李四"}
+                           << "一帆风顺/万事如意|吉星高照|80|张先生|李四";
+    QTest::newRow("a set's size not a number")
+        << QStringList{"kind", "couplet", "upper", "一帆风顺", "lower", "万事如意", "size", "big"}
+        << "the order's size is not a number from 40 to 120";
+    QTest::newRow("a set's size too small")
+        << QStringList{"kind", "couplet", "upper", "一帆风顺", "lower", "万事如意", "size", "20"}
+        << "the order's size is not a number from 40 to 120";
+    QTest::newRow("a scroll without strokes")
+        << QStringList{"kind", "couplet", "upper", "一帆风顺", "lower", "万事如意", "scroll", "龘"}
+        << "the order cannot be written: 没有这些字的笔画数据：龘";
 }
 
 void TestFleetMessages::entries() {
     QFETCH(QStringList, fields);
     QFETCH(QString, result);
     const Parsed<FleetOrder> order = decode_order("1-0", utf8(fields), limits());
-    const QString got = order ? order->upper + "/" + order->lower : order.error();
+    QString got = order ? order->upper + "/" + order->lower : order.error();
+    if (order && !(order->set == OrderSet{}))
+        got += QStringLiteral("|%1|%2|%3|%4")
+                   .arg(order->set.scroll)
+                   .arg(order->set.size)
+                   .arg(order->set.recipient, order->set.name);
     QVERIFY2(got.startsWith(result), qPrintable(got));
+}
+
+void TestFleetMessages::set_order_reads_back() {
+    const OrderSet set{QStringLiteral("吉星高照"), 60, QStringLiteral("王老师"),
+                       QStringLiteral("李四")};
+    for (const OrderSet& sent : {set, OrderSet{}}) {
+        const QList<QByteArray> fields = order_fields("一帆风顺", "万事如意", 7, sent);
+        const Parsed<FleetOrder> order = decode_order("1-0", fields, limits());
+        QVERIFY2(order, qPrintable(order.error()));
+        QVERIFY(order->set == sent);
+        QCOMPARE(order->submitted_ms, qint64(7));
+        // A plain couplet's entry holds only the fields it always had.
+        QCOMPARE(fields.size() == 8, sent == OrderSet{});
+    }
 }
 
 void TestFleetMessages::status_reads_back() {

@@ -1,4 +1,5 @@
 #include "orders/journal_file.h"
+#include "orders/order_journal.h"
 #include "orders/orders_book.h"
 
 #include <QtTest>
@@ -8,9 +9,11 @@ namespace {
 OrdersState sample(qint64 sequence, int character) {
     OrdersState s;
     s.queue.add(QStringLiteral("一帆风顺年年好"), QStringLiteral("万事如意步步高"));
-    s.queue.add(QStringLiteral("春风得意"), QStringLiteral("马到成功"));
+    s.queue.add(
+        QStringLiteral("春风得意"), QStringLiteral("马到成功"),
+        OrderSet{QStringLiteral("吉星高照"), 80, QStringLiteral("张先生"), QStringLiteral("李四")});
     s.queue.set_held(QStringLiteral("2"), true);
-    s.history.push_back(HistoryEntry{Order{"0", "上", "下", false},
+    s.history.push_back(HistoryEntry{Order{"0", "上", "下", false, {}},
                                      QDateTime(QDate(2026, 5, 1), QTime(10, 15, 2, 113), Qt::UTC),
                                      81.5, QStringLiteral("history/0.png")});
     s.running = OrderProgress{"1", 1, character, 140.0 * character,
@@ -39,6 +42,7 @@ private slots:
     void damaged_copies_fall_back_data();
     void damaged_copies_fall_back();
     void book_keeps_the_state_when_the_write_fails();
+    void journal_without_sets_reads_as_plain_couplets();
 };
 
 void TestJournalFile::saved_state_reads_back() {
@@ -133,6 +137,26 @@ void TestJournalFile::book_keeps_the_state_when_the_write_fails() {
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     OrdersBook again(path);
     QCOMPARE(again.state().queue.orders().size(), size_t(1));
+}
+
+void TestJournalFile::journal_without_sets_reads_as_plain_couplets() {
+    // As journals were written before orders held a whole set.
+    const QByteArray body =
+        R"({"sequence":"4","next":"3","queue":[{"id":"2","upper":"春风得意","lower":"马到成功",)"
+        R"("held":false}],"history":[{"order":{"id":"1","upper":"上","lower":"下","held":false},)"
+        R"("finished":"","seconds":3,"preview":""}]})"
+        "\n";
+    const QByteArray bytes = "rozo-orders-journal 1\nsha256 " +
+                             QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() +
+                             "\n" + body;
+    const Parsed<OrdersState> state = decode_journal(bytes);
+    QVERIFY2(state, qPrintable(state.error()));
+    QCOMPARE(state->queue.orders().size(), size_t(1));
+    QVERIFY(state->queue.orders().front().set == OrderSet{});
+    QCOMPARE(state->queue.orders().front().lower, QStringLiteral("马到成功"));
+    QVERIFY(state->history.at(0).order.set == OrderSet{});
+    // Written again, a plain order keeps the old form.
+    QVERIFY(!encode_journal(*state).contains("scroll"));
 }
 
 QTEST_APPLESS_MAIN(TestJournalFile)

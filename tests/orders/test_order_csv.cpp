@@ -19,6 +19,8 @@ class TestOrderCsv : public QObject {
 private slots:
     void rows_data();
     void rows();
+    void set_columns_data();
+    void set_columns();
     void whole_file_refused_data();
     void whole_file_refused();
     void written_records_read_back();
@@ -55,6 +57,48 @@ void TestOrderCsv::rows() {
     QStringList got;
     for (const CsvOrder& o : result.orders)
         got << QStringLiteral("%1:%2/%3").arg(o.line).arg(o.upper, o.lower);
+    QCOMPARE(got, taken);
+    QCOMPARE(result.refused_rows, refused);
+}
+
+void TestOrderCsv::set_columns_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("taken"); // "line:upper/lower|scroll|size|recipient|name"
+    QTest::addColumn<QStringList>("refused");
+
+    QTest::newRow("chinese names, a whole set and a plain row")
+        << QByteArray("上联,下联,横批,字号,上款,下款\n一帆风顺,万事如意,吉星 高照,80,张先生,李四\n"
+                      "春风得意,马到成功,,,,\n")
+        << QStringList{"2:一帆风顺/万事如意|吉星高照|80|张先生|李四", "3:春风得意/马到成功||120||"}
+        << QStringList{};
+    QTest::newRow("english names, some columns only, short rows")
+        << QByteArray("name,upper,lower,size\n王五,一帆风顺,万事如意, 60 \n,春风得意,马到成功\n")
+        << QStringList{"2:一帆风顺/万事如意||60||王五", "3:春风得意/马到成功||120||"}
+        << QStringList{};
+    QTest::newRow("bad sizes, a scroll without strokes, a scroll too long")
+        << QByteArray("upper,lower,scroll,size\n一帆风顺,万事如意,,大\n一帆风顺,万事如意,,39\n"
+                      "一帆风顺,万事如意,,nan\n一帆风顺,万事如意,龘,\n"
+                      "一帆风顺,万事如意,一二三四五六七八九十,\n一帆风顺,万事如意,吉星高照,40\n")
+        << QStringList{"7:一帆风顺/万事如意|吉星高照|40||"}
+        << QStringList{"第2行：字号“大”应是 40 到 120 之间的数",
+                       "第3行：字号“39”应是 40 到 120 之间的数",
+                       "第4行：字号“nan”应是 40 到 120 之间的数", "第5行：没有这些字的笔画数据：龘",
+                       "第6行：横批须有2到8个字"};
+}
+
+void TestOrderCsv::set_columns() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, refused);
+    const CsvImport result = import_orders_csv(csv, limits(), QDate(2026, 12, 20));
+    QCOMPARE(result.refusal, QString());
+    QStringList got;
+    for (const CsvOrder& o : result.orders)
+        got << QStringLiteral("%1:%2/%3|%4|%5|%6|%7")
+                   .arg(o.line)
+                   .arg(o.upper, o.lower, o.set.scroll)
+                   .arg(o.set.size)
+                   .arg(o.set.recipient, o.set.name);
     QCOMPARE(got, taken);
     QCOMPARE(result.refused_rows, refused);
 }

@@ -63,13 +63,13 @@ void TestOrderQueue::operations() {
 
 void TestOrderQueue::ids_never_reused() {
     OrderQueue q;
-    q.add_order(Order{"2", "a", "b", false});
+    q.add_order(Order{"2", "a", "b", false, {}});
     QCOMPARE(q.add("c", "d"), QStringLiteral("1"));
     QCOMPARE(q.add("c", "d"), QStringLiteral("3")); // 2 is taken
     q.remove("3");
     QCOMPARE(q.add("c", "d"), QStringLiteral("4"));
-    QVERIFY(!q.add_order(Order{"1", "x", "y", false}));
-    QVERIFY(!q.add_order(Order{"", "x", "y", false}));
+    QVERIFY(!q.add_order(Order{"1", "x", "y", false, {}}));
+    QVERIFY(!q.add_order(Order{"", "x", "y", false, {}}));
 }
 
 QTEST_APPLESS_MAIN(TestOrderQueue)

@@ -122,7 +122,7 @@ void TestOrders::crash_left_a_running_order() {
     QVERIFY(wait_until([&] { return w.window->continue_action()->isEnabled(); }, 5000));
     auto* table = w.window->show_orders_window()->findChild<QTableWidget*>("queue_table");
     QCOMPARE(table->rowCount(), 2);
-    QVERIFY(table->item(0, 3)->text().startsWith(QStringLiteral("书写中")));
+    QVERIFY(table->item(0, 7)->text().startsWith(QStringLiteral("书写中")));
     QVERIFY(w.connect_arm());
     QVERIFY(w.messages->wait_for(1, 5000));
     QCOMPARE(w.messages->texts().last(), question);
