@@ -5,7 +5,9 @@
 // rows named.
 #include "fleet/fleet_client.h"
 #include "fleet/fleet_worker.h"
+#include "layout/lunar_date.h"
 #include "orders/journal_file.h"
+#include "orders/order_set.h"
 #include "tests/support/redis_server.h"
 #include "tests/ui/job_window.h"
 #include "ui/orders_runner.h"
@@ -15,6 +17,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 
 namespace {
@@ -47,6 +52,7 @@ class TestOrders : public QObject {
     Q_OBJECT
 private slots:
     void queue_written_in_turn();
+    void set_written_at_its_layout();
     void crash_left_a_running_order_data();
     void crash_left_a_running_order();
     void csv_imported_with_bad_rows_named();
@@ -89,6 +95,49 @@ void TestOrders::queue_written_in_turn() {
         3000));
     // What the journal holds is what the window showed.
     QCOMPARE(load_journal_file(f.w.window->orders_journal).state.history.size(), size_t(2));
+}
+
+void TestOrders::set_written_at_its_layout() {
+    QTemporaryDir dir;
+    MemoryJobWindow w(quickest_arm, GlyphFixture::Kind::installed);
+    w.drop_fixed_pauses();
+    w.window->orders_journal = dir.filePath("orders.journal");
+    QVERIFY(w.connect_arm());
+    w.mark();
+    OrdersWindow* window = w.window->show_orders_window();
+    auto edit = [&](const char* name, const QString& text) {
+        window->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+    };
+    edit("upper_edit", QStringLiteral("天增岁月"));
+    edit("lower_edit", QStringLiteral("春满乾坤"));
+    edit("scroll_edit", QStringLiteral("万象更新"));
+    edit("recipient_edit", QStringLiteral("王先生"));
+    edit("name_edit", QStringLiteral("李四"));
+    window->findChild<QSpinBox*>("size_box")->setValue(60);
+    window->findChild<QPushButton*>("add_button")->click();
+    OrdersRunner& runner = w.window->orders();
+    QCOMPARE(runner.book().state().queue.orders().size(), size_t(1));
+    const Order order = runner.book().state().queue.orders().front();
+    QCOMPARE(order.set, (OrderSet{QStringLiteral("万象更新"), 60, QStringLiteral("王先生"),
+                                  QStringLiteral("李四")}));
+    runner.set_auto_paper_feed(true);
+    window->findChild<QPushButton*>("taking_button")->click();
+    QVERIFY(wait_until([&] { return runner.book().state().history.size() == 1; }, 60000));
+    // Every character, the scroll's and the inscription's too, at the table
+    // position its layout gives, the strips in the order of the set's starts.
+    const SetLayoutCheck laid = lay_out_set(
+        order_set_request(order, clean_couplet_line(lunar_date_text(QDate::currentDate())),
+                          w.window->couplet_limits().spacing.value_or(150)));
+    QVERIFY(laid.layout);
+    QStringList want;
+    for (const std::vector<int>& line : job_lines(*laid.layout))
+        for (const int index : line)
+            want << QStringLiteral("table ") +
+                        QString::number(laid.layout->characters[std::size_t(index)].table_position,
+                                        'g', 10);
+    const QRegularExpression position(QStringLiteral("^table -?[0-9.e+-]+$"));
+    QCOMPARE(w.story().filter(position), want);
+    QCOMPARE(w.messages->texts(), QStringList());
 }
 
 void TestOrders::crash_left_a_running_order_data() {
