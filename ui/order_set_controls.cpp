@@ -2,7 +2,7 @@
 // couplet dialog chooses a set, for the orders runner to start.
 #include "ui/main_window.h"
 
-#include "base/logging.h"
+#include "base/guarded.h"
 #include "ui/couplet_dialog.h"
 
 MainWindow::ChosenOrderSet MainWindow::choose_order_set(const SetRequest& request) {
