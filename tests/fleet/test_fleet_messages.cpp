@@ -30,6 +30,8 @@ private slots:
     void status_reads_back();
     void server_text_data();
     void server_text();
+    void settings_file_data();
+    void settings_file();
 };
 
 void TestFleetMessages::entries_data() {
@@ -142,6 +144,37 @@ void TestFleetMessages::server_text() {
         QCOMPARE(e->host, host);
         QCOMPARE(int(e->port), port);
     }
+}
+
+void TestFleetMessages::settings_file_data() {
+    QTest::addColumn<QByteArray>("fleet"); // the [fleet] section's lines
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<QString>("refusal"); // its start; empty: usable or not configured
+    QTest::newRow("no server") << QByteArray("name=a1\n") << false << "";
+    QTest::newRow("usable") << QByteArray("server=127.0.0.1:6379\nname=a1\n") << true << "";
+    // A value QSettings cannot read refuses the settings; it must not end the program.
+    QTest::newRow("server unreadable")
+        << QByteArray("server=@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)\n") << true
+        << "[fleet] holds a value that cannot be read";
+    QTest::newRow("name unreadable")
+        << QByteArray(
+               "server=127.0.0.1:6379\nname=@Variant(\\x00\\x00\\x00\\x0b\\x7f\\xff\\xff\\xff)\n")
+        << true << "[fleet] holds a value that cannot be read";
+}
+
+void TestFleetMessages::settings_file() {
+    QFETCH(QByteArray, fleet);
+    QFETCH(bool, configured);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("settings.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[fleet]\n" + fleet);
+    file.close();
+    const FleetSettings s = load_fleet_settings(file.fileName());
+    QCOMPARE(s.configured, configured);
+    QVERIFY2(refusal.isEmpty() ? s.refusal.isEmpty() : s.refusal.startsWith(refusal),
+             qPrintable(s.refusal));
 }
 
 QTEST_APPLESS_MAIN(TestFleetMessages)
