@@ -5,9 +5,9 @@
 #include "fleet/fleet_client.h"
 #include "fleet/fleet_settings.h"
 #include "fleet/fleet_watch.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/glyph_texts.h"
 #include "orders/order_csv.h"
-#include "writing/glyph_store.h"
-#include "writing/glyph_texts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "base/parsed.h"
 #include "orders/order.h"
-#include "writing/typed_couplet.h"
+#include "planning/typed_couplet.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 // QSettings hands them over). Any crash or sanitizer report is a fault, and so
 // is a curve taken with a point beyond the brush's bounds, or one that gives a
 // depth or a width that is not finite.
-#include "writing/brush_curve.h"
+#include "glyphs/brush_curve.h"
 
 #include <QString>
 

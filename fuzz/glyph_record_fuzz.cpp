@@ -5,8 +5,8 @@
 // decoded. Any crash or sanitizer report is a fault, and so is a refusal that
 // gives no reason, a record with a point outside the box, or one that does not
 // decode again to itself.
-#include "writing/glyph_record.h"
-#include "writing/glyph_store.h"
+#include "glyphs/glyph_record.h"
+#include "glyphs/glyph_store.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // rest one stroke. Any crash or sanitizer report is a fault, and so is a
 // parsed path with no points, a point that is not finite, or a start point
 // that is none of its points.
-#include "writing/stroke_parser.h"
+#include "glyphs/stroke_parser.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // widens about linearly with depth on top of its tip until it lies flat, so the fit is
 // that line and its flat, which keeps a single stroke's error from bending the curve.
 
-#include "writing/brush_curve.h"
+#include "glyphs/brush_curve.h"
 
 #include <QString>
 

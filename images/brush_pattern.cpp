@@ -1,7 +1,7 @@
 #include "images/brush_pattern.h"
 
+#include "glyphs/brush_test_pattern.h"
 #include "images/paper_finder.h"
-#include "writing/brush_test_pattern.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
 #include "images/ink_fit.h"
 
+#include "glyphs/brush_test_pattern.h"
 #include "images/paper_finder.h"
-#include "writing/brush_test_pattern.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // brush runs dry is not told apart from the fade well enough to fit, so it is kept.
 
 #include "images/brush_pattern.h"
-#include "writing/ink_figures.h"
+#include "planning/ink_figures.h"
 
 #include <QString>
 

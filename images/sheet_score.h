@@ -6,8 +6,8 @@
 // union, the ink counted by its darkness) and the strokes whose outline the ink covers
 // least.
 
+#include "glyphs/glyph_record.h"
 #include "images/photo_refusal.h"
-#include "writing/glyph_record.h"
 
 #include <opencv2/core.hpp>
 

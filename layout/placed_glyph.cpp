@@ -1,7 +1,7 @@
 #include "layout/placed_glyph.h"
 
-#include "writing/glyph_converter.h"
-#include "writing/stroke_parser.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/stroke_parser.h"
 
 #include <QStringList>
 

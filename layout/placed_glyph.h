@@ -5,9 +5,9 @@
 // depth taken again from the outline's width at that size through the brush
 // curve. Pure.
 
+#include "glyphs/brush_curve.h"
+#include "glyphs/glyph_record.h"
 #include "layout/set_layout.h"
-#include "writing/brush_curve.h"
-#include "writing/glyph_record.h"
 
 #include <QString>
 

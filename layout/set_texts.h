@@ -4,10 +4,10 @@
 // and place, and which of them the brush will write thinner than their form.
 // Pure: where a character's record or stroke text comes from is given.
 
+#include "glyphs/brush_curve.h"
+#include "glyphs/glyph_record.h"
+#include "glyphs/glyph_texts.h"
 #include "layout/set_layout.h"
-#include "writing/brush_curve.h"
-#include "writing/glyph_record.h"
-#include "writing/glyph_texts.h"
 
 #include <QString>
 #include <QStringList>

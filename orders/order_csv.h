@@ -6,7 +6,7 @@
 // ignored), one order a row, fields quoted as RFC 4180 has them. Pure.
 
 #include "orders/order.h"
-#include "writing/typed_couplet.h"
+#include "planning/typed_couplet.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -5,7 +5,7 @@
 
 #include "layout/set_layout.h"
 #include "orders/order.h"
-#include "writing/typed_couplet.h"
+#include "planning/typed_couplet.h"
 
 #include <QDate>
 

@@ -4,7 +4,7 @@
 Reads the npm package hanzi-writer-data 2.0.1 (9,574 characters) and writes
 one glyph store: for every character, its strokes in stroke order, each as
 the points a stroke file gives it and, at every point, the width of the
-stroke's outline there.  The controller's converter (writing/glyph_converter)
+stroke's outline there.  The controller's converter (glyphs/glyph_converter)
 turns a stored character into stroke file text, taking each point's depth
 from that width through the brush curve; the stroke files of the built-in
 couplets are made by the same converter (tools/glyph_files).  Also copies

@@ -2,7 +2,7 @@
 
 #include "base/guarded.h"
 #include "base/local_file.h"
-#include "writing/line_estimate.h"
+#include "planning/line_estimate.h"
 
 #include <QSettings>
 

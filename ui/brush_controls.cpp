@@ -5,8 +5,8 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
+#include "glyphs/brush_test_pattern.h"
 #include "link/arm_state.h"
-#include "writing/brush_test_pattern.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // The brush's width against depth drawn for the operator: the widths measured on the
 // test pattern as points, the fitted curve and the curve in use today.
 
-#include "writing/brush_curve.h"
+#include "glyphs/brush_curve.h"
 
 #include <QWidget>
 

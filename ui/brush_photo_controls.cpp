@@ -6,15 +6,15 @@
 
 #include "base/guarded.h"
 #include "base/logging.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_parser.h"
 #include "images/brush_fit.h"
 #include "link/arm_state.h"
 #include "ui/brush_photo_dialog.h"
 #include "ui/kept_values.h"
 #include "ui/work_check_dialog.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_parser.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "glyphs/brush_test_pattern.h"
 #include "images/brush_pattern.h"
 #include "images/photo_file.h"
 #include "ui/brush_curve_chart.h"
 #include "ui/photo_messages.h"
-#include "writing/brush_test_pattern.h"
 
 #include <QApplication>
 #include <QFileDialog>

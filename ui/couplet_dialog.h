@@ -11,8 +11,8 @@
 #include "layout/set_layout.h"
 #include "layout/set_texts.h"
 #include "layout/tone_table.h"
+#include "planning/typed_couplet.h"
 #include "ui/popout.h"
-#include "writing/typed_couplet.h"
 
 #include <QTimer>
 

@@ -5,11 +5,11 @@
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_parser.h"
 #include "layout/set_texts.h"
 #include "layout/tone_file.h"
 #include "ui/couplet_dialog.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_parser.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // The operator's words for the depth guards: a down height far below the one
 // taught last, and a line or brush curve that would press past the depth bound.
 
-#include "writing/depth_checks.h"
+#include "planning/depth_checks.h"
 
 #include <QString>
 

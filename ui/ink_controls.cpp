@@ -6,10 +6,10 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/glyph_texts.h"
 #include "ui/job_settings.h"
 #include "ui/writing_view.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/glyph_texts.h"
 
 #include <QTimer>
 

@@ -5,6 +5,10 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_file.h"
+#include "job/write_word.h"
 #include "link/arm_halt.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
@@ -12,14 +16,10 @@
 #include "link/link_commands.h"
 #include "link/link_notices.h"
 #include "link/motion_waits.h"
+#include "planning/line_checks.h"
 #include "ui/operator_texts.h"
 #include "ui/table_home.h"
 #include "ui/writing_view.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_texts.h"
-#include "writing/line_checks.h"
-#include "writing/stroke_file.h"
-#include "writing/write_word.h"
 
 #include <QAction>
 #include <QLineEdit>

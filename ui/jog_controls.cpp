@@ -6,12 +6,12 @@
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "glyphs/stroke_parser.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/motion_waits.h"
 #include "ui/jog_panel.h"
 #include "ui/jog_readout.h"
-#include "writing/stroke_parser.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "base/guarded.h"
 #include "base/local_file.h"
-#include "writing/brush_curve.h"
+#include "glyphs/brush_curve.h"
 
 #include <QSettings>
 

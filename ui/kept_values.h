@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "writing/ink_figures.h"
+#include "planning/ink_figures.h"
 
 #include <optional>
 

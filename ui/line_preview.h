@@ -3,7 +3,7 @@
 // The line on paper as a widget: a LinePicture made at the widget's device
 // pixel size (again when the size or the screen changes) and painted whole.
 
-#include "writing/line_picture.h"
+#include "preview/line_picture.h"
 
 #include <QWidget>
 

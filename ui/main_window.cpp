@@ -1,10 +1,10 @@
 #include "ui/main_window.h"
 
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_texts.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "ui/serial_ports.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_texts.h"
 
 #include <QAction>
 #include <QComboBox>

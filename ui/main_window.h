@@ -1,13 +1,13 @@
 #pragma once
 
+#include "glyphs/brush_curve.h"
+#include "glyphs/couplet_table.h"
+#include "job/job_state.h"
+#include "job/write_word.h"
+#include "planning/dip_plan.h"
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
 #include "ui/update_controls.h"
-#include "writing/brush_curve.h"
-#include "writing/couplet_table.h"
-#include "writing/dip_plan.h"
-#include "writing/job_state.h"
-#include "writing/write_word.h"
 
 #include <QMainWindow>
 #include <QTimer>

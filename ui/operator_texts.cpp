@@ -1,8 +1,8 @@
 #include "ui/operator_texts.h"
 
+#include "job/write_word.h"
 #include "link/data_receive.h"
 #include "link/link_notices.h"
-#include "writing/write_word.h"
 
 QString link_notice_text(int notice) {
     switch (static_cast<LinkNotice>(notice)) {

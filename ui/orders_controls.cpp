@@ -5,10 +5,10 @@
 
 #include "base/guarded.h"
 #include "fleet/fleet_settings.h"
+#include "planning/typed_couplet.h"
 #include "ui/orders_runner.h"
 #include "ui/orders_window.h"
 #include "ui/writing_view.h"
-#include "writing/typed_couplet.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -2,15 +2,15 @@
 
 #include "base/guarded.h"
 #include "fleet/fleet_worker.h"
+#include "glyphs/stroke_parser.h"
+#include "job/write_word.h"
 #include "layout/lunar_date.h"
 #include "link/arm_state.h"
 #include "link/link_commands.h"
 #include "orders/order_set.h"
+#include "planning/line_estimate.h"
 #include "ui/main_window.h"
 #include "ui/writing_view.h"
-#include "writing/line_estimate.h"
-#include "writing/stroke_parser.h"
-#include "writing/write_word.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,13 +5,13 @@
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_parser.h"
 #include "link/arm_state.h"
 #include "ui/arm_pace.h"
 #include "ui/operator_texts.h"
 #include "ui/writing_view.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_parser.h"
 
 #include <QAction>
 #include <QLineEdit>

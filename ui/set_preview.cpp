@@ -1,6 +1,6 @@
 #include "ui/set_preview.h"
 
-#include "writing/stroke_parser.h"
+#include "glyphs/stroke_parser.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,9 +5,9 @@
 // the right and the squares between them, each character in its brush's width,
 // the seal's space marked in red below the signature.
 
+#include "glyphs/brush_curve.h"
+#include "glyphs/glyph_texts.h"
 #include "layout/set_layout.h"
-#include "writing/brush_curve.h"
-#include "writing/glyph_texts.h"
 
 #include <QWidget>
 

@@ -8,13 +8,13 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_parser.h"
 #include "link/arm_state.h"
 #include "link/number_field.h"
+#include "planning/depth_checks.h"
+#include "planning/line_checks.h"
 #include "ui/depth_messages.h"
-#include "writing/depth_checks.h"
-#include "writing/glyph_texts.h"
-#include "writing/line_checks.h"
-#include "writing/stroke_parser.h"
 
 #include <QLineEdit>
 

@@ -6,11 +6,11 @@
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "glyphs/stroke_parser.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
+#include "planning/depth_checks.h"
 #include "ui/depth_messages.h"
-#include "writing/depth_checks.h"
-#include "writing/stroke_parser.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -7,9 +7,9 @@
 #include "base/local_file.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_parser.h"
 #include "ui/couplet_dialog.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_parser.h"
 
 #include <QAction>
 #include <QMenu>

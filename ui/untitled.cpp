@@ -2,8 +2,8 @@
 // stands for.
 #include "ui/untitled.h"
 
+#include "glyphs/couplet_table.h"
 #include "ui/version_title.h"
-#include "writing/couplet_table.h"
 
 #include <QAction>
 #include <QComboBox>

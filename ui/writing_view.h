@@ -5,8 +5,8 @@
 // k of n, strokes done, time spent and time left, "已暂停" while paused).
 // Fed by job control and the writing job's signals; it never talks to the arm.
 
-#include "writing/line_estimate.h"
-#include "writing/line_picture.h"
+#include "planning/line_estimate.h"
+#include "preview/line_picture.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

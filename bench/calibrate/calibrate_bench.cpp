@@ -11,16 +11,16 @@
 //   calibrate_bench [--photos N] [--save DIR] [--store FILE --package DIR]
 
 #include "bench/support/character_outline.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
 #include "images/brush_fit.h"
 #include "images/brush_pattern.h"
 #include "images/photo_file.h"
 #include "images/sheet_score.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>

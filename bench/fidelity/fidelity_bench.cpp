@@ -16,14 +16,14 @@
 
 #include "arm_motion.h"
 #include "bench/support/character_outline.h"
+#include "glyphs/brush_curve.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/stroke_file.h"
+#include "glyphs/stroke_parser.h"
 #include "ink_sheet.h"
 #include "sheet_render.h"
-#include "writing/brush_curve.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
-#include "writing/stroke_file.h"
-#include "writing/stroke_parser.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // Every character of the glyph store looked up and converted into stroke text
 // with the default brush curve, each timed on its own; prints the median, the
 // 99th percentile and the slowest, and the store's installed size.
-#include "writing/brush_curve.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
+#include "glyphs/brush_curve.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

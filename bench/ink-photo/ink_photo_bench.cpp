@@ -3,11 +3,11 @@
 // stroke of up to 6000 units of area.
 
 #include "brush_ink.h"
+#include "glyphs/brush_test_pattern.h"
 #include "images/ink_fit.h"
 #include "images/photo_file.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
-#include "writing/brush_test_pattern.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,13 +7,13 @@
 // fresh dip's), the share of strokes that go dry, the dips per couplet (fourteen
 // characters) and the arm's own time per line.
 #include "arm_model.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/stroke_file.h"
+#include "glyphs/stroke_parser.h"
+#include "planning/dip_plan.h"
 #include "sim_frames.h"
-#include "writing/couplet_table.h"
-#include "writing/dip_plan.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
-#include "writing/stroke_file.h"
-#include "writing/stroke_parser.h"
 
 #include <QCoreApplication>
 #include <QDir>

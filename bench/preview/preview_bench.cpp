@@ -2,8 +2,8 @@
 // line of couplet 1 (its installed stroke files) at the picture frame's size,
 // moved on by one path and painted whole into a frame-sized image, as the
 // widget's paint does. Also the cost of making the picture for a new line.
-#include "writing/couplet_table.h"
-#include "writing/line_picture.h"
+#include "glyphs/couplet_table.h"
+#include "preview/line_picture.h"
 
 #include <QDir>
 #include <QFile>

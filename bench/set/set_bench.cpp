@@ -14,8 +14,8 @@
 //   set: the scroll's <n>/<n> characters found right to left and upright; every
 //   size within <e> % of its box
 
+#include "glyphs/glyph_store.h"
 #include "layout/set_layout.h"
-#include "writing/glyph_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 // the controller lays it onto the paper.
 
 #include "arm_motion.h"
+#include "glyphs/stroke_file.h"
+#include "glyphs/stroke_parser.h"
 #include "ink_sheet.h"
 #include "sheet_render.h"
-#include "writing/stroke_file.h"
-#include "writing/stroke_parser.h"
 
 #include <QDir>
 #include <QFile>

@@ -51,8 +51,8 @@ mv "$work/renamed_test_list/src/tests/link/commands.cmake" \
 expected[renamed_test_list]="tests/link/commands.cmake"
 
 copy missing_test_folder
-rm "$work/missing_test_folder/src/tests/writing/CMakeLists.txt"
-expected[missing_test_folder]="tests/writing"
+rm "$work/missing_test_folder/src/tests/job/CMakeLists.txt"
+expected[missing_test_folder]="tests/job"
 
 copy missing_data_folder
 mv "$work/missing_data_folder/src/data/image" "$work/missing_data_folder/src/data/images"

@@ -5,9 +5,9 @@
 // receives from that character on is what a whole line sends from it on, and
 // the two arms' sheets together hold every character of the line once.
 #include "base/logging.h"
+#include "glyphs/couplet_table.h"
 #include "tests/ui/job_window.h"
 #include "ui/writing_view.h"
-#include "writing/couplet_table.h"
 
 #include <QAction>
 #include <QDir>

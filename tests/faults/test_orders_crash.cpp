@@ -3,9 +3,9 @@
 // every character reached the arm whole and in order, as one run without a
 // kill sends them; only the one under way at the kill is sent again.
 #include "orders/journal_file.h"
+#include "tests/job/frame_story.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/waiting.h"
-#include "tests/writing/frame_story.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -2,13 +2,13 @@
 // photographed by armsim's camera under distortions from a seed, against the fitted
 // curve; and the photos that must be refused, each with its reason.
 
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/stroke_file.h"
 #include "images/brush_fit.h"
 #include "images/brush_pattern.h"
 #include "images/photo_file.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/stroke_file.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 // against the fitted figures; and a photo without the long stroke, refused.
 
 #include "brush_ink.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/stroke_file.h"
 #include "images/ink_fit.h"
 #include "images/photo_file.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/stroke_file.h"
 
 #include <QtTest>
 

@@ -2,13 +2,13 @@
 // with the brush's curve scores high, a character written far too thin scores low and
 // names its weakest strokes, and paper without the line is refused.
 
+#include "glyphs/brush_curve.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
 #include "images/photo_file.h"
 #include "images/sheet_score.h"
 #include "sheet_photo.h"
 #include "tests/support/written_sheet.h"
-#include "writing/brush_curve.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
 
 #include <QtTest>
 

@@ -3,10 +3,10 @@
 // turned, the inscription columns beside their lines at their size with the
 // seal's space at the foot; refusals that say what to change; and characters
 // made at a size from the glyph store's records.
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
 #include "layout/placed_glyph.h"
 #include "layout/set_layout.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
 
 #include <QFile>
 #include <QtTest>

@@ -3,12 +3,12 @@
 // controller's default brush curve.
 
 #include "arm_model.h"
+#include "glyphs/brush_curve.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/stroke_file.h"
+#include "glyphs/stroke_parser.h"
 #include "sheet_render.h"
 #include "sim_frames.h"
-#include "writing/brush_curve.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/stroke_file.h"
-#include "writing/stroke_parser.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The ink the simulated brush leaves, drawn as the writer sees the paper.
 
 #include "arm_model.h"
+#include "glyphs/brush_curve.h"
 #include "sheet_render.h"
 #include "sim_frames.h"
-#include "writing/brush_curve.h"
 
 #include <QtTest>
 

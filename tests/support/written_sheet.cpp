@@ -1,8 +1,8 @@
 #include "tests/support/written_sheet.h"
 
 #include "arm_motion.h"
-#include "writing/stroke_file.h"
-#include "writing/stroke_parser.h"
+#include "glyphs/stroke_file.h"
+#include "glyphs/stroke_parser.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 // Puts a window's job where a couplet is under way, without an arm: the upper
 // line written, the lower one next. The refusals that a task brings are
 // tested from there.
-#include "writing/job_state.h"
+#include "job/job_state.h"
 
 inline void put_task_under_way(JobState& job) {
     job.reset();

@@ -8,12 +8,12 @@
 #include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/tx_packet.h"
+#include "tests/job/frame_story.h"
+#include "tests/job/glyph_fixture.h"
 #include "tests/support/armsim_process.h"
 #include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/waiting.h"
-#include "tests/writing/frame_story.h"
-#include "tests/writing/glyph_fixture.h"
 #include "ui/main_window.h"
 
 #include <QComboBox>

@@ -3,12 +3,12 @@
 // number in settings.ini that cannot be used is refused as the window starts,
 // the default used instead.
 #include "base/logging.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_file.h"
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_file.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,6 +3,11 @@
 // cannot read with the reason, fits typed widths; an accepted curve is used from the next
 // character on without a restart, and it and the taught values survive a restart.
 #include "base/logging.h"
+#include "glyphs/brush_test_pattern.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_file.h"
 #include "images/brush_fit.h"
 #include "link/arm_state.h"
 #include "sheet_photo.h"
@@ -11,11 +16,6 @@
 #include "ui/brush_photo_dialog.h"
 #include "ui/main_window.h"
 #include "ui/work_check_dialog.h"
-#include "writing/brush_test_pattern.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_file.h"
 
 #include <QLabel>
 #include <QLineEdit>

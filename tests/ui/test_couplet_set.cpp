@@ -3,13 +3,13 @@
 // set written against the arm simulator, the upper line with its recipient on
 // the first start, the lower line with its signature and the scroll on the
 // second, every character at the table position its layout gives.
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_file.h"
 #include "job_window.h"
 #include "layout/set_layout.h"
 #include "tests/ui/job_phases.h"
 #include "ui/couplet_dialog.h"
 #include "ui/set_preview.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_file.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,12 +3,12 @@
 // bound of the wait for zero, and presses that come while the sequence waits.
 #include "base/logging.h"
 #include "base/wait_clock.h"
+#include "glyphs/couplet_table.h"
 #include "job_window.h"
 #include "link/command_catalogue.h"
 #include "link/tx_packet.h"
+#include "planning/line_estimate.h"
 #include "tests/ui/job_phases.h"
-#include "writing/couplet_table.h"
-#include "writing/line_estimate.h"
 
 #include <QFile>
 #include <QTimer>

@@ -7,10 +7,10 @@
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
 #include "link/tx_packet.h"
+#include "tests/job/frame_story.h"
 #include "tests/link/sim_link.h"
 #include "tests/support/message_recorder.h"
 #include "tests/ui/job_phases.h"
-#include "tests/writing/frame_story.h"
 #include "ui/jog_panel.h"
 #include "ui/main_window.h"
 

@@ -3,13 +3,13 @@
 // a task runs, remembered across a restart; without a glyph store; and a typed
 // couplet written against the arm simulator, both lines, frame by frame.
 #include "base/logging.h"
+#include "glyphs/glyph_record.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/glyph_texts.h"
+#include "glyphs/stroke_file.h"
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
 #include "ui/couplet_dialog.h"
-#include "writing/glyph_record.h"
-#include "writing/glyph_store.h"
-#include "writing/glyph_texts.h"
-#include "writing/stroke_file.h"
 
 #include <QAction>
 #include <QFile>

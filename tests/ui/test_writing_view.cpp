@@ -3,10 +3,10 @@
 // (the same characters in the same places), the next line after it, and, on the
 // simulator's core in memory, the progress that follows the paths the arm
 // confirms, stands still while paused and goes back to the upper line at end.
+#include "glyphs/couplet_table.h"
 #include "tests/ui/job_window.h"
 #include "ui/line_preview.h"
 #include "ui/writing_view.h"
-#include "writing/couplet_table.h"
 
 #include <QImage>
 #include <QSignalSpy>

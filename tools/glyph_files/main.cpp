@@ -4,11 +4,11 @@
 // the controller's converter and its default brush curve:
 // DIR/defaultcouplets/word/1/<id>.txt for the glyph ids 1 to 115. With --check it compares instead
 // and lists every file that differs; exit code 1 when one does.
-#include "writing/brush_curve.h"
-#include "writing/couplet_table.h"
-#include "writing/glyph_converter.h"
-#include "writing/glyph_store.h"
-#include "writing/stroke_file.h"
+#include "glyphs/brush_curve.h"
+#include "glyphs/couplet_table.h"
+#include "glyphs/glyph_converter.h"
+#include "glyphs/glyph_store.h"
+#include "glyphs/stroke_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
