@@ -73,11 +73,11 @@ void MainWindow::restore_kept_values() {
     if (!problems.isEmpty())
         log_info(QStringLiteral("%1: some values not taken: %2").arg(kept_values_file, problems));
     if (kept.down_height)
-        lineEdit->setText(*kept.down_height);
+        ui.lineEdit->setText(*kept.down_height);
     if (kept.spacing)
-        lineEdit_2->setText(*kept.spacing);
+        ui.lineEdit_2->setText(*kept.spacing);
     if (kept.pen_lift)
-        lineEdit_3->setText(*kept.pen_lift);
+        ui.lineEdit_3->setText(*kept.pen_lift);
     // An accepted curve stands before settings.ini's.
     if (!kept.brush_points.isEmpty()) {
         QString why;
@@ -102,7 +102,7 @@ void MainWindow::restore_kept_values() {
     keep_values_timer.setSingleShot(true);
     keep_values_timer.setInterval(keep_delay_ms);
     connect(&keep_values_timer, &QTimer::timeout, this, &MainWindow::keep_values);
-    for (QLineEdit* field : {lineEdit, lineEdit_2, lineEdit_3, lineEdit_4})
+    for (QLineEdit* field : {ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3, ui.lineEdit_4})
         connect(field, &QLineEdit::textChanged, &keep_values_timer,
                 static_cast<void (QTimer::*)()>(&QTimer::start));
 }
@@ -111,9 +111,9 @@ void MainWindow::keep_values() {
     keep_values_timer.stop();
     run_guarded([&] {
         KeptValues kept;
-        kept.down_height = lineEdit->text();
-        kept.spacing = lineEdit_2->text();
-        kept.pen_lift = lineEdit_3->text();
+        kept.down_height = ui.lineEdit->text();
+        kept.spacing = ui.lineEdit_2->text();
+        kept.pen_lift = ui.lineEdit_3->text();
         kept.ink_stone = arm_state().lnkstone_position2();
         kept.brush_points = kept_brush_points;
         kept.ink = kept_ink;

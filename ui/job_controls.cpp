@@ -33,10 +33,11 @@ using namespace std::chrono_literals;
 
 void MainWindow::wire_job_controls() {
     for (int i = 0; i < couplet_count; ++i) {
-        connect(couplet_button(i), &QPushButton::clicked, this, [this, i] { couplet_pressed(i); });
+        connect(ui.couplet_button(i), &QPushButton::clicked, this,
+                [this, i] { couplet_pressed(i); });
     }
-    connect(pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
-    connect(pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
+    connect(ui.pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
+    connect(ui.pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
     // The receiver has stopped the arm already; the job ends as end ends it.
     connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::out_of_bounds_reported,
             Qt::QueuedConnection);
@@ -81,12 +82,12 @@ bool MainWindow::defer_while_busy(std::function<void()> press) {
 
 void MainWindow::show_start_button(bool running) {
     start_btn = running;
-    pushButton_17->setText(running ? QStringLiteral("暂停") : QStringLiteral("开始"));
+    ui.pushButton_17->setText(running ? QStringLiteral("暂停") : QStringLiteral("开始"));
 }
 
 void MainWindow::lock_job_fields(bool locked) {
     // Greyed by the form's look; the tooltip says why and until when.
-    for (QLineEdit* field : {lineEdit, lineEdit_2, lineEdit_3, lineEdit_4}) {
+    for (QLineEdit* field : {ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3, ui.lineEdit_4}) {
         field->setReadOnly(locked);
         field->setToolTip(locked ? QStringLiteral("写字任务进行中不能修改，按“结束”后可修改")
                                  : QString());
@@ -117,7 +118,7 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
         show_next_line();
         if (ids.empty())
             fail(QStringLiteral("a couplet without glyphs was chosen"));
-        plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
+        ui.plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
     });
     return chosen;
 }
@@ -135,7 +136,7 @@ void MainWindow::couplet_pressed(int index) {
 
 void MainWindow::show_couplet_highlight() {
     for (int i = 0; i < couplet_count; ++i) {
-        QPushButton* button = couplet_button(i);
+        QPushButton* button = ui.couplet_button(i);
         // An exclusive button can be released only while it is not exclusive.
         button->setAutoExclusive(false);
         button->setChecked(i == highlighted_couplet);
@@ -210,7 +211,7 @@ void MainWindow::begin_line() {
     state.yuejie_flag = false;
     show_start_button(true);
     // Pause waits until the line has begun.
-    pushButton_17->setEnabled(false);
+    ui.pushButton_17->setEnabled(false);
     lock_job_fields(true);
     StartSequence sequence;
     sequence.enable_cycle = before == JobPhase::upper_next || resuming.has_value();
@@ -250,7 +251,7 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     WriteWord* job = writethread;
     connect(job, &WriteWord::started, this, [this, job] {
         if (job == writethread && job_progress.apply(JobEvent::started))
-            pushButton_17->setEnabled(true);
+            ui.pushButton_17->setEnabled(true);
     });
     connect(job, &WriteWord::start_refused, this,
             [this, job](int cause) { start_refused(job, cause); });
@@ -273,7 +274,7 @@ void MainWindow::start_refused(WriteWord* job, int cause) {
         return;
     // Back to where the press found the couplet: no job, the button at start.
     show_start_button(false);
-    pushButton_17->setEnabled(true);
+    ui.pushButton_17->setEnabled(true);
     lock_job_fields(job_progress.task_in_progress());
     log_info(QStringLiteral("the line is not started: %1").arg(cause));
     const QString text = job_end_text(cause);
@@ -348,7 +349,7 @@ void MainWindow::end_line(bool stopped_already) {
         job_progress.apply(JobEvent::ended);
         fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
     }
-    plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
+    ui.plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
     forget_stall();
     move_zero();
     if (!table_on_its_way) {
@@ -357,7 +358,7 @@ void MainWindow::end_line(bool stopped_already) {
         return;
     }
     // The table takes its move to zero once it stands; the window goes on meanwhile.
-    pushButton_17->setEnabled(false);
+    ui.pushButton_17->setEnabled(false);
     auto* home = new TableHome(datareceivethread->stop_request(), this);
     connect(home, &TableHome::done, this, [this, home, kept] {
         home->deleteLater();
@@ -368,7 +369,7 @@ void MainWindow::end_line(bool stopped_already) {
 
 void MainWindow::end_done(const std::optional<StallPoint>& kept) {
     job_progress.apply(JobEvent::ended);
-    pushButton_17->setEnabled(true);
+    ui.pushButton_17->setEnabled(true);
     show_next_line();
     // A line ended mid-way can be continued from where it stopped.
     if (kept) {
@@ -389,7 +390,7 @@ void MainWindow::changebutton() {
 }
 
 void MainWindow::writeinfo_to_plaintext(const QString& text) {
-    plainTextEdit->setPlainText(text);
+    ui.plainTextEdit->setPlainText(text);
 }
 
 void MainWindow::stop_writing() {

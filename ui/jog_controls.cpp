@@ -28,12 +28,12 @@ bool near(const std::array<double, 3>& a, const std::array<double, 3>& b) {
 } // namespace
 
 void MainWindow::wire_jog_controls() {
-    jog_panel = new JogPanel(centralwidget);
+    jog_panel = new JogPanel(ui.centralwidget);
     jog_panel->setGeometry(230, 568, 461, 31);
     connect(jog_panel, &JogPanel::jog_pressed, this, &MainWindow::jog_arm);
     const std::shared_ptr<const JobSettings> copy = settings_copy;
     jog_readout =
-        new JogReadout([copy] { return field_number(copy->down_height()); }, centralwidget);
+        new JogReadout([copy] { return field_number(copy->down_height()); }, ui.centralwidget);
     jog_readout->setGeometry(230, 603, 461, 22);
 }
 

@@ -1,50 +1,58 @@
 #include "ui/main_window.h"
 
+#include "base/guarded.h"
+#include "base/operator_messages.h"
 #include "glyphs/couplet_table.h"
 #include "glyphs/glyph_texts.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
-#include "ui/serial_ports.h"
+#include "link/serial_port.h"
+#include "ui/connection_part.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), list_ports(available_serial_ports),
-      glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())),
+    : QMainWindow(parent), glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())),
       ink_figures(load_ink_figures()) {
-    setupUi(this);
+    ui.setupUi(this);
 
     ArmState& state = arm_state();
-    lineEdit->setText(state.reported_z());
-    lineEdit_2->setText(QStringLiteral("150"));
-    lineEdit_3->setText(QStringLiteral("20"));
+    ui.lineEdit->setText(state.reported_z());
+    ui.lineEdit_2->setText(QStringLiteral("150"));
+    ui.lineEdit_3->setText(QStringLiteral("20"));
     show_ink_stone(state.reported_position());
     restore_kept_values();
 
-    connect(pushButton_15, &QPushButton::clicked, this, &MainWindow::refresh);
-    connect(pushButton_16, &QPushButton::clicked, this, &MainWindow::connect_port);
-    connect(pushButton_13, &QPushButton::clicked, this, &MainWindow::set_down_height);
-    connect(pushButton_18, &QPushButton::clicked, this, &MainWindow::set_pen_height);
-    connect(pushButton_20, &QPushButton::clicked, this, &MainWindow::set_lnkstone_position);
-    connect(pushButton_21, &QPushButton::clicked, this, &MainWindow::calibration);
-    connect(action_2, &QAction::triggered, this, &MainWindow::check_firmware);
+    connect(ui.pushButton_13, &QPushButton::clicked, this, &MainWindow::set_down_height);
+    connect(ui.pushButton_18, &QPushButton::clicked, this, &MainWindow::set_pen_height);
+    connect(ui.pushButton_20, &QPushButton::clicked, this, &MainWindow::set_lnkstone_position);
+    connect(ui.pushButton_21, &QPushButton::clicked, this, &MainWindow::calibration);
+    connect(ui.action_2, &QAction::triggered, this, &MainWindow::check_firmware);
     keep_job_settings_current();
 
     datareceivethread = new DataReceive(state, this);
     // The stop request is raised at once; the receiver reads it on its next pass.
     connect(this, &MainWindow::stop_thread, datareceivethread, &DataReceive::flag_change,
             Qt::DirectConnection);
-    connect(datareceivethread, &DataReceive::error_sig, this, &MainWindow::link_lost,
-            Qt::QueuedConnection);
+    connection_part = std::make_unique<ConnectionPart>(
+        ConnectionPart::Widgets{ui.comboBox, ui.pushButton_15, ui.pushButton_16},
+        *datareceivethread, job_progress);
+    connect(connection_part.get(), &ConnectionPart::stop_thread, this, &MainWindow::stop_thread);
+    connect(connection_part.get(), &ConnectionPart::disconnecting, this, &MainWindow::stop_writing);
+    connect(connection_part.get(), &ConnectionPart::connected_to_arm, this,
+            &MainWindow::offer_continue_after_stall);
+    connect(connection_part.get(), &ConnectionPart::quitting_with_link, this,
+            &MainWindow::end_task_on_quit);
     wire_job_controls();
     wire_jog_controls();
 
     for (int i = 0; i < couplet_count; ++i) {
-        couplet_button(i)->setCheckable(true);
-        couplet_button(i)->setAutoExclusive(true);
+        ui.couplet_button(i)->setCheckable(true);
+        ui.couplet_button(i)->setAutoExclusive(true);
     }
 
     wire_typed_couplet_controls();
@@ -53,11 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     wire_brush_photo_controls();
     setup_writing_view();
     wire_orders_controls();
-    connect(action, &QAction::triggered, this, &MainWindow::check_soft);
-    connect(&timer, &QTimer::timeout, this, &MainWindow::check_update);
-    timer.start(1000);
-    connect(&timer2, &QTimer::timeout, this, &MainWindow::refresh);
-    timer2.start(1500);
+    update_part = std::make_unique<UpdatePart>(ui.action, software_update);
 }
 
 MainWindow::~MainWindow() {
@@ -67,5 +71,29 @@ MainWindow::~MainWindow() {
     stop_calibration();
     // The receiver must not outlive the window that owns it; a message it
     // raised just now is still served meanwhile.
-    stop_receiver();
+    connection_part->stop_receiver();
+}
+
+QTimer& MainWindow::startup_listing_timer() {
+    return connection_part->startup_listing_timer();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool quit = false;
+    run_guarded([&] {
+        quit = ask_question(job_progress.task_in_progress()
+                                ? QStringLiteral("正在写字，退出将结束任务，确定退出吗?")
+                                : QStringLiteral("确定退出软件吗?"));
+        if (!quit)
+            return;
+        // No job may outlive the port it writes to.
+        end_writing_for_good();
+        // A calibration run ends first, so its closing phase still reaches the arm.
+        stop_calibration();
+        connection_part->release_on_quit();
+    });
+    if (quit)
+        event->accept();
+    else
+        event->ignore();
 }

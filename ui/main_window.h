@@ -5,9 +5,10 @@
 #include "job/job_state.h"
 #include "job/write_word.h"
 #include "planning/dip_plan.h"
+#include "ui/connection_part.h"
 #include "ui/job_settings.h"
 #include "ui/untitled.h"
-#include "ui/update_controls.h"
+#include "ui/update_part.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -42,22 +43,27 @@ class QAction;
 class OrdersRunner;
 class OrdersWindow;
 
-// The controller's one window. Its handlers are grouped by concern in their
-// own files; the machine state lives in ArmState, never in widgets.
-class MainWindow : public QMainWindow, public Ui_MainWindow {
+// The controller's one window: it holds the form and the parts, each of one
+// concern, and connects the parts' signals; the machine state lives in
+// ArmState, never in widgets.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Where `refresh` asks for the serial ports present (tests replace it).
-    std::function<QStringList()> list_ports;
+    // The form's widgets, under their object names.
+    Ui_MainWindow& form() { return ui; }
+    const Ui_MainWindow& form() const { return ui; }
     // Where the software and firmware checks find the version service, and the updater.
     SoftwareUpdateSetup software_update;
+    // The parts.
+    ConnectionPart& connection() { return *connection_part; }
+    UpdatePart& updates() { return *update_part; }
     // The timer of the start-up software check.
-    QTimer& update_check_timer() { return timer; }
+    QTimer& update_check_timer() { return update_part->startup_check_timer(); }
     // The timer of the start-up port listing (tests check its period and shorten it).
-    QTimer& startup_listing_timer() { return timer2; }
+    QTimer& startup_listing_timer();
 
     // The receiver of the window's lifetime.
     DataReceive* receiver() const { return datareceivethread; }
@@ -106,19 +112,10 @@ public:
     std::chrono::milliseconds job_pause_before_writing = WriteWord::pause_before_writing;
 
 public slots:
-    void refresh();
-    void connect_port();
-    void ping(LinkState state);
-    void get_version();
-    void error_action();
-    // The receiver lost the link (`loss` a LinkLoss): the controls, then the message.
-    void link_lost(int loss);
     void set_down_height();
     void set_pen_height();
     void set_lnkstone_position();
     void calibration();
-    void check_update();
-    void check_soft();
     void check_firmware();
     void startwrite();
     void endwrite();
@@ -143,10 +140,6 @@ public:
     // when the choice was made; a choice refused or deferred leaves the last one.
     bool get_couplet(const std::vector<int>& ids, int upper_length = upper_line_length,
                      bool typed = false);
-
-    // The comparison behind check_soft: 1 when a message said all there is,
-    // 2 when the updater is to install the newer versions; none otherwise.
-    std::optional<int> version_info();
 
     // The orders: where their journal lies (set before the event loop runs),
     // the runner that writes them, and their window ("订单…").
@@ -179,10 +172,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void open_connection();
-    void close_connection();
-    // Stops the receiver and waits, still serving messages, until its loop has ended.
-    void stop_receiver();
+    Ui_MainWindow ui;
     // Fills the job's copies of the setting fields and keeps them current.
     void keep_job_settings_current();
     // Cancels a calibration run still going and waits until it has ended.
@@ -299,7 +289,6 @@ private:
     double resume_spent_seconds = 0;
     double line_time_before = 0;
 
-    bool btn = true;
     bool start_btn = false;
     JobState job_progress;
     DataReceive* datareceivethread = nullptr;
@@ -324,6 +313,7 @@ private:
     bool ink_stone_typed = false; // the ink-stone field edited since it was last taught
     std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
-    QTimer timer;
-    QTimer timer2;
+    // Last, so they go before the objects they were given.
+    std::unique_ptr<ConnectionPart> connection_part;
+    std::unique_ptr<UpdatePart> update_part;
 };

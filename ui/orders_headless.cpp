@@ -17,9 +17,9 @@ void serve_orders_headless(MainWindow& window, const QString& port) {
     window.startup_listing_timer().stop();
     // After the window's own start: the journal read and the fleet joined.
     QTimer::singleShot(0, &window, [&window, port] {
-        window.comboBox->addItem(port);
-        window.comboBox->setCurrentText(port);
-        window.connect_port();
+        window.form().comboBox->addItem(port);
+        window.form().comboBox->setCurrentText(port);
+        window.connection().connect_port();
         OrdersRunner& runner = window.orders();
         runner.set_auto_paper_feed(true);
         runner.start_taking();

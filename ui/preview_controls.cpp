@@ -35,11 +35,11 @@ std::vector<int> next_line_ids(const std::vector<int>& chosen, bool upper, int u
 } // namespace
 
 void MainWindow::setup_writing_view() {
-    writing_view = new WritingView(frame);
+    writing_view = new WritingView(ui.frame);
     writing_view->set_arm_pace(load_arm_pace());
     connect(writing_view, &WritingView::arm_pace_learned, this,
             [](double pace) { run_guarded([pace] { keep_arm_pace(pace); }); });
-    auto* layout = new QVBoxLayout(frame);
+    auto* layout = new QVBoxLayout(ui.frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(writing_view);
 
@@ -77,7 +77,8 @@ void MainWindow::show_next_line() {
                 line.geometry.ink_stone[static_cast<size_t>(i)] =
                     field_number(ink[i]).value_or(line.geometry.ink_stone[static_cast<size_t>(i)]);
         }
-        line.geometry.pen_lift = field_number(lineEdit_3->text()).value_or(line.geometry.pen_lift);
+        line.geometry.pen_lift =
+            field_number(ui.lineEdit_3->text()).value_or(line.geometry.pen_lift);
         writing_view->show_line(std::move(line));
     });
 }
@@ -136,7 +137,7 @@ void MainWindow::offer_continue_after_stall() {
         return;
     // Once the connect has returned: the question reports the stall and offers to go on.
     QTimer::singleShot(0, this, [this] {
-        if (stall && arm_state().ping_flag && !btn && !job_control_busy)
+        if (stall && arm_state().ping_flag && connection_part->connected() && !job_control_busy)
             continue_after_stall();
     });
 }

@@ -33,13 +33,14 @@ bool MainWindow::line_may_start() {
         state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
     // A set's characters stand where its layout put them, checked as it was chosen.
     const bool placed = !line.empty() && glyph_texts->placed(line.front());
-    if (const std::optional<QString> refusal = line_refusal(
-            placed ? 1 : static_cast<int>(line.size()), lineEdit_2->text(), lineEdit->text())) {
+    if (const std::optional<QString> refusal =
+            line_refusal(placed ? 1 : static_cast<int>(line.size()), ui.lineEdit_2->text(),
+                         ui.lineEdit->text())) {
         show_hint(*refusal);
         return false;
     }
     const QString ink_text =
-        ink_stone_typed ? lineEdit_4->text() : state.lnkstone_position2().join(QLatin1Char(' '));
+        ink_stone_typed ? ui.lineEdit_4->text() : state.lnkstone_position2().join(QLatin1Char(' '));
     std::optional<std::array<double, 3>> ink = position_of(ink_text);
     if (ink) {
         for (const double value : *ink)
@@ -52,11 +53,11 @@ bool MainWindow::line_may_start() {
     }
     if (!line_depths_pass(line))
         return false;
-    for (const QString& warning : line_warnings(lineEdit->text(), *ink)) {
+    for (const QString& warning : line_warnings(ui.lineEdit->text(), *ink)) {
         if (!ask_question(warning))
             return false;
     }
-    const std::optional<double> down = field_number(lineEdit->text());
+    const std::optional<double> down = field_number(ui.lineEdit->text());
     const bool deep_down = down && down_height_drop_needs_question(taught_down_height, *down);
     if (deep_down && !ask_question(down_height_drop_question(*down, taught_down_height,
                                                              QStringLiteral("确定开始吗?"))))
@@ -86,7 +87,7 @@ bool MainWindow::line_depths_pass(const std::vector<int>& line) {
     }
     const int margin = load_settings().depth_margin;
     const std::optional<DepthExcess> excess =
-        depth_excess(texts, glyph_texts->brush(), lineEdit->text(), margin);
+        depth_excess(texts, glyph_texts->brush(), ui.lineEdit->text(), margin);
     if (!excess)
         return true;
     const QString character = excess->character >= 0

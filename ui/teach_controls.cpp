@@ -49,10 +49,10 @@ void MainWindow::set_down_height() {
                                                         QStringLiteral("确定设置吗?"))))
                 return;
             // Taken, but the start asks again before it writes there.
-            lineEdit->setText(reported);
+            ui.lineEdit->setText(reported);
             return;
         }
-        lineEdit->setText(reported);
+        ui.lineEdit->setText(reported);
         if (wanted)
             taught_down_height = *wanted;
     });
@@ -64,7 +64,7 @@ void MainWindow::set_pen_height() {
             show_hint(QStringLiteral("请连接机械臂"));
             return;
         }
-        const WholeNumber height = read_whole_number(lineEdit_3->text());
+        const WholeNumber height = read_whole_number(ui.lineEdit_3->text());
         if (!height.whole) {
             show_hint(QStringLiteral("参数为整数"));
             return;
@@ -88,20 +88,20 @@ void MainWindow::set_lnkstone_position() {
 }
 
 void MainWindow::show_ink_stone(const QStringList& xyz) {
-    lineEdit_4->setText(xyz.join(QLatin1Char(' ')));
-    lineEdit_4->setCursorPosition(0);
+    ui.lineEdit_4->setText(xyz.join(QLatin1Char(' ')));
+    ui.lineEdit_4->setCursorPosition(0);
     ink_stone_typed = false;
 }
 
 void MainWindow::keep_job_settings_current() {
-    taught_down_height = field_number(lineEdit->text()).value_or(down_height2_value);
-    settings_copy->set_down_height(lineEdit->text());
-    settings_copy->set_spacing(lineEdit_2->text());
+    taught_down_height = field_number(ui.lineEdit->text()).value_or(down_height2_value);
+    settings_copy->set_down_height(ui.lineEdit->text());
+    settings_copy->set_spacing(ui.lineEdit_2->text());
     const std::shared_ptr<JobSettings> copy = settings_copy;
-    connect(lineEdit, &QLineEdit::textChanged, this,
+    connect(ui.lineEdit, &QLineEdit::textChanged, this,
             [copy](const QString& text) { copy->set_down_height(text); });
-    connect(lineEdit_2, &QLineEdit::textChanged, this,
+    connect(ui.lineEdit_2, &QLineEdit::textChanged, this,
             [copy](const QString& text) { copy->set_spacing(text); });
     // Only the operator's own typing: the next start takes it over.
-    connect(lineEdit_4, &QLineEdit::textEdited, this, [this] { ink_stone_typed = true; });
+    connect(ui.lineEdit_4, &QLineEdit::textEdited, this, [this] { ink_stone_typed = true; });
 }

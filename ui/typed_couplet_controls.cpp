@@ -71,13 +71,13 @@ void keep_typed_couplet(const QString& upper, const QString& lower) {
 } // namespace
 
 void MainWindow::wire_typed_couplet_controls() {
-    menu_3 = new QMenu(menubar);
+    menu_3 = new QMenu(ui.menubar);
     menu_3->setObjectName(QStringLiteral("menu_3"));
     menu_3->setTitle(QStringLiteral("对联"));
     action_3 = new QAction(QStringLiteral("自定义对联…"), this);
     action_3->setObjectName(QStringLiteral("action_3"));
     menu_3->addAction(action_3);
-    menubar->addAction(menu_3->menuAction());
+    ui.menubar->addAction(menu_3->menuAction());
     connect(action_3, &QAction::triggered, this, &MainWindow::type_couplet);
 }
 
@@ -147,7 +147,7 @@ void MainWindow::type_couplet() {
 void MainWindow::release_couplet_buttons() {
     // Auto-exclusive buttons keep one checked; let go of that for a moment.
     for (int i = 0; i < couplet_count; ++i) {
-        QPushButton* button = couplet_button(i);
+        QPushButton* button = ui.couplet_button(i);
         if (!button->isChecked())
             continue;
         button->setAutoExclusive(false);

@@ -38,9 +38,9 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     JobWindow w(quickest_arm + QStringList{"--stall-at-path", "1"}); // stands at the first path
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.job_running());
     // The fault comes while the first character's paths are being written.
     QVERIFY(w.wait_story_has("paths 1", 20000));
@@ -54,13 +54,13 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QCOMPARE(w.messages->texts(), QStringList{message});
     QVERIFY(!arm_state().ping_flag);
     // The window is back to not connected.
-    QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
-                       3000));
+    QVERIFY(wait_until(
+        [&] { return w.window->form().pushButton_16->text() == QStringLiteral("连接"); }, 3000));
     // Stalled: the task stays under way on the upper line, no next line.
     QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::stalled; }, 3000));
     QCOMPARE(w.window->job_state().line(), JobLine::upper);
     // A stalled task refuses another couplet.
-    w.window->pushButton_2->click();
+    w.window->form().pushButton_2->click();
     QVERIFY(w.messages->wait_for(2, 3000));
     QCOMPARE(w.messages->texts().last(), QStringLiteral("正在执行任务中"));
 
@@ -68,14 +68,14 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     ArmsimProcess second(quickest_arm);
     QVERIFY(second.started());
     const QString device = second.device();
-    w.window->list_ports = [device] { return QStringList{device}; };
-    w.window->refresh();
+    w.window->connection().list_ports = [device] { return QStringList{device}; };
+    w.window->connection().refresh();
     // Connecting offers to go on from the stall: declined here.
     w.messages->queue_answers({0});
-    w.window->pushButton_16->click();
+    w.window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     QVERIFY(w.messages->wait_for(3, 3000));
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     QVERIFY(wait_until(
         [&] { return frame_story::story(second.frame_hex()).contains("table zero"); }, 5000));
     const QStringList story = frame_story::story(second.frame_hex());
@@ -84,7 +84,7 @@ void TestJobFaults::link_lost_mid_line_stalls_and_end_recovers() {
     QVERIFY(
         wait_until([&] { return w.window->job_state().phase() == JobPhase::upper_next; }, 3000));
     QVERIFY(w.fields_writable());
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     ::kill(simulator, SIGKILL); // a stopped simulator would not end on request
 }
 

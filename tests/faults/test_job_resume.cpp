@@ -71,9 +71,9 @@ void TestJobResume::initTestCase() {
     JobWindow w(quickest_arm);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(wait_until(
         [&] { return w.window->job_state().phase() == JobPhase::lower_next && !w.job_running(); },
         60000));
@@ -101,8 +101,8 @@ void TestJobResume::continue_after_a_stall() {
     QVERIFY(w.connect_arm());
     QAction* go_on = w.window->continue_action();
     QVERIFY(go_on && !go_on->isEnabled());
-    w.window->pushButton->click();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton->click();
+    w.window->form().pushButton_17->click();
     const WritingView& view = *w.window->writing_view_widget();
     // The fault comes while the arm stands at the third character's path.
     QVERIFY(wait_until(
@@ -127,19 +127,19 @@ void TestJobResume::continue_after_a_stall() {
     // The time the line took so far stands still while it is stalled.
     const double spent_before = view.spent_seconds();
     QVERIFY(spent_before > 0);
-    QVERIFY(wait_until([&] { return w.window->pushButton_16->text() == QStringLiteral("连接"); },
-                       3000));
+    QVERIFY(wait_until(
+        [&] { return w.window->form().pushButton_16->text() == QStringLiteral("连接"); }, 3000));
 
     QCOMPARE(view.spent_seconds(), spent_before);
     ArmsimProcess second(quickest_arm + QStringList{"--sheet", second_sheet});
     QVERIFY(second.started());
     const QString device = second.device();
-    w.window->list_ports = [device] { return QStringList{device}; };
-    w.window->refresh();
+    w.window->connection().list_ports = [device] { return QStringList{device}; };
+    w.window->connection().refresh();
     const int before = w.messages->texts().size();
     if (from_menu)
         w.messages->queue_answers({0}); // the offer at the reconnect declined
-    w.window->pushButton_16->click();
+    w.window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     const QString question = QStringLiteral("上联在第3字“城”处中断，从中断处继续？");
     QVERIFY(w.messages->wait_for(before + 1, 3000));
@@ -151,7 +151,7 @@ void TestJobResume::continue_after_a_stall() {
         QCOMPARE(w.messages->texts().last(), question);
     }
     QVERIFY(w.job_running());
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(!go_on->isEnabled());
     // The line's time goes on from what its first part took.
     QVERIFY2(view.spent_seconds() >= spent_before,
@@ -160,7 +160,7 @@ void TestJobResume::continue_after_a_stall() {
     // The line goes on to its end; the lower line comes next as usual.
     QVERIFY(wait_until([&] { return view.line().name == QStringLiteral("下联"); }, 60000));
     QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     // The whole line's time, both parts: "上联写完，用时 m:ss".
     const QRegularExpressionMatch took =
         QRegularExpression(QStringLiteral("上联写完，用时 (\\d+):(\\d\\d)"))
@@ -200,7 +200,7 @@ void TestJobResume::continue_after_a_stall() {
                                 .arg(has_ink_at(last, i))));
     QVERIFY(has_ink_at(first, stall_at - 1) && !has_ink_at(first, stall_at));
 
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     ::kill(simulator, SIGKILL); // a stopped simulator would not end on request
 }
 

@@ -54,7 +54,7 @@ public:
         window = std::make_unique<MainWindow>();
         window->update_check_timer().stop();
         const QString device = sim.device();
-        window->list_ports = [device] { return QStringList{device}; };
+        window->connection().list_ports = [device] { return QStringList{device}; };
     }
     ~ArmWindow() {
         window.reset();
@@ -66,8 +66,8 @@ public:
     // simulator has taken the version query that connecting sends last, so
     // that a mark taken next leaves the connect's frames out.
     bool connect_arm() {
-        window->refresh();
-        window->pushButton_16->click();
+        window->connection().refresh();
+        window->form().pushButton_16->click();
         return arm_state().ping_flag &&
                wait_until([] { return arm_state().reported_z() != "85.30"; }, 3000) &&
                wait_until([&] { return frame_story::story(sim.frame_hex()).contains("version?"); },
@@ -110,12 +110,12 @@ public:
                (job->end_cause() == JobEnd::cancelled || job->end_cause() == JobEnd::halted);
     }
     bool fields_read_only() const {
-        return window->lineEdit->isReadOnly() && window->lineEdit_2->isReadOnly() &&
-               window->lineEdit_3->isReadOnly() && window->lineEdit_4->isReadOnly();
+        return window->form().lineEdit->isReadOnly() && window->form().lineEdit_2->isReadOnly() &&
+               window->form().lineEdit_3->isReadOnly() && window->form().lineEdit_4->isReadOnly();
     }
     bool fields_writable() const {
-        return !window->lineEdit->isReadOnly() && !window->lineEdit_2->isReadOnly() &&
-               !window->lineEdit_3->isReadOnly() && !window->lineEdit_4->isReadOnly();
+        return !window->form().lineEdit->isReadOnly() && !window->form().lineEdit_2->isReadOnly() &&
+               !window->form().lineEdit_3->isReadOnly() && !window->form().lineEdit_4->isReadOnly();
     }
 
     GlyphFixture fixture;

@@ -59,7 +59,8 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     QCOMPARE(w.window->writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
     QVERIFY(wait_until(
         [&] {
-            return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始");
+            return !w.job_running() &&
+                   w.window->form().pushButton_17->text() == QStringLiteral("开始");
         },
         120000));
     // The short strokes, then a fresh dip for the long stroke, without a plan of dips.
@@ -73,7 +74,7 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     want << cycle.mid(0, after_short) << dip << cycle.mid(after_short);
     // The last frames may still be on their way to the arm's log.
     QTRY_COMPARE_WITH_TIMEOUT(w.story(), want, 5000);
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), brush_test_pattern());
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), brush_test_pattern());
     QCOMPARE(w.messages->texts(), QStringList());
 
     // While a line is in progress the pattern is refused like any couplet.
@@ -193,11 +194,11 @@ void TestBrushControls::a_stroke_longer_than_a_load_is_asked_about() {
     QVERIFY(window.get_couplet(couplet_table()[0].glyph_ids));
     arm_state().ping_flag = true;
     messages.queue_answers({0});
-    window.pushButton_17->click();
+    window.form().pushButton_17->click();
     QCOMPARE(messages.texts(),
              QStringList{"第1字“小”第1笔比蘸一次墨能写的还长，写到后段墨色会变淡。仍要开始？"});
     QVERIFY(!window.writing_job());
-    QCOMPARE(window.pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(window.form().pushButton_17->text(), QStringLiteral("开始"));
     arm_state().reset();
 }
 

@@ -195,9 +195,9 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
     small_load.density = {{0, 0}, {0.4, 1}, {1, 1}};
     {
         MainWindow window;
-        window.lineEdit->setText(QStringLiteral("80.50"));
-        window.lineEdit_2->setText(QStringLiteral("140"));
-        window.lineEdit_3->setText(QStringLiteral("15"));
+        window.form().lineEdit->setText(QStringLiteral("80.50"));
+        window.form().lineEdit_2->setText(QStringLiteral("140"));
+        window.form().lineEdit_3->setText(QStringLiteral("15"));
         arm_state().set_lnkstone_position2({"1.5", "-240", "90.25"});
         window.accept_ink_figures(small_load);
         window.accept_brush_curve(accepted);
@@ -206,10 +206,10 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
     arm_state().reset();
     {
         MainWindow window;
-        QCOMPARE(window.lineEdit->text(), QStringLiteral("80.50"));
-        QCOMPARE(window.lineEdit_2->text(), QStringLiteral("140"));
-        QCOMPARE(window.lineEdit_3->text(), QStringLiteral("15"));
-        QCOMPARE(window.lineEdit_4->text(), QStringLiteral("1.5 -240 90.25"));
+        QCOMPARE(window.form().lineEdit->text(), QStringLiteral("80.50"));
+        QCOMPARE(window.form().lineEdit_2->text(), QStringLiteral("140"));
+        QCOMPARE(window.form().lineEdit_3->text(), QStringLiteral("15"));
+        QCOMPARE(window.form().lineEdit_4->text(), QStringLiteral("1.5 -240 90.25"));
         QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"1.5", "-240", "90.25"}));
         QCOMPARE(window.job_settings()->down_height(), QStringLiteral("80.50"));
         QCOMPARE(brush_points_text(window.glyph_source()->brush()), brush_points_text(accepted));
@@ -217,7 +217,7 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
         QCOMPARE(window.ink_figures_in_use()->capacity, 2000.0);
         QCOMPARE(window.ink_figures_in_use()->density_at(0.2), 0.5);
         // A change typed now is kept once typing pauses.
-        window.lineEdit_2->setText(QStringLiteral("130"));
+        window.form().lineEdit_2->setText(QStringLiteral("130"));
     }
     // A file written by hand with values the fields cannot hold: those are left out.
     QFile file(QStringLiteral("kept_values.ini"));
@@ -227,9 +227,9 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
     file.close();
     arm_state().reset();
     MainWindow window;
-    QCOMPARE(window.lineEdit->text(), QStringLiteral("85.30"));
-    QCOMPARE(window.lineEdit_2->text(), QStringLiteral("130"));
-    QCOMPARE(window.lineEdit_3->text(), QStringLiteral("20"));
+    QCOMPARE(window.form().lineEdit->text(), QStringLiteral("85.30"));
+    QCOMPARE(window.form().lineEdit_2->text(), QStringLiteral("130"));
+    QCOMPARE(window.form().lineEdit_3->text(), QStringLiteral("20"));
     QCOMPARE(brush_points_text(window.glyph_source()->brush()),
              brush_points_text(BrushCurve::default_curve()));
 }

@@ -129,9 +129,9 @@ void TestCalibration::connect_window(const QStringList& options) {
     QVERIFY(sim->started());
     window = std::make_unique<MainWindow>();
     const QString device = sim->device();
-    window->list_ports = [device] { return QStringList{device}; };
-    window->refresh();
-    window->pushButton_16->click();
+    window->connection().list_ports = [device] { return QStringList{device}; };
+    window->connection().refresh();
+    window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     QVERIFY(sim->wait_for_frame("BB BB 02 02 02 FC", 3000));
 }
@@ -160,9 +160,9 @@ void TestCalibration::refused() {
         window.reset();
         arm_state().reset();
         window = std::make_unique<MainWindow>();
-        window->list_ports = [] { return QStringList{"none"}; };
+        window->connection().list_ports = [] { return QStringList{"none"}; };
     } else if (situation == "disconnected") {
-        window->pushButton_16->click();
+        window->form().pushButton_16->click();
         // The disconnect's own frames are logged before the step is watched.
         QVERIFY(sim->wait_for_frame("BB BB 03 00 01 02 FD", 3000));
     } else {
@@ -170,7 +170,7 @@ void TestCalibration::refused() {
     }
     const int before = messages->texts().size();
     messages->queue_answers({1, 1});
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{hint});
     QVERIFY(!window->calibration_worker());
     window->job_state().reset();
@@ -179,7 +179,7 @@ void TestCalibration::refused() {
 void TestCalibration::cancel_in_the_first_dialog_sends_nothing() {
     connect_window({});
     messages->queue_answers({0});
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("校准机械臂将失去刚度")});
     QVERIFY(!window->calibration_worker());
 }
@@ -187,7 +187,7 @@ void TestCalibration::cancel_in_the_first_dialog_sends_nothing() {
 void TestCalibration::cancel_in_calibrat_sends_phase_1_then_3() {
     connect_window({});
     messages->queue_answers({1, 0});
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }),
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }),
              (QStringList{phase_1, phase_3}));
     const std::vector<MessageRecorder::Message> shown = messages->messages();
     QCOMPARE(shown.size(), size_t(2));
@@ -209,7 +209,7 @@ void TestCalibration::result_shown_then_phase_3() {
     QFETCH(QString, text);
     connect_window({"--calibration", mode, "--calibration-delay", "0.1"});
     messages->queue_answers({1, 1});
-    window->pushButton_21->click();
+    window->form().pushButton_21->click();
     QVERIFY(window->calibration_worker());
     QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     const std::shared_ptr<SystemMessage> box = boxes->boxes().front();
@@ -219,19 +219,19 @@ void TestCalibration::result_shown_then_phase_3() {
     // While the box is open the window stays usable, a second calibration is
     // refused, and phase 3 has not gone out.
     QTest::qWait(800);
-    window->lineEdit->setText("1");
-    window->pushButton_13->click();
-    QCOMPARE(window->lineEdit->text(), arm_state().reported_z());
+    window->form().lineEdit->setText("1");
+    window->form().pushButton_13->click();
+    QCOMPARE(window->form().lineEdit->text(), arm_state().reported_z());
     const int before = messages->texts().size();
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_21->click(); }), QStringList{});
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{QStringLiteral("正在校准中")});
     // Nor does the limp arm write or go home: start and end are refused alike.
-    window->pushButton->click();
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_17->click(); }), QStringList{});
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_19->click(); }), QStringList{});
+    window->form().pushButton->click();
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_17->click(); }), QStringList{});
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_19->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before),
              (QStringList{"正在校准中", "正在校准中", "正在校准中"}));
-    QCOMPARE(window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(!window->job_state().task_in_progress());
     QCOMPARE(phases(*sim), (QStringList{phase_1, phase_2}));
 
@@ -246,7 +246,7 @@ void TestCalibration::result_shown_then_phase_3() {
 void TestCalibration::no_answer_shows_nothing_and_ends_after_5_s() {
     connect_window({"--calibration", "none"});
     messages->queue_answers({1, 1});
-    window->pushButton_21->click();
+    window->form().pushButton_21->click();
     // Once phase 2 is out, the wait clock moves on by most of the 5 s; the
     // simulator's clock tells the rest.
     const wait_clock::ResetOnExit reset_clock;
@@ -281,7 +281,7 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
         state_in_calibrat = arm_state().calibration_state;
     };
     messages->queue_answers({1, 1});
-    window->pushButton_21->click();
+    window->form().pushButton_21->click();
     QVERIFY(sim->wait_for_frame(phase_1, 1000));
     QVERIFY(answer_in);
     QCOMPARE(state_in_calibrat, 0);
@@ -292,7 +292,7 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
 void TestCalibration::window_ends_a_run_still_waiting() {
     connect_window({"--calibration", "success", "--calibration-delay", "0.2"});
     messages->queue_answers({1, 1});
-    window->pushButton_21->click();
+    window->form().pushButton_21->click();
     QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     const std::shared_ptr<SystemMessage> box = boxes->boxes().front();
     QElapsedTimer clock;
@@ -308,7 +308,7 @@ void TestCalibration::own_message_window_blocks_only_the_worker() {
     boxes.reset(); // the platform's own window, not the recorder
     connect_window({"--calibration", "fail:3", "--calibration-delay", "0.2"});
     messages->queue_answers({1, 1});
-    window->pushButton_21->click();
+    window->form().pushButton_21->click();
     QMessageBox* box = nullptr;
     QVERIFY(wait_until(
         [&] {

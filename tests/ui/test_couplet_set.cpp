@@ -156,12 +156,12 @@ private slots:
         QCOMPARE(int(lines.size()), 2);
         for (std::size_t l = 0; l < lines.size(); ++l) {
             w.mark();
-            w.window->pushButton_17->click();
+            w.window->form().pushButton_17->click();
             QVERIFY(w.window->writing_job());
             QVERIFY(wait_until(
                 [&] {
                     return !w.job_running() &&
-                           w.window->pushButton_17->text() == QStringLiteral("开始");
+                           w.window->form().pushButton_17->text() == QStringLiteral("开始");
                 },
                 240000));
             QTest::qWait(50);
@@ -205,14 +205,14 @@ private slots:
         const SetLayoutCheck laid = lay_out_set(typed.request);
         QVERIFY(laid.layout);
         QCOMPARE(int(job_lines(*laid.layout).size()), 1);
-        w.window->pushButton_17->click();
+        w.window->form().pushButton_17->click();
         QVERIFY(w.window->writing_job());
         QCOMPARE(int(w.window->writing_job()->glyphs().size()),
                  int(laid.layout->characters.size()));
         QVERIFY(wait_until(
             [&] {
                 return !w.job_running() &&
-                       w.window->pushButton_17->text() == QStringLiteral("开始");
+                       w.window->form().pushButton_17->text() == QStringLiteral("开始");
             },
             240000));
         QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);

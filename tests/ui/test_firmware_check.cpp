@@ -96,9 +96,9 @@ void TestFirmwareCheck::menu_action_refusals() {
     MainWindow window;
     if (task)
         put_task_under_way(window.job_state());
-    window.list_ports = [] { return QStringList(); };
+    window.connection().list_ports = [] { return QStringList(); };
     window.software_update.version_service_port = service.port();
-    window.action_2->trigger();
+    window.form().action_2->trigger();
     QCOMPARE(messages.texts(), QStringList{message});
     QCOMPARE(!service.requests().isEmpty(), asks_the_service);
 }

@@ -343,10 +343,10 @@ void TestFirmwareDialog::menu_action_runs_the_update() {
     ArmsimProcess sim({"--firmware-out", received});
     QVERIFY(sim.started());
     MainWindow window;
-    window.list_ports = [] { return QStringList(); };
+    window.connection().list_ports = [] { return QStringList(); };
     window.software_update.version_service_port = service->port();
-    window.comboBox->addItem(sim.device());
-    window.pushButton_16->click();
+    window.form().comboBox->addItem(sim.device());
+    window.form().pushButton_16->click();
     QVERIFY(wait_until([] { return arm_state().vcode == 300; }, 5000));
 
     bool seen = false;
@@ -359,7 +359,7 @@ void TestFirmwareDialog::menu_action_runs_the_update() {
         }
     });
     watch.start(20);
-    window.action_2->trigger(); // returns once the dialog has closed
+    window.form().action_2->trigger(); // returns once the dialog has closed
     watch.stop();
     QVERIFY(seen);
     QVERIFY(!window.findChild<download*>());
@@ -370,7 +370,7 @@ void TestFirmwareDialog::menu_action_runs_the_update() {
                  .file.version_code()
                  .value_or(-1),
              1001);
-    window.pushButton_16->click(); // disconnect
+    window.form().pushButton_16->click(); // disconnect
 }
 
 QTEST_MAIN(TestFirmwareDialog)

@@ -19,12 +19,13 @@ struct LineWindow : MemoryJobWindow {
 // Presses start and waits until the line it began has been written.
 bool write_line(LineWindow& w, const std::vector<int>& glyphs) {
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     if (!w.window->writing_job() || w.window->writing_job()->glyphs() != glyphs)
         return false;
     return wait_until(
         [&] {
-            return !w.job_running() && w.window->pushButton_17->text() == QStringLiteral("开始");
+            return !w.job_running() &&
+                   w.window->form().pushButton_17->text() == QStringLiteral("开始");
         },
         60000);
 }
@@ -53,11 +54,11 @@ void TestJobLines::initTestCase() {
 void TestJobLines::upper_lower_and_upper_again() {
     LineWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(enable_cycle_in(w.story()));
     QCOMPARE(w.window->job_state().phase(), JobPhase::lower_next);
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(7));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), GlyphFixture::small_text(7));
     QVERIFY(w.fields_read_only()); // only end makes them writable
     QVERIFY(write_line(w, {8, 9, 10, 9, 11, 12, 13}));
     QVERIFY(!enable_cycle_in(w.story()));
@@ -71,7 +72,7 @@ void TestJobLines::upper_lower_and_upper_again() {
 void TestJobLines::lower_line_of_couplet_10() {
     LineWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton_10->click();
+    w.window->form().pushButton_10->click();
     QVERIFY(write_line(w, {109, 109, 110, 111, 112, 113, 48}));
     QVERIFY(write_line(w, {114, 7, 115, 75, 56, 68}));
     const QStringList story = w.story();
@@ -83,29 +84,29 @@ void TestJobLines::lower_line_of_couplet_10() {
 void TestJobLines::end_between_the_lines_and_after_an_end() {
     LineWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     QVERIFY(write_line(w, {1, 2, 3, 4, 5, 6, 7}));
     // The couplet is still a task in progress: end sends the stop signal too.
     w.mark();
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     QVERIFY(w.wait_story_ends("table zero", 2000));
     QCOMPARE(w.story(), end_frames);
     QVERIFY(w.fields_writable());
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 
     // The next start writes the upper line again, from rest; pause and start resume it.
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     WriteWord* job = w.window->writing_job();
     QCOMPARE(job->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(w.wait_story_has("table enable 0", 3000));
     // Pause while the arm draws: it lands once the brush is lifted; start resumes it.
     QVERIFY(w.wait_story_ends("paths 1", 5000));
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.wait_story_has("c2", 5000));
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.wait_story_has("c3", 2000));
     const QStringList resumed = w.story();
     QCOMPARE(resumed.mid(resumed.indexOf("c2"), 3), (QStringList{"c2", "devices?", "c3"}));
@@ -115,10 +116,10 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     // End, then end again: with no task the stop signal is left out.
     w.mark();
     QVERIFY(w.wait_story_ends("paths 1", 5000));
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     QVERIFY(w.wait_story_ends("table zero", 2000));
     w.mark();
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     QVERIFY(w.wait_story_ends("table zero", 2000));
     QCOMPARE(w.story(), (QStringList{"c5", "zero", "table zero"}));
     // The end mid-line asked first.
@@ -129,12 +130,12 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
 void TestJobLines::end_with_nothing_chosen() {
     LineWindow w;
     QVERIFY(w.connect_arm());
-    w.window->lineEdit->setReadOnly(true);
+    w.window->form().lineEdit->setReadOnly(true);
     w.mark();
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     // No first glyph to show: the zero moves are left out.
     QCOMPARE(w.story_of_all_sent(), QStringList{"c5"});
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
 }
 

@@ -70,9 +70,9 @@ void TestJobMoments::start_line(MemoryJobWindow& w) {
     // The moments are caught by holding the arm; the fixed pauses add nothing.
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.job_running());
 }
 
@@ -106,7 +106,7 @@ void TestJobMoments::pause_and_end_at_each_moment() {
     QVERIFY(w.sim.held());
     const int before = w.story().size();
     if (end) {
-        w.window->pushButton_19->click();
+        w.window->form().pushButton_19->click();
         // Taken at once: the arm still held in the moment, the job has ended
         // by the press, not by a bound of its own.
         QVERIFY(w.sim.held());
@@ -127,8 +127,8 @@ void TestJobMoments::pause_and_end_at_each_moment() {
     }
     // The pause lands once the step's motion is through and the brush is off
     // the paper: nothing goes out while the arm is held in the moment.
-    w.window->pushButton_17->click();
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    w.window->form().pushButton_17->click();
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QTest::qWait(300);
     if (moment != "paths 1")
         QCOMPARE(w.story().mid(before), QStringList());
@@ -140,8 +140,8 @@ void TestJobMoments::pause_and_end_at_each_moment() {
     QTest::qWait(500);
     QCOMPARE(w.story().size(), held_at);
     QCOMPARE(w.story().last(), QStringLiteral("c2"));
-    w.window->pushButton_17->click();
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    w.window->form().pushButton_17->click();
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(w.wait_story_has("c3", 3000));
     const QStringList after = w.story().mid(held_at - 1);
     QCOMPARE(after.mid(0, 3), (QStringList{"c2", "devices?", "c3"}));
@@ -159,7 +159,7 @@ void TestJobMoments::end_during_a_table_wait() {
     QVERIFY(wait_until(
         [&] { return w.story().contains("table 0") && arm_state().sliding_table_flag; }, 10000));
     w.mark();
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     // Taken at once: the stop and finish go out, the arm home; the table is asked
     // where it stands and sent home once it stands.
     QVERIFY(w.sim.held());
@@ -190,7 +190,7 @@ void TestJobMoments::out_of_bounds_ends_the_job() {
     QCOMPARE(story.mid(story.size() - 6),
              (QStringList{"c1", "to -400 -237.91 91.22"} + end_frames));
     QCOMPARE(w.messages->texts(), QStringList{"路径越界"});
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
@@ -209,8 +209,8 @@ void TestJobMoments::out_of_bounds_stops_while_its_message_stays_open() {
         QTest::qWait(1500); // a dialog's own loop goes on meanwhile
     };
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(wait_until([&] { return held_open; }, 30000));
     QTest::qWait(300);
     const QList<LoggedFrame> frames = w.sim.frames();
@@ -262,8 +262,8 @@ void TestJobMoments::pause_lands_with_the_brush_lifted() {
         },
         20000));
     w.mark();
-    w.window->pushButton_17->click();
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    w.window->form().pushButton_17->click();
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::paused; }, 10000));
     // The simulator noted where the brush stood as the hold began: off the paper.
     const QStringList pauses = w.sim.notes().filter(QStringLiteral("paused at"));
@@ -276,7 +276,7 @@ void TestJobMoments::pause_lands_with_the_brush_lifted() {
     QTest::qWait(300);
     QCOMPARE(w.story(), story);
     QVERIFY(arm_state().reported_z().toDouble() >= 85.3);
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.wait_story_has("c3", 3000));
     QVERIFY(
         wait_until([&] { return w.window->job_state().phase() == JobPhase::lower_next; }, 60000));

@@ -108,13 +108,13 @@ void TestJobStart::start_refused() {
     if (connected)
         QVERIFY(w.connect_arm());
     if (chosen)
-        w.window->pushButton->click();
+        w.window->form().pushButton->click();
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QCOMPARE(w.messages->texts(), QStringList{message});
     // Nothing went out: without a link nothing can.
     QCOMPARE(connected ? w.story_of_all_sent() : w.story(), QStringList());
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
 }
 
 void TestJobStart::no_sliding_table_data() {
@@ -137,7 +137,7 @@ void TestJobStart::no_sliding_table() {
     QFETCH(int, max_ms);
     MemoryJobWindow w(options);
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
     const wait_clock::ResetOnExit reset_clock;
     // Once the query is out (the wait's bound runs from before it), the wait clock moves on.
@@ -151,7 +151,7 @@ void TestJobStart::no_sliding_table() {
     if (advance_ms > 0)
         mover.start(5);
     const std::chrono::milliseconds pressed = wait_clock::now();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     // The sequence runs off the GUI thread: the press returns at once.
     QVERIFY(wait_until([&] { return !w.messages->texts().isEmpty(); }, 10000));
     const qint64 elapsed = (wait_clock::now() - pressed).count();
@@ -159,51 +159,53 @@ void TestJobStart::no_sliding_table() {
     QCOMPARE(w.messages->texts(), QStringList{"没有检查到滑动台"});
     QVERIFY(arm_state().id_list().empty());
     QCOMPARE(w.story(), QStringList{"devices?"});
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(wait_until([&] { return !w.job_running(); }, 2000));
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
 
 void TestJobStart::couplet_choice() {
     MemoryJobWindow w(quick_arm, GlyphFixture::Kind::small, {14});
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
     QVERIFY(w.window->job_state().phase() == JobPhase::upper_next);
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     // Glyph 14, the first of couplet 2, has no file: the choice is made, the text stays.
-    w.window->pushButton_2->click();
+    w.window->form().pushButton_2->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     QCOMPARE(w.messages->texts(), QStringList());
 }
 
 void TestJobStart::couplet_refused_during_a_task() {
     MemoryJobWindow w;
-    w.window->pushButton_2->click();
+    w.window->form().pushButton_2->click();
     put_task_under_way(w.window->job_state());
-    w.window->pushButton_3->click();
+    w.window->form().pushButton_3->click();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
     // The button held down is the couplet that is written, not the one refused.
-    QVERIFY(w.window->pushButton_2->isChecked() && !w.window->pushButton_3->isChecked());
+    QVERIFY(w.window->form().pushButton_2->isChecked() &&
+            !w.window->form().pushButton_3->isChecked());
     // Once the task has ended, the refused couplet can be chosen.
     w.window->job_state().reset();
-    w.window->pushButton_3->click();
+    w.window->form().pushButton_3->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[2].glyph_ids);
-    QVERIFY(w.window->pushButton_3->isChecked() && !w.window->pushButton_2->isChecked());
+    QVERIFY(w.window->form().pushButton_3->isChecked() &&
+            !w.window->form().pushButton_2->isChecked());
     // A typed couplet, chosen without a button, holds none down.
     QVERIFY(w.window->get_couplet({1, 2, 3}, 2, true));
     for (int i = 0; i < couplet_count; ++i)
-        QVERIFY(!w.window->couplet_button(i)->isChecked());
+        QVERIFY(!w.window->form().couplet_button(i)->isChecked());
 }
 
 void TestJobStart::upper_line_from_rest() {
     MemoryJobWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
-    w.window->pushButton_17->click();
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    w.window->form().pushButton_17->click();
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(w.fields_read_only());
     QVERIFY(w.job_running());
     WriteWord* job = w.window->writing_job();
@@ -248,7 +250,7 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     TxPacket(*point_movement_packet(3, 0, -247, 84, 0, 0, 0));
     QVERIFY(wait_until([] { return arm_state().reported_z() == "84.00"; }, 5000));
     w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "zero"; });
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
     // Once the wait for zero is under way, the wait clock moves on by most of
     // the 30 s bound (timers run only in the pauses of the press's waits).
@@ -262,14 +264,14 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
     });
     mover.start(5);
     const std::chrono::milliseconds pressed = wait_clock::now();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(wait_until([&] { return !w.messages->texts().isEmpty(); }, 10000));
     const qint64 elapsed = (wait_clock::now() - pressed).count();
     QVERIFY(!mover.isActive());
     QVERIFY2(elapsed >= 30000 && elapsed < 31500, qPrintable(QString::number(elapsed)));
     QCOMPARE(w.messages->texts(), QStringList{"机械臂未回到零点"});
     QCOMPARE(w.story(), (QStringList{"devices?", "table enable 0", "table enable 1", "zero"}));
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
     QVERIFY(wait_until([&] { return !w.job_running(); }, 2000));
     QVERIFY(w.window->job_state().phase() == JobPhase::upper_next);
@@ -278,15 +280,15 @@ void TestJobStart::zero_not_reached_undoes_the_start() {
 void TestJobStart::presses_during_the_start_are_taken_at_once() {
     MemoryJobWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     w.mark();
     // During the enable cycle's pause: another couplet, then end.
     w.window->enable_pause_at_start = 400ms;
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.job_running());
     QVERIFY(w.wait_story_has("table enable 0", 3000));
-    w.window->pushButton_2->click();
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_2->click();
+    w.window->form().pushButton_19->click();
     // Taken at once: the stop, finish, the arm and the table home; the sequence
     // goes no further, ended by the press within its pause.
     QVERIFY(w.job_ended_by_the_press());
@@ -327,16 +329,16 @@ void TestJobStart::line_refused_before_anything_moves() {
     QFETCH(QString, message);
     MemoryJobWindow w;
     QVERIFY(w.connect_arm());
-    w.window->pushButton_4->click();
-    w.window->lineEdit_2->setText(spacing);
+    w.window->form().pushButton_4->click();
+    w.window->form().lineEdit_2->setText(spacing);
     if (!ink_typed.isEmpty())
-        type_into(w.window->lineEdit_4, ink_typed);
+        type_into(w.window->form().lineEdit_4, ink_typed);
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QTest::qWait(300);
     QCOMPARE(w.messages->texts(), QStringList{message});
     QCOMPARE(w.story(), QStringList());
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
     QVERIFY(!w.window->writing_job() && !w.window->job_state().task_in_progress());
     QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
@@ -374,19 +376,19 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
     MemoryJobWindow w;
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
-    w.window->lineEdit->setText(down_height);
+    w.window->form().pushButton->click();
+    w.window->form().lineEdit->setText(down_height);
     if (!ink_typed.isEmpty())
-        type_into(w.window->lineEdit_4, ink_typed);
+        type_into(w.window->form().lineEdit_4, ink_typed);
     w.messages->queue_answers({answer});
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QCOMPARE(w.messages->texts(), question.isEmpty() ? QStringList() : QStringList{question});
     if (answer == 0) {
         QTest::qWait(300);
         QCOMPARE(w.story(), QStringList());
         QVERIFY(!w.window->writing_job());
-        QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+        QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
         return;
     }
     QVERIFY(w.job_running());
@@ -395,8 +397,8 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
         // Taken over as taught, shown from its start.
         const QString taught = ink_move.mid(3);
         QCOMPARE(arm_state().lnkstone_position2().join(' '), taught);
-        QCOMPARE(w.window->lineEdit_4->text(), taught);
-        QCOMPARE(w.window->lineEdit_4->cursorPosition(), 0);
+        QCOMPARE(w.window->form().lineEdit_4->text(), taught);
+        QCOMPARE(w.window->form().lineEdit_4->cursorPosition(), 0);
     }
 }
 
@@ -404,12 +406,12 @@ void TestJobStart::fields_greyed_while_read_only() {
     MemoryJobWindow w(slow_arm);
     w.drop_fixed_pauses();
     w.window->show();
-    QLineEdit* const fields[] = {w.window->lineEdit, w.window->lineEdit_2, w.window->lineEdit_3,
-                                 w.window->lineEdit_4};
-    const QRgb writable = background_of(w.window->lineEdit);
+    QLineEdit* const fields[] = {w.window->form().lineEdit, w.window->form().lineEdit_2,
+                                 w.window->form().lineEdit_3, w.window->form().lineEdit_4};
+    const QRgb writable = background_of(w.window->form().lineEdit);
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.job_running());
     for (QLineEdit* field : fields) {
         QVERIFY(field->isReadOnly());
@@ -418,7 +420,7 @@ void TestJobStart::fields_greyed_while_read_only() {
     }
     // End is taken during the slow ink-stone move (not during a table wait).
     QVERIFY(w.wait_story_has("to -7.39 -237.91 91.22", 10000));
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     // Mid-line, end asks first (the recorder agrees).
     QCOMPARE(w.messages->texts().size(), 1);
     QVERIFY(w.messages->texts().first().startsWith(QStringLiteral("结束写字？")));

@@ -63,7 +63,7 @@ void TestJogControls::init() {
     window = std::make_unique<MainWindow>();
     window->update_check_timer().stop();
     const QString device = sim->device();
-    window->list_ports = [device] { return QStringList{device}; };
+    window->connection().list_ports = [device] { return QStringList{device}; };
 }
 
 void TestJogControls::cleanup() {
@@ -74,8 +74,8 @@ void TestJogControls::cleanup() {
 }
 
 void TestJogControls::connect_window() {
-    window->refresh();
-    window->pushButton_16->click();
+    window->connection().refresh();
+    window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     QVERIFY(wait_until([] { return arm_state().last_position().has_value(); }, 3000));
     // Connecting sends the version query last: once the simulator has it, a
@@ -135,11 +135,11 @@ void TestJogControls::jogs_move_by_the_step_and_teach() {
              (QStringList{"to 10 -247 144", "to 10 -247 143", "to 10 -247 142", "to 10 -247 141",
                           "to 9.9 -247 141", "to 9.8 -247 141"}));
     QVERIFY(wait_until([] { return arm_state().reported_z() == "141.00"; }, 3000));
-    window->pushButton_13->click();
-    QCOMPARE(window->lineEdit->text(), QStringLiteral("141.00"));
+    window->form().pushButton_13->click();
+    QCOMPARE(window->form().lineEdit->text(), QStringLiteral("141.00"));
     QVERIFY(wait_until(
         [] { return arm_state().reported_position().join(' ') == "9.80 -247.00 141.00"; }, 3000));
-    window->pushButton_20->click();
+    window->form().pushButton_20->click();
     QCOMPARE(arm_state().lnkstone_position2().join(' '), QStringLiteral("9.80 -247.00 141.00"));
     QCOMPARE(messages->texts(), QStringList());
 }

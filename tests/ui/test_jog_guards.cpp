@@ -86,12 +86,13 @@ void TestJogGuards::down_height_far_below_is_asked() {
     QVERIFY(
         wait_until([&] { return std::abs(arm_state().reported_z().toDouble() - z) < 0.01; }, 3000));
     w.messages->queue_answers(answers);
-    window.pushButton_13->click();
-    QCOMPARE(window.lineEdit->text(), field);
+    window.form().pushButton_13->click();
+    QCOMPARE(window.form().lineEdit->text(), field);
     if (start) {
-        window.pushButton->click();
-        QCOMPARE(frames_sent_by(w.sim, [&] { window.pushButton_17->click(); }), QStringList{});
-        QCOMPARE(window.pushButton_17->text(), QStringLiteral("开始"));
+        window.form().pushButton->click();
+        QCOMPARE(frames_sent_by(w.sim, [&] { window.form().pushButton_17->click(); }),
+                 QStringList{});
+        QCOMPARE(window.form().pushButton_17->text(), QStringLiteral("开始"));
     }
     QCOMPARE(w.messages->texts(), messages);
 }
@@ -106,14 +107,14 @@ void TestJogGuards::line_past_the_depth_bound_is_refused() {
     deep.write("m 10 100\nl 10 100 0\n");
     deep.close();
     QVERIFY(w.connect_arm());
-    window.pushButton->click(); // 小黄城外芍药花: 城 is glyph 3
-    QCOMPARE(frames_sent_by(w.sim, [&] { window.pushButton_17->click(); }), QStringList{});
+    window.form().pushButton->click(); // 小黄城外芍药花: 城 is glyph 3
+    QCOMPARE(frames_sent_by(w.sim, [&] { window.form().pushButton_17->click(); }), QStringList{});
     QCOMPARE(w.messages->texts().size(), 1);
     const QString refusal = w.messages->texts().first();
     QVERIFY2(refusal.contains(QStringLiteral("“城”")) && refusal.contains("85.30"),
              qPrintable(refusal));
     QVERIFY(!w.job_running());
-    QCOMPARE(window.pushButton_17->text(), QStringLiteral("开始"));
+    QCOMPARE(window.form().pushButton_17->text(), QStringLiteral("开始"));
 }
 
 QTEST_MAIN(TestJogGuards)

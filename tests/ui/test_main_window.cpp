@@ -152,7 +152,7 @@ void TestMainWindow::cleanup() {
 
 void TestMainWindow::make_window(const QStringList& ports) {
     window = std::make_unique<MainWindow>();
-    window->list_ports = [this, ports] {
+    window->connection().list_ports = [this, ports] {
         ++listings;
         return ports;
     };
@@ -166,25 +166,27 @@ void TestMainWindow::shorten_startup_listing() {
 }
 
 void TestMainWindow::connect_to(const QString& device) {
-    window->comboBox->clear();
-    window->comboBox->addItem(device);
-    window->pushButton_16->click();
+    window->form().comboBox->clear();
+    window->form().comboBox->addItem(device);
+    window->form().pushButton_16->click();
 }
 
 void TestMainWindow::initial_fields_and_form() {
     make_window({});
-    QCOMPARE(window->lineEdit->text(), QStringLiteral("85.30"));
-    QCOMPARE(window->lineEdit_2->text(), QStringLiteral("150"));
-    QCOMPARE(window->lineEdit_3->text(), QStringLiteral("20"));
-    QCOMPARE(window->lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
+    QCOMPARE(window->form().lineEdit->text(), QStringLiteral("85.30"));
+    QCOMPARE(window->form().lineEdit_2->text(), QStringLiteral("150"));
+    QCOMPARE(window->form().lineEdit_3->text(), QStringLiteral("20"));
+    QCOMPARE(window->form().lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
     QCOMPARE(window->size(), QSize(1022, 692));
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QCOMPARE(window->pushButton_17->toolTip(), QStringLiteral("完成上联后再次点击开始写下联"));
-    QCOMPARE(window->couplet_button(9)->text(), QStringLiteral("滚滚长江东逝水\n浪花淘尽英雄"));
-    QCOMPARE(window->action->text(), QStringLiteral("软件更新"));
-    QCOMPARE(window->action_2->text(), QStringLiteral("固件更新"));
+    QCOMPARE(window->form().pushButton_17->toolTip(),
+             QStringLiteral("完成上联后再次点击开始写下联"));
+    QCOMPARE(window->form().couplet_button(9)->text(),
+             QStringLiteral("滚滚长江东逝水\n浪花淘尽英雄"));
+    QCOMPARE(window->form().action->text(), QStringLiteral("软件更新"));
+    QCOMPARE(window->form().action_2->text(), QStringLiteral("固件更新"));
     // The drop-down of "检查更新" is grey like the window, not white.
-    const QImage menu = window->menu_2->grab().toImage();
+    const QImage menu = window->form().menu_2->grab().toImage();
     QCOMPARE(menu.pixelColor(menu.width() - 3, menu.height() - 3), QColor(127, 127, 127));
 }
 
@@ -193,14 +195,14 @@ void TestMainWindow::connect_and_disconnect_on_the_wire() {
     QVERIFY(sim.started());
     make_window({sim.device()});
     connect_to(sim.device());
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
-    QVERIFY(!window->comboBox->isEnabled());
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("断开连接"));
+    QVERIFY(!window->form().comboBox->isEnabled());
     QVERIFY(arm_state().ping_flag);
     QVERIFY(sim.wait_for_frame(version_frame, 3000));
     QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
     QTRY_COMPARE_WITH_TIMEOUT(arm_state().vcode.load(), 300, 3000);
 
-    window->pushButton_16->click();
+    window->form().pushButton_16->click();
     QVERIFY(sim.wait_for_frame(disconnect_frame, 3000));
     QCOMPARE(sim.frame_hex(),
              (QStringList{connect_frame, version_frame, finish_frame, disconnect_frame}));
@@ -208,8 +210,8 @@ void TestMainWindow::connect_and_disconnect_on_the_wire() {
     QVERIFY(window->receiver()->isFinished());
     QVERIFY(!arm_state().sers()->is_open());
     QVERIFY(!arm_state().ping_flag);
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
-    QVERIFY(window->comboBox->isEnabled());
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->form().comboBox->isEnabled());
     pause_for(2500ms);
     QVERIFY(messages->texts().isEmpty());
 
@@ -230,8 +232,8 @@ void TestMainWindow::lost_link_returns_to_not_connected() {
     connect_to(sim.device());
     QVERIFY(messages->wait_for(1, 5000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("与机械臂连接中断")});
-    QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
-    QVERIFY(window->comboBox->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(window->form().pushButton_16->text(), QStringLiteral("连接"), 3000);
+    QVERIFY(window->form().comboBox->isEnabled());
     QVERIFY(!arm_state().ping_flag); // a lost link lowers the flag
 }
 
@@ -257,21 +259,22 @@ void TestMainWindow::link_command_fails_at_connect() {
     if (before_this == "lost") {
         QVERIFY(messages->wait_for(1, 5000));
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接失败")});
-        QTRY_COMPARE_WITH_TIMEOUT(window->pushButton_16->text(), QStringLiteral("连接"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->form().pushButton_16->text(), QStringLiteral("连接"),
+                                  3000);
         QVERIFY(!arm_state().ping_flag);
     }
     // The arm takes nothing, so no command goes out within its bound; it
     // still reports, so the link is not lost by silence meanwhile.
     const StalledArm arm(*port);
     if (before_this == "failed disconnect") {
-        window->pushButton_16->click();
+        window->form().pushButton_16->click();
         QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
         QVERIFY(arm_state().ping_flag); // a failed link command changes nothing
     }
     const int before = messages->texts().size();
     connect_to(QStringLiteral("arm"));
     QCOMPARE(messages->texts().mid(before).value(0), QStringLiteral("连接机械臂失败"));
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("断开连接"));
     QVERIFY(!arm_state().ping_flag);
     QVERIFY(arm.each_write_waited_its_bound());
 }
@@ -286,15 +289,15 @@ void TestMainWindow::disconnect_with_the_link_down_shows_one_message() {
     arm_state().ping_flag = false;
     std::atomic<int> lost{0};
     QObject::connect(window->receiver(), &DataReceive::error_sig, [&] { ++lost; });
-    window->pushButton_16->click();
+    window->form().pushButton_16->click();
     // The finish signal closed the port, so the link-down command failed;
     // the receiver had stopped and reports nothing.
     pause_for(500ms);
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("连接机械臂失败")});
     QCOMPARE(lost.load(), 0);
     QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
-    QVERIFY(window->comboBox->isEnabled());
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->form().comboBox->isEnabled());
 }
 
 void TestMainWindow::quit_whose_link_down_command_fails_shows_no_lost_link() {
@@ -327,11 +330,11 @@ void TestMainWindow::disconnect_during_a_task_is_refused() {
     connect_to(sim.device());
     QVERIFY(sim.wait_for_frame(version_frame, 3000));
     put_task_under_way(window->job_state());
-    window->pushButton_16->click();
+    window->form().pushButton_16->click();
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("执行任务中稍后再试")});
     pause_for(300ms);
     QCOMPARE(sim.frame_hex(), (QStringList{connect_frame, version_frame}));
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("断开连接"));
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("断开连接"));
     QVERIFY(window->receiver()->isRunning());
     QVERIFY(arm_state().sers()->is_open());
     QVERIFY(arm_state().ping_flag);
@@ -356,8 +359,8 @@ void TestMainWindow::out_of_bounds_shown_once_per_connection() {
         QCOMPARE(messages->texts(), shown);
         QCOMPARE(reported.load(), round);
         // Connecting again clears the flag, so the next report is shown again.
-        window->pushButton_16->click();
-        QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
+        window->form().pushButton_16->click();
+        QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("连接"));
     }
 }
 
@@ -387,13 +390,13 @@ void TestMainWindow::port_cannot_be_opened() {
         QVERIFY(holder.waitForReadyRead(5000));
     }
     make_window({});
-    window->comboBox->clear();
+    window->form().comboBox->clear();
     if (!port.isEmpty())
-        window->comboBox->addItem(port);
-    window->pushButton_16->click();
+        window->form().comboBox->addItem(port);
+    window->form().pushButton_16->click();
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("打开串口失败")});
-    QCOMPARE(window->pushButton_16->text(), QStringLiteral("连接"));
-    QVERIFY(window->comboBox->isEnabled());
+    QCOMPARE(window->form().pushButton_16->text(), QStringLiteral("连接"));
+    QVERIFY(window->form().comboBox->isEnabled());
     QVERIFY(!window->receiver()->isRunning());
     if (held) {
         holder.kill();
@@ -403,24 +406,24 @@ void TestMainWindow::port_cannot_be_opened() {
 
 void TestMainWindow::ports_listed_in_character_order() {
     make_window({"COM3", "COM10", "COM2"});
-    window->pushButton_15->click();
+    window->form().pushButton_15->click();
     QStringList listed;
-    for (int i = 0; i < window->comboBox->count(); ++i)
-        listed << window->comboBox->itemText(i);
+    for (int i = 0; i < window->form().comboBox->count(); ++i)
+        listed << window->form().comboBox->itemText(i);
     QCOMPARE(listed, (QStringList{"COM10", "COM2", "COM3"}));
-    QCOMPARE(window->comboBox->currentText(), QStringLiteral("COM10"));
+    QCOMPARE(window->form().comboBox->currentText(), QStringLiteral("COM10"));
 }
 
 void TestMainWindow::no_port_keeps_the_entries_and_shows_one_message() {
     make_window({});
     shorten_startup_listing();
-    window->comboBox->addItems({"COM7", "COM8"});
+    window->form().comboBox->addItems({"COM7", "COM8"});
     // The message stays open past the start-up listing's time.
     messages->while_open = [](const QString&) { pause_for(5 * startup_listing_ms / 2); };
     // Returns once the listing, and the message shown from it, are over.
     QVERIFY(wait_until([&] { return listings > 0; }, 5000));
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("没有可用串口")});
-    QCOMPARE(window->comboBox->count(), 2);
+    QCOMPARE(window->form().comboBox->count(), 2);
     QCOMPARE(listings, 1);
 }
 
@@ -428,7 +431,7 @@ void TestMainWindow::refresh_press_replaces_the_startup_listing() {
     make_window({"COM1"});
     shorten_startup_listing();
     // Pressed before the start-up listing's time.
-    window->pushButton_15->click();
+    window->form().pushButton_15->click();
     pause_for(2 * startup_listing_ms);
     QCOMPARE(listings, 1);
 }
@@ -510,14 +513,14 @@ void TestMainWindow::escape_gives_zero() {
 void TestMainWindow::couplet_buttons_are_exclusive() {
     make_window({});
     window->show();
-    window->couplet_button(2)->click();
-    window->couplet_button(4)->click();
-    window->couplet_button(4)->click();
+    window->form().couplet_button(2)->click();
+    window->form().couplet_button(4)->click();
+    window->form().couplet_button(4)->click();
     int held = 0;
     for (int i = 0; i < 10; ++i)
-        held += window->couplet_button(i)->isChecked() ? 1 : 0;
+        held += window->form().couplet_button(i)->isChecked() ? 1 : 0;
     QCOMPARE(held, 1);
-    QVERIFY(window->couplet_button(4)->isChecked());
+    QVERIFY(window->form().couplet_button(4)->isChecked());
 }
 
 namespace {
@@ -582,9 +585,9 @@ Rendered render(QPushButton* button) {
 void TestMainWindow::couplet_buttons_readable() {
     make_window({});
     window->show();
-    window->couplet_button(1)->click();
+    window->form().couplet_button(1)->click();
     for (const int i : {0, 1}) {
-        const Rendered r = render(window->couplet_button(i));
+        const Rendered r = render(window->form().couplet_button(i));
         QVERIFY2(!r.checkered, qPrintable(QString::number(i)));
         // Normal text needs a contrast of at least 4.5 to 1.
         QVERIFY2(contrast(r.text, r.background) >= 4.5,
@@ -600,8 +603,8 @@ void TestMainWindow::long_port_names_shown_whole() {
         "/tmp/rozo-test/a/rather/long/folder/for/the/arm/simulator/armsim-port";
     make_window({long_path, "COM1"});
     window->show();
-    window->pushButton_15->click();
-    QComboBox* box = window->comboBox;
+    window->form().pushButton_15->click();
+    QComboBox* box = window->form().comboBox;
     QCOMPARE(box->currentText(), long_path);
     QCOMPARE(box->toolTip(), long_path);
     QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(), long_path);

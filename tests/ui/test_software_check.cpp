@@ -136,7 +136,7 @@ void TestSoftwareCheck::set_up(int installed, int newest, const QString& release
     service->start_listening();
 
     window = std::make_unique<MainWindow>();
-    window->list_ports = [] { return QStringList{"ttyS9"}; };
+    window->connection().list_ports = [] { return QStringList{"ttyS9"}; };
     window->software_update.version_service_port = service->port();
     window->software_update.program_directory = dir->filePath("bin");
 }
@@ -167,7 +167,7 @@ void TestSoftwareCheck::manual_check() {
     window->update_check_timer().stop(); // the start-up check is tested on its own
 
     window->show();
-    QCOMPARE(quits_the_program([&] { window->action->trigger(); }), hands_over);
+    QCOMPARE(quits_the_program([&] { window->form().action->trigger(); }), hands_over);
     QCOMPARE(messages->texts(), shown);
     QCOMPARE(service->requests(), QStringList{keyword});
     // Quitting closes no window, so closeEvent asks nothing.
@@ -273,7 +273,7 @@ void TestSoftwareCheck::capital_true_ends_both_checks_after_the_time_out() {
     for (const char* check : {"check_update", "check_soft"}) {
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!quits_the_program([&] { QMetaObject::invokeMethod(window.get(), check); }));
+        QVERIFY(!quits_the_program([&] { QMetaObject::invokeMethod(&window->updates(), check); }));
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= timeout_ms - 50 && elapsed <= timeout_ms + 1500,
                  qPrintable(QString::number(elapsed)));
@@ -286,7 +286,7 @@ void TestSoftwareCheck::missing_updater_keeps_the_controller_open() {
     set_up(100, 101);
     window->update_check_timer().stop();
     QFile::remove(dir->filePath("bin/update"));
-    QVERIFY(!quits_the_program([&] { window->check_soft(); }));
+    QVERIFY(!quits_the_program([&] { window->updates().check_soft(); }));
     QVERIFY(messages->texts().isEmpty());
 }
 
@@ -294,7 +294,7 @@ void TestSoftwareCheck::manual_check_without_a_server_says_so() {
     set_up(100, 101);
     window->update_check_timer().stop();
     write_settings("settings.ini", "", 21, "writer", "pw", "RWQ");
-    QVERIFY(!quits_the_program([&] { window->check_soft(); }));
+    QVERIFY(!quits_the_program([&] { window->updates().check_soft(); }));
     QCOMPARE(messages->texts(),
              QStringList{"未配置更新服务器，请在 settings.ini 的 [update] hostIp 中填写"});
     QVERIFY(service->requests().isEmpty());

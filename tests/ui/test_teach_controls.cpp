@@ -77,7 +77,7 @@ void TestTeachControls::init() {
     messages = std::make_unique<MessageRecorder>();
     window = std::make_unique<MainWindow>();
     const QString device = sim->device();
-    window->list_ports = [device] { return QStringList{device}; };
+    window->connection().list_ports = [device] { return QStringList{device}; };
 }
 
 void TestTeachControls::cleanup() {
@@ -89,8 +89,8 @@ void TestTeachControls::cleanup() {
 void TestTeachControls::connect_window() {
     const QString version_query = QStringLiteral("BB BB 02 02 02 FC");
     const int queries = sim->frame_hex().count(version_query);
-    window->refresh();
-    window->pushButton_16->click();
+    window->connection().refresh();
+    window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     // Wait for the first report, which replaces the initial ink-stone texts,
     // and until the simulator has logged the version query that connecting
@@ -130,19 +130,19 @@ void TestTeachControls::pen_lift_height() {
     QFETCH(QStringList, hints);
     connect_window();
     arm_state().ping_flag = link_up;
-    window->lineEdit_3->setText(text);
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_18->click(); }), frames);
+    window->form().lineEdit_3->setText(text);
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_18->click(); }), frames);
     QCOMPARE(messages->texts(), hints);
-    QCOMPARE(window->lineEdit_3->text(), text); // the field keeps the operator's text
+    QCOMPARE(window->form().lineEdit_3->text(), text); // the field keeps the operator's text
 }
 
 void TestTeachControls::taught_before_any_report() {
-    window->lineEdit->setText("10");
-    window->lineEdit_4->setText("1 2 3");
-    window->pushButton_13->click();
-    window->pushButton_20->click();
-    QCOMPARE(window->lineEdit->text(), QStringLiteral("85.30"));
-    QCOMPARE(window->lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
+    window->form().lineEdit->setText("10");
+    window->form().lineEdit_4->setText("1 2 3");
+    window->form().pushButton_13->click();
+    window->form().pushButton_20->click();
+    QCOMPARE(window->form().lineEdit->text(), QStringLiteral("85.30"));
+    QCOMPARE(window->form().lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
     QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
     QCOMPARE(messages->texts(), QStringList{});
 }
@@ -158,12 +158,12 @@ void TestTeachControls::taught_from_the_latest_report() {
 
     QCOMPARE(frames_sent_by(*sim,
                             [&] {
-                                window->pushButton_13->click();
-                                window->pushButton_20->click();
+                                window->form().pushButton_13->click();
+                                window->form().pushButton_20->click();
                             }),
              QStringList{}); // teaching sends nothing
-    QCOMPARE(window->lineEdit->text(), at_ink_stone[2]);
-    QCOMPARE(window->lineEdit_4->text(), at_ink_stone.join(' '));
+    QCOMPARE(window->form().lineEdit->text(), at_ink_stone[2]);
+    QCOMPARE(window->form().lineEdit_4->text(), at_ink_stone.join(' '));
     QCOMPARE(arm_state().lnkstone_position2(), at_ink_stone);
 
     // The taught point is a snapshot: the arm moving on changes the live
@@ -171,8 +171,8 @@ void TestTeachControls::taught_from_the_latest_report() {
     QVERIFY(linear_movement(20, -230, 100));
     QVERIFY(arm_state().reported_position() != at_ink_stone);
     QCOMPARE(arm_state().lnkstone_position2(), at_ink_stone);
-    QCOMPARE(window->lineEdit_4->text(), at_ink_stone.join(' '));
-    QCOMPARE(window->lineEdit->text(), at_ink_stone[2]);
+    QCOMPARE(window->form().lineEdit_4->text(), at_ink_stone.join(' '));
+    QCOMPARE(window->form().lineEdit->text(), at_ink_stone[2]);
 }
 
 void TestTeachControls::job_reads_copies_of_the_fields() {
@@ -180,13 +180,13 @@ void TestTeachControls::job_reads_copies_of_the_fields() {
     QCOMPARE(copies->down_height(), QStringLiteral("85.30"));
     QCOMPARE(copies->spacing(), QStringLiteral("150"));
 
-    window->lineEdit_2->clear();
-    QTest::keyClicks(window->lineEdit_2, "120");
+    window->form().lineEdit_2->clear();
+    QTest::keyClicks(window->form().lineEdit_2, "120");
     connect_window();
     QVERIFY(linear_movement(0, -247, 100));
     QVERIFY(reports_at_rest());
-    window->pushButton_13->click();
-    const QString taught = window->lineEdit->text();
+    window->form().pushButton_13->click();
+    const QString taught = window->form().lineEdit->text();
     QVERIFY(std::abs(taught.toDouble() - 100) <= 0.02);
 
     // Read from another thread, as the writing job does.
@@ -198,9 +198,9 @@ void TestTeachControls::job_reads_copies_of_the_fields() {
 
 void TestTeachControls::sliding_distance_button_does_nothing() {
     connect_window();
-    const QString spacing = window->lineEdit_2->text();
-    QCOMPARE(frames_sent_by(*sim, [&] { window->pushButton_14->click(); }), QStringList{});
-    QCOMPARE(window->lineEdit_2->text(), spacing);
+    const QString spacing = window->form().lineEdit_2->text();
+    QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_14->click(); }), QStringList{});
+    QCOMPARE(window->form().lineEdit_2->text(), spacing);
     QCOMPARE(messages->texts(), QStringList{});
 }
 

@@ -67,7 +67,7 @@ Typed type_couplet(MainWindow& window, const QString& upper, const QString& lowe
 
 bool no_couplet_button_checked(MainWindow& window) {
     for (int i = 0; i < couplet_count; ++i)
-        if (window.couplet_button(i)->isChecked())
+        if (window.form().couplet_button(i)->isChecked())
             return false;
     return true;
 }
@@ -179,20 +179,20 @@ void TestTypedCouplet::dialog_refusals_and_acceptance() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(settings.toUtf8());
     }
-    w.window->lineEdit_2->setText(spacing);
+    w.window->form().lineEdit_2->setText(spacing);
     const Typed typed = type_couplet(*w.window, upper, lower);
     if (!refusal.isEmpty()) {
         QCOMPARE(w.messages->texts(), QStringList{refusal});
         QVERIFY(typed.stayed_open);
         QVERIFY(arm_state().chose_couplet().empty());
-        QVERIFY(w.window->plainTextEdit->toPlainText().isEmpty());
+        QVERIFY(w.window->form().plainTextEdit->toPlainText().isEmpty());
         return;
     }
     QCOMPARE(w.messages->texts(), QStringList());
     QVERIFY(!typed.stayed_open);
     const QStringList lines = chosen.split('|');
     QCOMPARE(arm_state().chose_couplet(), code_points(lines[0] + lines[1]));
-    QCOMPARE(w.window->plainTextEdit->toPlainText(),
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(),
              w.window->glyph_source()->text(lines[0].toUcs4().front()));
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
 }
@@ -233,15 +233,15 @@ void TestTypedCouplet::left_out_characters_named() {
 
 void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
     JobWindow w({}, GlyphFixture::Kind::installed);
-    w.window->pushButton_3->click();
-    QVERIFY(w.window->pushButton_3->isChecked());
+    w.window->form().pushButton_3->click();
+    QVERIFY(w.window->form().pushButton_3->isChecked());
     type_couplet(*w.window, "福如东海", "寿比南山松");
     QVERIFY(no_couplet_button_checked(*w.window));
     QCOMPARE(arm_state().chose_couplet(), code_points("福如东海寿比南山松"));
     // A couplet button chooses its own again, and the typed couplet after it.
-    w.window->pushButton_2->click();
+    w.window->form().pushButton_2->click();
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), read_stroke_file(14));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), read_stroke_file(14));
 
     // While a task runs nothing is chosen and the button pressed before stays.
     put_task_under_way(w.window->job_state());
@@ -249,7 +249,7 @@ void TestTypedCouplet::chosen_like_a_couplet_button_and_remembered() {
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     QCOMPARE(refused.offered_upper, QStringLiteral("福如东海"));
     QCOMPARE(arm_state().chose_couplet(), couplet_table()[1].glyph_ids);
-    QVERIFY(w.window->pushButton_2->isChecked());
+    QVERIFY(w.window->form().pushButton_2->isChecked());
     w.window->job_state().reset();
 
     // After a restart the dialog offers the couplet typed last.
@@ -270,7 +270,7 @@ void TestTypedCouplet::without_a_glyph_store() {
     type_couplet(*w.window, "小五", "十");
     QCOMPARE(w.messages->texts().size(), 1);
     QCOMPARE(arm_state().chose_couplet(), code_points("小五十"));
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), GlyphFixture::small_text(1));
     QVERIFY(read_all(log_path).contains("no glyph store"));
 }
 
@@ -364,14 +364,14 @@ void TestTypedCouplet::store_damaged_or_cut_while_writing() {
     QCOMPARE(arm_state().chose_couplet(), code_points("天人地和"));
     QVERIFY(w.connect_arm());
     w.mark();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.wait_story_has(QStringLiteral("paths 1"), 30000));
     QVERIFY(store.resize(0));
     // The upper line goes on from what it has read; the lower line's preview and
     // its first character read the store again.
     QVERIFY(
         wait_until([&] { return w.window->job_state().phase() == JobPhase::lower_next; }, 60000));
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(wait_until([&] { return w.window->job_state().phase() == JobPhase::stalled; }, 60000));
     QVERIFY(read_all(log_path).contains("U+5730 in the glyph store cannot be read"));
     QCOMPARE(w.messages->texts().size(), 1);
@@ -387,13 +387,13 @@ void TestTypedCouplet::written_against_the_arm() {
     const int upper_strokes[] = {24, 16, 24};
     for (const std::vector<int>& line : {code_points("鑫龍鑫"), code_points("鑫")}) {
         w.mark();
-        w.window->pushButton_17->click();
+        w.window->form().pushButton_17->click();
         QVERIFY(w.window->writing_job());
         QCOMPARE(w.window->writing_job()->glyphs(), line);
         QVERIFY(wait_until(
             [&] {
                 return !w.job_running() &&
-                       w.window->pushButton_17->text() == QStringLiteral("开始");
+                       w.window->form().pushButton_17->text() == QStringLiteral("开始");
             },
             120000));
         QTest::qWait(50);
@@ -415,7 +415,7 @@ void TestTypedCouplet::written_against_the_arm() {
         else
             QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     }
-    QCOMPARE(w.window->plainTextEdit->toPlainText(), texts->text(U'鑫'));
+    QCOMPARE(w.window->form().plainTextEdit->toPlainText(), texts->text(U'鑫'));
     QCOMPARE(texts->conversions(), 2);
     QCOMPARE(w.messages->texts(), QStringList());
 }

@@ -123,7 +123,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     JobWindow w(quickest_arm + QStringList{"--sheet", sheet_path}, GlyphFixture::Kind::installed);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
     // Choosing the couplet shows its upper line, from the stroke files that go out.
     QCOMPARE(view.line().name, QStringLiteral("上联"));
@@ -132,7 +132,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
         QCOMPARE(view.line().stroke_texts[size_t(i)], read_stroke_file(i + 1));
     const LineToWrite upper = view.line();
 
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(wait_until([&] { return view.line().name == QStringLiteral("下联"); }, 120000));
     // After the upper line, the lower one, nothing of it written.
     QCOMPARE(view.line().name, QStringLiteral("下联"));
@@ -220,12 +220,12 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     MemoryJobWindow w;
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    w.window->pushButton->click();
+    w.window->form().pushButton->click();
     const WritingView& view = *w.window->writing_view_widget();
     w.mark();
     // Held as the first path arrives: sent, not yet drawn.
     w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "path"; });
-    w.window->pushButton_17->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(w.wait_story_has("paths 1", 20000));
     QVERIFY(w.sim.held());
     // Sent, not yet drawn: the stroke is under way, nothing is written.
@@ -252,8 +252,8 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
         20000));
     QVERIFY(w.wait_story_ends(ink_move, 20000));
     QVERIFY(w.sim.held());
-    w.window->pushButton_17->click();
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("开始"));
+    w.window->form().pushButton_17->click();
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(view.progress_text().contains(QStringLiteral("已暂停")));
     const double spent = view.spent_seconds();
     const std::optional<double> left = view.remaining_seconds();
@@ -263,14 +263,14 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     QCOMPARE(view.remaining_seconds(), left);
     QVERIFY(view.progress_text().contains(QStringLiteral("已暂停")));
 
-    w.window->pushButton_17->click(); // resume
-    QCOMPARE(w.window->pushButton_17->text(), QStringLiteral("暂停"));
+    w.window->form().pushButton_17->click(); // resume
+    QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(!view.progress_text().contains(QStringLiteral("已暂停")));
     QVERIFY(wait_until([&] { return view.spent_seconds() > spent + 0.2; }, 5000));
     w.sim.release();
 
     QVERIFY(wait_until([&] { return !arm_state().sliding_table_flag; }, 20000));
-    w.window->pushButton_19->click();
+    w.window->form().pushButton_19->click();
     QVERIFY(wait_until([&] { return !w.job_running(); }, 5000));
     QCOMPARE(view.line().name, QStringLiteral("上联"));
     QCOMPARE(view.preview()->progress(), LineProgress{});
@@ -286,8 +286,8 @@ void TestWritingView::pace_learnt_from_a_line_and_kept() {
     const WritingView* view = w.window->writing_view_widget();
     QCOMPARE(view->arm_pace(), 1.0); // nothing kept yet
     QSignalSpy learnt(view, &WritingView::arm_pace_learned);
-    w.window->pushButton->click();
-    w.window->pushButton_17->click();
+    w.window->form().pushButton->click();
+    w.window->form().pushButton_17->click();
     QVERIFY(learnt.wait(30000));
     const double pace = view->arm_pace();
     // Half way from 1 toward the line's own, which is quicker.

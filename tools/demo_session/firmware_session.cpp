@@ -103,14 +103,14 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
     // The port listing runs 1.5 s after start.
     WaitStops listing;
     listing.deadline = WaitDeadline(5000ms);
-    poll_until([&] { return window.comboBox->findText(port) >= 0; }, 50ms, listing);
-    const int index = window.comboBox->findText(port);
+    poll_until([&] { return window.form().comboBox->findText(port) >= 0; }, 50ms, listing);
+    const int index = window.form().comboBox->findText(port);
     if (index < 0) {
         say(QStringLiteral("port %1 is not in the port box").arg(port));
         return 1;
     }
-    window.comboBox->setCurrentIndex(index);
-    window.pushButton_16->click();
+    window.form().comboBox->setCurrentIndex(index);
+    window.form().pushButton_16->click();
     // Connected once the arm has answered the ping and reported its firmware code.
     WaitStops connecting;
     connecting.deadline = WaitDeadline(5000ms);
@@ -126,7 +126,7 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
     DialogWatch watch(window, shots);
     say(QStringLiteral("固件更新 chosen from the menu"));
     QTimer::singleShot(0, &window, [&] {
-        window.action_2->trigger();
+        window.form().action_2->trigger();
         app.quit();
     });
     app.exec();
@@ -134,7 +134,7 @@ int firmware_session(QApplication& app, const QString& port, const QString& shot
         VersionFile::load(firmware_version_path(), VersionFileKind::firmware).file.version_code();
     say(code ? QStringLiteral("firmware version file now holds code %1").arg(*code)
              : QStringLiteral("the firmware version file cannot be read: %1").arg(code.error()));
-    window.pushButton_16->click();
+    window.form().pushButton_16->click();
     pause_for(300ms);
     window.close();
     return watch.completed ? 0 : 1;

@@ -91,16 +91,16 @@ int main(int argc, char* argv[]) {
     window.show();
     pause_for(2000ms); // the port listing runs 1.5 s after start
     if (parser.isSet("port")) {
-        const int index = window.comboBox->findText(parser.value("port"));
+        const int index = window.form().comboBox->findText(parser.value("port"));
         if (index < 0) {
             say(QStringLiteral("port %1 is not in the port box").arg(parser.value("port")));
             return 1;
         }
-        window.comboBox->setCurrentIndex(index);
+        window.form().comboBox->setCurrentIndex(index);
     }
     save_shot(&window, shots, QStringLiteral("1-ports-listed"));
 
-    window.pushButton_16->click();
+    window.form().pushButton_16->click();
     pause_for(1500ms);
     const bool connected = arm_state().ping_flag && !window.receiver()->stop_request();
     say(QStringLiteral("connected: %1, firmware code %2")
@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("idle-cpu: %1 % of one core").arg(100.0 * used / seconds, 0, 'f', 2));
     }
 
-    window.pushButton_16->click();
+    window.form().pushButton_16->click();
     pause_for(300ms);
     save_shot(&window, shots, QStringLiteral("3-disconnected"));
     window.close();

@@ -32,7 +32,7 @@ int software_update_session(QApplication& app, const QString& shots, const QStri
     // loop runs on to the next event, which ends it here.
     bool handed_over = true;
     QTimer::singleShot(0, &window, [&] {
-        window.action->trigger();
+        window.form().action->trigger();
         QTimer::singleShot(0, &window, [&] {
             handed_over = false;
             app.quit();

@@ -69,7 +69,7 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
         QElapsedTimer clock;
         clock.start();
         const double cpu_before = cpu_seconds();
-        window.pushButton_17->click();
+        window.form().pushButton_17->click();
         EstimateLog estimates;
         bool shot_taken = false;
         WaitStops stops;
@@ -92,7 +92,7 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
                 20ms, stops) == WaitEnd::done;
         const double took = clock.elapsed() / 1000.0;
         const double cpu = cpu_seconds() - cpu_before;
-        const bool written = ended && window.pushButton_17->text() == QStringLiteral("开始");
+        const bool written = ended && window.form().pushButton_17->text() == QStringLiteral("开始");
         out << QStringLiteral("%1 line: %2 s%3")
                    .arg(names[line])
                    .arg(took, 0, 'f', 3)
@@ -118,14 +118,14 @@ bool write_lines(MainWindow& window, int lines, const QString& shots) {
     }
     // Between the lines the couplet is still a task: end it, so disconnecting is allowed.
     if (window.job_state().task_in_progress())
-        window.pushButton_19->click();
+        window.form().pushButton_19->click();
     return true;
 }
 
 } // namespace
 
 bool write_couplet(MainWindow& window, int couplet, int lines, const QString& shots) {
-    window.couplet_button(couplet - 1)->click();
+    window.form().couplet_button(couplet - 1)->click();
     save_shot(&window, shots, QStringLiteral("2a-couplet-chosen"));
     return write_lines(window, lines, shots);
 }
@@ -176,8 +176,8 @@ bool write_typed_couplet(MainWindow& window, const QString& upper, const QString
 bool write_through_a_stall(MainWindow& window, int couplet, int character, qint64 arm_pid,
                            const QString& shots) {
     QTextStream out(stdout);
-    window.couplet_button(couplet - 1)->click();
-    window.pushButton_17->click();
+    window.form().couplet_button(couplet - 1)->click();
+    window.form().pushButton_17->click();
     const WritingView& view = *window.writing_view_widget();
     WaitStops stops;
     stops.deadline = WaitDeadline(line_bound);
@@ -194,18 +194,19 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     WaitStops stall_stops;
     stall_stops.deadline = WaitDeadline(std::chrono::seconds(10));
     // Stalled, and the window back to not connected.
-    const bool stalled = poll_until(
-                             [&] {
-                                 return window.continue_action()->isEnabled() &&
-                                        window.pushButton_16->text() == QStringLiteral("连接");
-                             },
-                             20ms, stall_stops) == WaitEnd::done;
+    const bool stalled =
+        poll_until(
+            [&] {
+                return window.continue_action()->isEnabled() &&
+                       window.form().pushButton_16->text() == QStringLiteral("连接");
+            },
+            20ms, stall_stops) == WaitEnd::done;
     save_shot(&window, shots, QStringLiteral("4a-stalled"));
     ::kill(static_cast<pid_t>(arm_pid), SIGCONT);
     if (!stalled)
         return false;
     // Connecting again offers to go on; the scripted answer is yes.
-    window.pushButton_16->click();
+    window.form().pushButton_16->click();
     const bool ended =
         poll_until(
             [&] {
@@ -215,6 +216,6 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     out << "upper line " << (ended ? "finished" : "not finished") << " after the stall" << Qt::endl;
     save_shot(&window, shots, QStringLiteral("4b-continued"));
     if (window.job_state().task_in_progress())
-        window.pushButton_19->click();
+        window.form().pushButton_19->click();
     return ended;
 }

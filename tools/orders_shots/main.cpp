@@ -79,8 +79,8 @@ int main(int argc, char* argv[]) {
     window.update_check_timer().stop();
     window.startup_listing_timer().stop();
     window.orders_journal = dir.filePath(QStringLiteral("orders.journal"));
-    window.comboBox->addItem(parser.value("port"));
-    window.connect_port();
+    window.form().comboBox->addItem(parser.value("port"));
+    window.connection().connect_port();
     OrdersRunner& runner = window.orders();
     runner.add_order(QStringLiteral("一帆风顺年年好"), QStringLiteral("万事如意步步高"));
     const QString held = runner.add_order(QStringLiteral("春风得意"), QStringLiteral("马到成功"));

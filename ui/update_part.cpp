@@ -1,6 +1,6 @@
-// The software update checks of the main window: the start-up check with the
-// staged package, the menu's manual check and the hand-over to the updater.
-#include "ui/main_window.h"
+// The window's software updates: the start-up check with the staged package,
+// the menu's manual check and the hand-over to the updater.
+#include "ui/update_part.h"
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
@@ -9,6 +9,7 @@
 #include "updates/staged_update.h"
 #include "updates/version_file.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -42,11 +43,19 @@ VersionGap ask_newest_version(quint16 port) {
 
 } // namespace
 
-void MainWindow::check_update() {
+UpdatePart::UpdatePart(QAction* software_update_action, const SoftwareUpdateSetup& setup,
+                       QObject* parent)
+    : QObject(parent), setup(setup) {
+    connect(software_update_action, &QAction::triggered, this, &UpdatePart::check_soft);
+    connect(&timer, &QTimer::timeout, this, &UpdatePart::check_update);
+    timer.start(1000);
+}
+
+void UpdatePart::check_update() {
     // First, so the check runs once even while its message stays open.
     timer.stop();
     run_guarded([&] {
-        const VersionGap gap = ask_newest_version(software_update.version_service_port);
+        const VersionGap gap = ask_newest_version(setup.version_service_port);
         if (gap.newest > gap.installed)
             show_hint(QStringLiteral("软件有更新了...."));
     });
@@ -56,7 +65,7 @@ void MainWindow::check_update() {
     run_guarded([] { apply_staged_update(); });
 }
 
-std::optional<int> MainWindow::version_info() {
+std::optional<int> UpdatePart::version_info() {
     // Asked for by hand, a check that cannot even start says why; a server
     // that is configured but unreachable stays a line in the log.
     if (load_settings().host_ip.isEmpty()) {
@@ -66,7 +75,7 @@ std::optional<int> MainWindow::version_info() {
     }
     std::optional<int> result;
     run_guarded([&] {
-        const VersionGap gap = ask_newest_version(software_update.version_service_port);
+        const VersionGap gap = ask_newest_version(setup.version_service_port);
         const qint64 behind = gap.newest - gap.installed;
         if (behind == 0) {
             show_hint(QStringLiteral("已经是最新版本"));
@@ -81,13 +90,13 @@ std::optional<int> MainWindow::version_info() {
     return result;
 }
 
-void MainWindow::check_soft() {
+void UpdatePart::check_soft() {
     if (version_info() != 2)
         return;
     run_guarded([&] {
-        const QString directory = software_update.program_directory.isEmpty()
+        const QString directory = setup.program_directory.isEmpty()
                                       ? QCoreApplication::applicationDirPath()
-                                      : software_update.program_directory;
+                                      : setup.program_directory;
         start_program_beside(directory, QStringLiteral("update"));
         // Ends the event loop without closing the window, so no exit
         // confirmation and no link-down command: the updater is already
