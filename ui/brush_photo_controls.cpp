@@ -97,7 +97,7 @@ void MainWindow::restore_kept_values() {
     }
     if (kept.ink_stone) {
         arm_state().set_lnkstone_position2(*kept.ink_stone);
-        show_ink_stone(*kept.ink_stone);
+        teach_part->show_ink_stone(*kept.ink_stone);
     }
     keep_values_timer.setSingleShot(true);
     keep_values_timer.setInterval(keep_delay_ms);

@@ -9,10 +9,12 @@
 #include "link/arm_state.h"
 #include "link/data_receive.h"
 #include "link/link_commands.h"
+#include "link/link_notices.h"
 #include "link/serial_port.h"
 #include "link/tx_packet.h"
 #include "ui/operator_texts.h"
 #include "ui/serial_ports.h"
+#include "ui/window_activity.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -20,13 +22,16 @@
 using namespace std::chrono_literals;
 
 ConnectionPart::ConnectionPart(const Widgets& widgets, DataReceive& receiver, const JobState& job,
-                               QObject* parent)
+                               WindowActivity& activity, QObject* parent)
     : QObject(parent), list_ports(available_serial_ports), ui(widgets), receiver(receiver),
-      job(job) {
+      job(job), activity(activity) {
     connect(ui.refresh_button, &QPushButton::clicked, this, &ConnectionPart::refresh);
     connect(ui.connect_button, &QPushButton::clicked, this, &ConnectionPart::connect_port);
     connect(&receiver, &DataReceive::error_sig, this, &ConnectionPart::link_lost,
             Qt::QueuedConnection);
+    connect(
+        &link_notices(), &LinkNotices::notice, this,
+        [](int notice) { show_hint(link_notice_text(notice)); }, Qt::QueuedConnection);
     connect(&timer2, &QTimer::timeout, this, &ConnectionPart::refresh);
     timer2.start(1500);
 }
@@ -48,7 +53,7 @@ void ConnectionPart::refresh() {
 
 void ConnectionPart::connect_port() {
     run_guarded([&] {
-        if (btn)
+        if (!activity.connected)
             open_connection();
         else
             close_connection();
@@ -76,7 +81,7 @@ void ConnectionPart::open_connection() {
     ping(LinkState::connect);
     get_version();
     ui.connect_button->setText(QStringLiteral("断开连接"));
-    btn = false;
+    activity.connected = true;
     log_info(QStringLiteral("connected to %1").arg(ui.port_box->currentText()));
     emit connected_to_arm();
 }
@@ -97,7 +102,7 @@ void ConnectionPart::close_connection() {
     receiver.clear_buffer();
     ui.port_box->setEnabled(true);
     ui.connect_button->setText(QStringLiteral("连接"));
-    btn = true;
+    activity.connected = false;
     log_info(QStringLiteral("disconnected"));
 }
 
@@ -132,7 +137,7 @@ void ConnectionPart::error_action() {
         receiver.clear_buffer();
         ui.port_box->setEnabled(true);
         ui.connect_button->setText(QStringLiteral("连接"));
-        btn = true;
+        activity.connected = false;
     });
 }
 

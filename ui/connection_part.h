@@ -11,6 +11,7 @@ class JobState;
 class QComboBox;
 class QPushButton;
 enum class LinkState;
+struct WindowActivity;
 
 // The window's connection to the arm: the port listing, connect and
 // disconnect, the link command, the lost link and the port's release on quit.
@@ -23,16 +24,15 @@ public:
         QPushButton* connect_button = nullptr; // "连接" / "断开连接"
     };
     // The port listing runs 1.5 s after construction; `job` tells whether a
-    // task is in progress, when a disconnect is refused.
+    // task is in progress, when a disconnect is refused; the part keeps
+    // `activity.connected`.
     ConnectionPart(const Widgets& widgets, DataReceive& receiver, const JobState& job,
-                   QObject* parent = nullptr);
+                   WindowActivity& activity, QObject* parent = nullptr);
 
     // Where `refresh` asks for the serial ports present (tests replace it).
     std::function<QStringList()> list_ports;
     // The timer of the start-up port listing.
     QTimer& startup_listing_timer() { return timer2; }
-    // The window stands connected: its button disconnects.
-    bool connected() const { return !btn; }
     // Stops the receiver and waits, still serving messages, until its loop has ended.
     void stop_receiver();
     // Quitting: with the port open, the receiver stopped, the task ended
@@ -68,6 +68,6 @@ private:
     Widgets ui;
     DataReceive& receiver;
     const JobState& job;
-    bool btn = true;
+    WindowActivity& activity;
     QTimer timer2;
 };

@@ -14,7 +14,6 @@
 #include "link/command_catalogue.h"
 #include "link/data_receive.h"
 #include "link/link_commands.h"
-#include "link/link_notices.h"
 #include "link/motion_waits.h"
 #include "planning/line_checks.h"
 #include "ui/operator_texts.h"
@@ -41,9 +40,6 @@ void MainWindow::wire_job_controls() {
     // The receiver has stopped the arm already; the job ends as end ends it.
     connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::out_of_bounds_reported,
             Qt::QueuedConnection);
-    connect(
-        &link_notices(), &LinkNotices::notice, this,
-        [](int notice) { show_hint(link_notice_text(notice)); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -74,7 +70,7 @@ private:
 } // namespace
 
 bool MainWindow::defer_while_busy(std::function<void()> press) {
-    if (!job_control_busy)
+    if (!activity.job_control_busy)
         return false;
     deferred_presses.push_back(std::move(press));
     return true;
@@ -147,7 +143,7 @@ void MainWindow::show_couplet_highlight() {
 void MainWindow::startwrite() {
     if (defer_while_busy([this] { startwrite(); }))
         return;
-    const JobControlScope scope(job_control_busy, deferred_presses);
+    const JobControlScope scope(activity.job_control_busy, deferred_presses);
     run_guarded([&] {
         ArmState& state = arm_state();
         if (!state.ping_flag) {
@@ -188,7 +184,7 @@ void MainWindow::startwrite() {
             break;
         }
         // A limp arm must not write: calibration ends with its stiffness given back.
-        if (calibration_running()) {
+        if (activity.calibrating()) {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }
@@ -285,7 +281,7 @@ void MainWindow::start_refused(WriteWord* job, int cause) {
 void MainWindow::endwrite() {
     if (defer_while_busy([this] { endwrite(); }))
         return;
-    const JobControlScope scope(job_control_busy, deferred_presses);
+    const JobControlScope scope(activity.job_control_busy, deferred_presses);
     run_guarded([&] {
         ArmState& state = arm_state();
         if (!state.ping_flag) {
@@ -293,7 +289,7 @@ void MainWindow::endwrite() {
             return;
         }
         // End's return to zero would move the arm in the middle of its calibration.
-        if (calibration_running()) {
+        if (activity.calibrating()) {
             show_hint(QStringLiteral("正在校准中"));
             return;
         }

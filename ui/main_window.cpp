@@ -21,26 +21,37 @@ MainWindow::MainWindow(QWidget* parent)
     ui.setupUi(this);
 
     ArmState& state = arm_state();
-    ui.lineEdit->setText(state.reported_z());
-    ui.lineEdit_2->setText(QStringLiteral("150"));
-    ui.lineEdit_3->setText(QStringLiteral("20"));
-    show_ink_stone(state.reported_position());
-    restore_kept_values();
-
-    connect(ui.pushButton_13, &QPushButton::clicked, this, &MainWindow::set_down_height);
-    connect(ui.pushButton_18, &QPushButton::clicked, this, &MainWindow::set_pen_height);
-    connect(ui.pushButton_20, &QPushButton::clicked, this, &MainWindow::set_lnkstone_position);
-    connect(ui.pushButton_21, &QPushButton::clicked, this, &MainWindow::calibration);
-    connect(ui.action_2, &QAction::triggered, this, &MainWindow::check_firmware);
-    keep_job_settings_current();
-
     datareceivethread = new DataReceive(state, this);
     // The stop request is raised at once; the receiver reads it on its next pass.
     connect(this, &MainWindow::stop_thread, datareceivethread, &DataReceive::flag_change,
             Qt::DirectConnection);
+    const std::atomic<bool>& link_lost = datareceivethread->stop_request();
+
+    TeachPart::Widgets teach_widgets;
+    teach_widgets.down_height_button = ui.pushButton_13;
+    teach_widgets.down_height_field = ui.lineEdit;
+    teach_widgets.pen_lift_button = ui.pushButton_18;
+    teach_widgets.pen_lift_field = ui.lineEdit_3;
+    teach_widgets.ink_stone_button = ui.pushButton_20;
+    teach_widgets.ink_stone_field = ui.lineEdit_4;
+    teach_widgets.spacing_field = ui.lineEdit_2;
+    teach_widgets.jog_area = ui.centralwidget;
+    teach_part = std::make_unique<TeachPart>(teach_widgets, settings_copy, job_progress, activity,
+                                             link_lost);
+    ui.lineEdit->setText(state.reported_z());
+    ui.lineEdit_2->setText(QStringLiteral("150"));
+    ui.lineEdit_3->setText(QStringLiteral("20"));
+    teach_part->show_ink_stone(state.reported_position());
+    restore_kept_values();
+    calibration_part =
+        std::make_unique<CalibrationPart>(ui.pushButton_21, job_progress, activity, link_lost);
+    firmware_part =
+        std::make_unique<FirmwarePart>(ui.action_2, software_update, job_progress, link_lost, this);
+    teach_part->keep_job_settings_current();
+
     connection_part = std::make_unique<ConnectionPart>(
         ConnectionPart::Widgets{ui.comboBox, ui.pushButton_15, ui.pushButton_16},
-        *datareceivethread, job_progress);
+        *datareceivethread, job_progress, activity);
     connect(connection_part.get(), &ConnectionPart::stop_thread, this, &MainWindow::stop_thread);
     connect(connection_part.get(), &ConnectionPart::disconnecting, this, &MainWindow::stop_writing);
     connect(connection_part.get(), &ConnectionPart::connected_to_arm, this,
@@ -48,7 +59,6 @@ MainWindow::MainWindow(QWidget* parent)
     connect(connection_part.get(), &ConnectionPart::quitting_with_link, this,
             &MainWindow::end_task_on_quit);
     wire_job_controls();
-    wire_jog_controls();
 
     for (int i = 0; i < couplet_count; ++i) {
         ui.couplet_button(i)->setCheckable(true);
@@ -68,7 +78,7 @@ MainWindow::~MainWindow() {
     keep_values();
     // No worker may outlive the window that owns it.
     end_writing_for_good();
-    stop_calibration();
+    calibration_part->stop_calibration();
     // The receiver must not outlive the window that owns it; a message it
     // raised just now is still served meanwhile.
     connection_part->stop_receiver();
@@ -89,7 +99,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // No job may outlive the port it writes to.
         end_writing_for_good();
         // A calibration run ends first, so its closing phase still reaches the arm.
-        stop_calibration();
+        calibration_part->stop_calibration();
         connection_part->release_on_quit();
     });
     if (quit)

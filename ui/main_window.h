@@ -5,10 +5,14 @@
 #include "job/job_state.h"
 #include "job/write_word.h"
 #include "planning/dip_plan.h"
+#include "ui/calibration_part.h"
 #include "ui/connection_part.h"
+#include "ui/firmware_part.h"
 #include "ui/job_settings.h"
+#include "ui/teach_part.h"
 #include "ui/untitled.h"
 #include "ui/update_part.h"
+#include "ui/window_activity.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -59,7 +63,10 @@ public:
     SoftwareUpdateSetup software_update;
     // The parts.
     ConnectionPart& connection() { return *connection_part; }
+    TeachPart& teach() { return *teach_part; }
+    CalibrationPart& calibration() { return *calibration_part; }
     UpdatePart& updates() { return *update_part; }
+    FirmwarePart& firmware() { return *firmware_part; }
     // The timer of the start-up software check.
     QTimer& update_check_timer() { return update_part->startup_check_timer(); }
     // The timer of the start-up port listing (tests check its period and shorten it).
@@ -69,8 +76,6 @@ public:
     DataReceive* receiver() const { return datareceivethread; }
     // The copies of the down-height and spacing fields that a writing job reads.
     std::shared_ptr<const JobSettings> job_settings() const { return settings_copy; }
-    // The calibration worker started last, if any.
-    Calibration* calibration_worker() const { return calibration_th; }
     // The writing job started last, if any.
     WriteWord* writing_job() const { return writethread; }
     // Where the couplet's writing stands; events are applied on the GUI thread.
@@ -95,9 +100,6 @@ public:
     const std::optional<InkFigures>& ink_figures_in_use() const { return ink_figures; }
     // Writes the taught and set values and the brush curve to their file now.
     void keep_values();
-    // The jog controls below the picture, and the arm's position beside them.
-    JogPanel* jog_controls() const { return jog_panel; }
-    JogReadout* arm_readout() const { return jog_readout; }
     // The picture frame's view of the line, and the 对联 menu's continue entry.
     WritingView* writing_view_widget() const { return writing_view; }
     QAction* continue_action() const { return action_continue; }
@@ -112,11 +114,6 @@ public:
     std::chrono::milliseconds job_pause_before_writing = WriteWord::pause_before_writing;
 
 public slots:
-    void set_down_height();
-    void set_pen_height();
-    void set_lnkstone_position();
-    void calibration();
-    void check_firmware();
     void startwrite();
     void endwrite();
     void changebutton();
@@ -129,8 +126,6 @@ public slots:
     void brush_from_photo();
     // "检查作品…": the line written last scored from a photo.
     void check_work();
-    // Moves the arm by the jog step along `axis` (0 x, 1 y, 2 z), `sign` +1 or -1.
-    void jog_arm(int axis, int sign);
     // Goes on with a stalled line from the character where it stopped, after confirmation.
     void continue_after_stall();
 
@@ -173,16 +168,8 @@ protected:
 
 private:
     Ui_MainWindow ui;
-    // Fills the job's copies of the setting fields and keeps them current.
-    void keep_job_settings_current();
-    // Cancels a calibration run still going and waits until it has ended.
-    void stop_calibration();
-    // A calibration run is going: from its start until its closing phase has gone out.
-    bool calibration_running() const;
     // Wires the couplet, start and end buttons and the out-of-bounds report.
     void wire_job_controls();
-    // Places the jog controls and wires them.
-    void wire_jog_controls();
     // A line from its start, or continued: the job with its start sequence
     // (devices, enable cycle, zero), which runs on the job's thread.
     void begin_line();
@@ -207,8 +194,6 @@ private:
     // No point of the line, and no point of the brush curve, passes the depth
     // bound; else the operator is told which and how deep.
     bool line_depths_pass(const std::vector<int>& line);
-    // Shows the taught ink stone in its field, the field's start in view.
-    void show_ink_stone(const QStringList& xyz);
     // Cancels the writing job, if one runs, and waits, serving messages, until it has ended.
     void stop_writing();
     // Quitting: no job may start or outlive the window from now on.
@@ -292,7 +277,6 @@ private:
     bool start_btn = false;
     JobState job_progress;
     DataReceive* datareceivethread = nullptr;
-    Calibration* calibration_th = nullptr;
     WriteWord* writethread = nullptr;
     std::shared_ptr<GlyphTexts> glyph_texts;
     std::shared_ptr<const ToneTable> tone_table; // none: no tone check
@@ -300,20 +284,15 @@ private:
     std::optional<InkSetting> kept_ink;          // accepted from a photo, kept across restarts
     // Length of the chosen couplet's upper line.
     int chosen_upper_length = upper_line_length;
-    // Job control is inside start or end; presses meanwhile wait, in order.
-    bool job_control_busy = false;
+    WindowActivity activity;
     bool window_closing = false;
     int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
-    JogPanel* jog_panel = nullptr;
-    JogReadout* jog_readout = nullptr;
-    // The down height last taught without a question, or confirmed at a start:
-    // one more than the drop limit below it is asked about.
-    double taught_down_height = 0;
-    std::optional<std::array<double, 3>> last_jog_target;
-    bool ink_stone_typed = false; // the ink-stone field edited since it was last taught
     std::deque<std::function<void()>> deferred_presses;
     std::shared_ptr<JobSettings> settings_copy = std::make_shared<JobSettings>();
     // Last, so they go before the objects they were given.
     std::unique_ptr<ConnectionPart> connection_part;
+    std::unique_ptr<TeachPart> teach_part;
+    std::unique_ptr<CalibrationPart> calibration_part;
+    std::unique_ptr<FirmwarePart> firmware_part;
     std::unique_ptr<UpdatePart> update_part;
 };

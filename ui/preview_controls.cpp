@@ -137,14 +137,14 @@ void MainWindow::offer_continue_after_stall() {
         return;
     // Once the connect has returned: the question reports the stall and offers to go on.
     QTimer::singleShot(0, this, [this] {
-        if (stall && arm_state().ping_flag && connection_part->connected() && !job_control_busy)
+        if (stall && arm_state().ping_flag && activity.connected && !activity.job_control_busy)
             continue_after_stall();
     });
 }
 
 void MainWindow::continue_after_stall() {
     run_guarded([&] {
-        if (!stall || job_control_busy)
+        if (!stall || activity.job_control_busy)
             return;
         if (!arm_state().ping_flag) {
             show_hint(QStringLiteral("请先连接机械臂"));

@@ -39,8 +39,9 @@ bool MainWindow::line_may_start() {
         show_hint(*refusal);
         return false;
     }
-    const QString ink_text =
-        ink_stone_typed ? ui.lineEdit_4->text() : state.lnkstone_position2().join(QLatin1Char(' '));
+    const QString ink_text = teach_part->taught().ink_stone_typed
+                                 ? ui.lineEdit_4->text()
+                                 : state.lnkstone_position2().join(QLatin1Char(' '));
     std::optional<std::array<double, 3>> ink = position_of(ink_text);
     if (ink) {
         for (const double value : *ink)
@@ -58,22 +59,23 @@ bool MainWindow::line_may_start() {
             return false;
     }
     const std::optional<double> down = field_number(ui.lineEdit->text());
-    const bool deep_down = down && down_height_drop_needs_question(taught_down_height, *down);
-    if (deep_down && !ask_question(down_height_drop_question(*down, taught_down_height,
-                                                             QStringLiteral("确定开始吗?"))))
+    const bool deep_down =
+        down && down_height_drop_needs_question(teach_part->taught().down_height, *down);
+    if (deep_down && !ask_question(down_height_drop_question(
+                         *down, teach_part->taught().down_height, QStringLiteral("确定开始吗?"))))
         return false;
     if (!long_strokes_accepted(line))
         return false;
-    if (ink_stone_typed) {
+    if (teach_part->taught().ink_stone_typed) {
         // A typed position that holds is taught as the button teaches one.
         const QStringList xyz{shortest_decimal((*ink)[0]), shortest_decimal((*ink)[1]),
                               shortest_decimal((*ink)[2])};
         state.set_lnkstone_position2(xyz);
-        show_ink_stone(xyz);
+        teach_part->show_ink_stone(xyz);
     }
     // Confirmed for this start: later starts take it as taught.
     if (deep_down)
-        taught_down_height = *down;
+        teach_part->take_down_height(*down);
     return true;
 }
 

@@ -137,7 +137,7 @@ void TestCalibration::connect_window(const QStringList& options) {
 }
 
 Calibration* TestCalibration::wait_for_worker_end(int timeout_ms) {
-    Calibration* worker = window->calibration_worker();
+    Calibration* worker = window->calibration().worker();
     if (!worker)
         return nullptr;
     wait_until([&] { return worker->isFinished(); }, timeout_ms);
@@ -172,7 +172,7 @@ void TestCalibration::refused() {
     messages->queue_answers({1, 1});
     QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts().mid(before), QStringList{hint});
-    QVERIFY(!window->calibration_worker());
+    QVERIFY(!window->calibration().worker());
     window->job_state().reset();
 }
 
@@ -181,7 +181,7 @@ void TestCalibration::cancel_in_the_first_dialog_sends_nothing() {
     messages->queue_answers({0});
     QCOMPARE(frames_sent_by(*sim, [&] { window->form().pushButton_21->click(); }), QStringList{});
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("校准机械臂将失去刚度")});
-    QVERIFY(!window->calibration_worker());
+    QVERIFY(!window->calibration().worker());
 }
 
 void TestCalibration::cancel_in_calibrat_sends_phase_1_then_3() {
@@ -193,7 +193,7 @@ void TestCalibration::cancel_in_calibrat_sends_phase_1_then_3() {
     QCOMPARE(shown.size(), size_t(2));
     QVERIFY(shown[0].kind == MessageKind::question);
     QVERIFY(shown[1].kind == MessageKind::calibration);
-    QVERIFY(!window->calibration_worker());
+    QVERIFY(!window->calibration().worker());
     QCOMPARE(arm_state().calibration_ctr.load(), 1);
 }
 
@@ -210,7 +210,7 @@ void TestCalibration::result_shown_then_phase_3() {
     connect_window({"--calibration", mode, "--calibration-delay", "0.1"});
     messages->queue_answers({1, 1});
     window->form().pushButton_21->click();
-    QVERIFY(window->calibration_worker());
+    QVERIFY(window->calibration().worker());
     QVERIFY(wait_until([&] { return !boxes->boxes().empty(); }, 3000));
     const std::shared_ptr<SystemMessage> box = boxes->boxes().front();
     QCOMPARE(box->text(), text);

@@ -85,7 +85,7 @@ void TestJogControls::connect_window() {
 }
 
 void TestJogControls::jog(const QString& step, int axis, int sign) {
-    JogPanel* panel = window->jog_controls();
+    JogPanel* panel = window->teach().jog_controls();
     panel->step_box()->setCurrentText(step);
     panel->button(axis, sign)->click();
 }

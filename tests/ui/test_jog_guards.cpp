@@ -25,7 +25,7 @@ private slots:
 namespace {
 
 bool readout_shows(MainWindow& window, const QString& part) {
-    return wait_until([&] { return window.arm_readout()->text().contains(part); }, 3000);
+    return wait_until([&] { return window.teach().arm_readout()->text().contains(part); }, 3000);
 }
 
 } // namespace
@@ -38,7 +38,8 @@ void TestJogGuards::initTestCase() {
 void TestJogGuards::readout_follows_the_arm() {
     MemoryJobWindow w;
     MainWindow& window = *w.window;
-    QCOMPARE(window.arm_readout()->text(), QStringLiteral("位置：未收到机械臂报告    滑动台 未知"));
+    QCOMPARE(window.teach().arm_readout()->text(),
+             QStringLiteral("位置：未收到机械臂报告    滑动台 未知"));
     QVERIFY(w.connect_arm());
     QVERIFY(readout_shows(window, "x 0.00  y -247.00  z 144.00    "));
     QVERIFY(linear_movement(10, -250, 80));
@@ -53,8 +54,8 @@ void TestJogGuards::readout_follows_the_arm() {
     QCOMPARE(wait_sliding_table_zero(), WaitEnd::done);
     QVERIFY(readout_shows(window, "滑动台 0 到位"));
     // The read-out stands beside the jog controls, clear of them and of the form.
-    QCOMPARE(window.arm_readout()->geometry(), QRect(230, 603, 461, 22));
-    QCOMPARE(window.jog_controls()->geometry(), QRect(230, 568, 461, 31));
+    QCOMPARE(window.teach().arm_readout()->geometry(), QRect(230, 603, 461, 22));
+    QCOMPARE(window.teach().jog_controls()->geometry(), QRect(230, 568, 461, 31));
 }
 
 void TestJogGuards::down_height_far_below_is_asked_data() {

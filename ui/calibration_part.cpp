@@ -1,16 +1,30 @@
 // The calibrate button: the operator's two confirmations on the GUI thread,
 // phase 1 or the cancel's phase 3, and the start of the calibration worker.
-#include "ui/main_window.h"
+#include "ui/calibration_part.h"
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
+#include "job/job_state.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
-#include "link/data_receive.h"
 #include "link/serial_port.h"
 #include "ui/calibration.h"
+#include "ui/window_activity.h"
 
-void MainWindow::calibration() {
+#include <QPushButton>
+
+CalibrationPart::CalibrationPart(QPushButton* calibrate_button, const JobState& job,
+                                 WindowActivity& activity, const std::atomic<bool>& link_lost,
+                                 QObject* parent)
+    : QObject(parent), job(job), activity(activity), link_lost(link_lost) {
+    connect(calibrate_button, &QPushButton::clicked, this, &CalibrationPart::calibration);
+}
+
+CalibrationPart::~CalibrationPart() {
+    stop_calibration();
+}
+
+void CalibrationPart::calibration() {
     run_guarded([&] {
         // A run still waiting (its result box may be open: it does not block this
         // window) is never replaced; the operator closes its box first.
@@ -26,7 +40,7 @@ void MainWindow::calibration() {
             return;
         }
         // A start under way (its wait for the arm at zero) is writing too.
-        if (job_progress.task_in_progress() || job_control_busy) {
+        if (job.task_in_progress() || activity.job_control_busy) {
             show_hint(QStringLiteral("正在执行任务中"));
             return;
         }
@@ -41,16 +55,13 @@ void MainWindow::calibration() {
         }
         delete calibration_th; // the run before has ended
         calibration_th = new Calibration(this);
-        calibration_th->set_link_lost(&datareceivethread->stop_request());
+        calibration_th->set_link_lost(&link_lost);
+        activity.calibration = calibration_th;
         calibration_th->start();
     });
 }
 
-bool MainWindow::calibration_running() const {
-    return calibration_th && calibration_th->isRunning();
-}
-
-void MainWindow::stop_calibration() {
+void CalibrationPart::stop_calibration() {
     if (calibration_th)
         calibration_th->stop_and_wait();
 }
