@@ -183,7 +183,9 @@ void InstallKillTest::start(QProcess& process, const QString& root, const QStrin
     process.setWorkingDirectory(root);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(root + "/" + program, QStringList());
-    QVERIFY(process.waitForStarted(5000));
+    // A loaded machine can take seconds to fork a sanitized test process; the
+    // reason is printed when the start does fail.
+    QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
 }
 
 void InstallKillTest::run_killed(const QString& root, int at, const QString& when) {

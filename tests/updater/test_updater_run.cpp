@@ -483,7 +483,7 @@ void UpdaterRunTest::the_installed_program_logs_to_test_log_only() {
     const QString program = QDir(installation.path()).filePath(QStringLiteral("update"));
     QVERIFY(QFile::copy(QStringLiteral(ROZO_STAGE_DIR "/update"), program));
     update.start(program, QStringList());
-    QVERIFY(update.waitForStarted(5000));
+    QVERIFY2(update.waitForStarted(30000), qPrintable(update.errorString()));
     // Nothing to install: the run ends at once and the window waits.
     const bool logged = wait_until(
         [] { return file_bytes("test.log").contains("no update: the newest version is 103"); },
