@@ -63,11 +63,11 @@ BrushSetting BrushCurve::read_setting(const QStringList& entries) {
     return setting;
 }
 
-std::optional<BrushCurve> BrushCurve::from_setting(const QStringList& entries, QString* error) {
+Parsed<BrushCurve> BrushCurve::from_setting(const QStringList& entries) {
     BrushSetting setting = read_setting(entries);
-    if (!setting.curve && error)
-        *error = describe_brush_refusal(setting.refusal);
-    return std::move(setting.curve);
+    if (!setting.curve)
+        return Parsed<BrushCurve>::refused(describe_brush_refusal(setting.refusal));
+    return std::move(*setting.curve);
 }
 
 QString describe_brush_refusal(const BrushSettingRefusal& refusal) {
@@ -106,12 +106,8 @@ QString describe_brush_refusal(const BrushSettingRefusal& refusal) {
     return QStringLiteral("a brush curve needs at least two points");
 }
 
-std::optional<BrushCurve> BrushCurve::from_points(std::vector<Point> points, QString* error) {
-    auto refuse = [error](const QString& why) -> std::optional<BrushCurve> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+Parsed<BrushCurve> BrushCurve::from_points(std::vector<Point> points) {
+    auto refuse = [](const QString& why) { return Parsed<BrushCurve>::refused(why); };
     if (points.empty())
         return refuse(QStringLiteral("a brush curve needs at least one point"));
     for (size_t i = 0; i < points.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/parsed.h"
+
 // The controller's knowledge of its brush: how wide the ink lies for a given
 // pressing depth. The glyph converter turns an outline's width into a depth
 // through it; the preview draws a depth back as a width.
@@ -51,14 +53,14 @@ public:
     // width 12.
     static BrushCurve default_curve();
     // Points sorted by depth, width strictly increasing, depths from 0 to
-    // brush_max_depth and widths up to brush_max_width; else nullopt and *error.
-    static std::optional<BrushCurve> from_points(std::vector<Point> points, QString* error);
+    // brush_max_depth and widths up to brush_max_width; else why not.
+    static Parsed<BrushCurve> from_points(std::vector<Point> points);
     // The curve of settings.ini's [brush] points: entries "depth width" (blanks
     // between), depths from 0 and widths increasing, within the bounds above,
     // at least two; no entry at all gives the default.
     static BrushSetting read_setting(const QStringList& entries);
-    // The same, with why it was refused in words for the log.
-    static std::optional<BrushCurve> from_setting(const QStringList& entries, QString* error);
+    // The same, refused with why in words for the log.
+    static Parsed<BrushCurve> from_setting(const QStringList& entries);
 
     // Width at a depth, clamped to the first/last point.
     double width_at(double depth) const;

@@ -61,13 +61,12 @@ Parsed<Index> parse_glyph_index(const QByteArray& head, qint64 file_size) {
     return index;
 }
 
-std::unique_ptr<GlyphStore> GlyphStore::open(const QString& path, QString* error) {
-    std::unique_ptr<GlyphStore> store(new GlyphStore);
+Parsed<std::shared_ptr<const GlyphStore>> GlyphStore::open(const QString& path) {
+    std::shared_ptr<GlyphStore> store(new GlyphStore);
     store->file.setFileName(path);
+    using Opened = Parsed<std::shared_ptr<const GlyphStore>>;
     auto refuse_store = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, why);
-        return nullptr;
+        return Opened::refused(QStringLiteral("%1: %2").arg(path, why));
     };
     // Unbuffered: every lookup reads what the file holds now.
     if (!store->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -86,7 +85,7 @@ std::unique_ptr<GlyphStore> GlyphStore::open(const QString& path, QString* error
     if (!index)
         return refuse_store(index.error());
     store->index = *index;
-    return store;
+    return Opened(std::move(store));
 }
 
 QByteArray encode_glyph_store(const std::map<char32_t, QByteArray>& blocks) {
@@ -117,21 +116,16 @@ bool GlyphStore::contains(char32_t code_point) const {
     return find(code_point) != nullptr;
 }
 
-std::optional<GlyphRecord> GlyphStore::record(char32_t code_point, QString* error) const {
+Parsed<GlyphRecord> GlyphStore::record(char32_t code_point) const {
+    using Read = Parsed<GlyphRecord>;
     const QString name = code_point_name(code_point);
     const GlyphIndexEntry* entry = find(code_point);
-    if (!entry) {
-        if (error)
-            *error = QStringLiteral("%1 is not in the glyph store").arg(name);
-        return std::nullopt;
-    }
-    if (entry->size > glyph_record_max_block) {
-        if (error)
-            *error = QStringLiteral("%1 in the glyph store: a record of %2 bytes")
-                         .arg(name)
-                         .arg(entry->size);
-        return std::nullopt;
-    }
+    if (!entry)
+        return Read::refused(QStringLiteral("%1 is not in the glyph store").arg(name));
+    if (entry->size > glyph_record_max_block)
+        return Read::refused(QStringLiteral("%1 in the glyph store: a record of %2 bytes")
+                                 .arg(name)
+                                 .arg(entry->size));
     QByteArray block;
     {
         QMutexLocker lock(&mutex);
@@ -139,23 +133,18 @@ std::optional<GlyphRecord> GlyphStore::record(char32_t code_point, QString* erro
             block = file.read(entry->size);
     }
     // The file may have been cut short or replaced on disk since it was opened.
-    if (block.size() != static_cast<int>(entry->size)) {
-        if (error)
-            *error = QStringLiteral("%1 in the glyph store cannot be read: %2 of its %3 bytes "
-                                    "at %4 (the file has changed since it was opened)")
-                         .arg(name)
-                         .arg(block.size())
-                         .arg(entry->size)
-                         .arg(entry->offset);
-        return std::nullopt;
-    }
+    if (block.size() != static_cast<int>(entry->size))
+        return Read::refused(QStringLiteral("%1 in the glyph store cannot be read: %2 of its %3 "
+                                            "bytes at %4 (the file has changed since it was "
+                                            "opened)")
+                                 .arg(name)
+                                 .arg(block.size())
+                                 .arg(entry->size)
+                                 .arg(entry->offset));
     const Parsed<GlyphRecord> glyph = decode_glyph_record(block);
-    if (!glyph) {
-        if (error)
-            *error = QStringLiteral("%1 in the glyph store: %2").arg(name, glyph.error());
-        return std::nullopt;
-    }
-    return *glyph;
+    if (!glyph)
+        return Read::refused(QStringLiteral("%1 in the glyph store: %2").arg(name, glyph.error()));
+    return glyph;
 }
 
 std::vector<char32_t> GlyphStore::code_points() const {

@@ -44,12 +44,12 @@ QByteArray encode_glyph_store(const std::map<char32_t, QByteArray>& blocks);
 
 class GlyphStore {
 public:
-    // The store at `path`, or null and *error when it is missing or damaged.
-    static std::unique_ptr<GlyphStore> open(const QString& path, QString* error);
+    // The store at `path`, or why not (missing or damaged), the path first.
+    static Parsed<std::shared_ptr<const GlyphStore>> open(const QString& path);
 
     bool contains(char32_t code_point) const;
-    // The character's strokes; nullopt and *error when absent or damaged.
-    std::optional<GlyphRecord> record(char32_t code_point, QString* error) const;
+    // The character's strokes, or why not (absent, unreadable or damaged).
+    Parsed<GlyphRecord> record(char32_t code_point) const;
     // Every code point held, in ascending order.
     std::vector<char32_t> code_points() const;
     int size() const { return static_cast<int>(index.size()); }

@@ -42,11 +42,16 @@ GlyphTexts::~GlyphTexts() = default;
 const GlyphStore* GlyphTexts::store_locked() {
     if (!store_tried) {
         store_tried = true;
-        store = GlyphStore::open(glyph_store_path(QDir::currentPath()), &problem);
-        if (!store)
+        const Parsed<std::shared_ptr<const GlyphStore>> opened =
+            GlyphStore::open(glyph_store_path(QDir::currentPath()));
+        if (opened) {
+            store = *opened;
+        } else {
+            problem = opened.error();
             log_info(QStringLiteral("no glyph store, typed text is limited to the built-in "
                                     "glyphs: %1")
                          .arg(problem));
+        }
     }
     return store.get();
 }
@@ -82,26 +87,21 @@ QString GlyphTexts::damage(int glyph) {
         return QString();
     QMutexLocker lock(&mutex);
     const auto character = static_cast<char32_t>(glyph);
-    if (const GlyphStore* glyphs = store_locked()) {
-        QString why;
-        return glyphs->record(character, &why) ? QString() : why;
-    }
+    if (const GlyphStore* glyphs = store_locked())
+        return glyphs->record(character).error();
     if (const int id = builtin_glyph_of(character))
         return file_damage(id);
     return QStringLiteral("no stroke data for U+%1").arg(QString::number(glyph, 16).toUpper());
 }
 
-std::optional<GlyphRecord> GlyphTexts::glyph_record(int glyph, QString* error) {
+Parsed<GlyphRecord> GlyphTexts::glyph_record(int glyph) {
     QMutexLocker lock(&mutex);
     const GlyphStore* glyphs = store_locked();
-    if (!glyphs) {
-        if (error)
-            *error = problem;
-        return std::nullopt;
-    }
+    if (!glyphs)
+        return Parsed<GlyphRecord>::refused(problem);
     const char32_t character =
         is_builtin_glyph(glyph) ? builtin_glyph_character(glyph) : static_cast<char32_t>(glyph);
-    return glyphs->record(character, error);
+    return glyphs->record(character);
 }
 
 BrushCurve GlyphTexts::brush() {
@@ -144,13 +144,11 @@ QString GlyphTexts::text(int glyph) {
         const auto kept = converted.find(glyph);
         if (kept != converted.end())
             return kept->second;
-        QString error;
-        const std::optional<GlyphRecord> record =
-            store_locked()->record(builtin_glyph_character(glyph), &error);
+        const Parsed<GlyphRecord> record = store_locked()->record(builtin_glyph_character(glyph));
         if (!record) {
             log_info(QStringLiteral("glyph %1 from its file, the store has none: %2")
                          .arg(glyph)
-                         .arg(error));
+                         .arg(record.error()));
             return read_stroke_file(glyph);
         }
         if (converted.size() >= kept_texts)
@@ -170,10 +168,9 @@ QString GlyphTexts::text(int glyph) {
         fail(QStringLiteral("no stroke data for U+%1: %2")
                  .arg(QString::number(glyph, 16).toUpper(), problem));
     }
-    QString error;
-    const std::optional<GlyphRecord> record = glyphs->record(character, &error);
+    const Parsed<GlyphRecord> record = glyphs->record(character);
     if (!record)
-        fail(error);
+        fail(record.error());
     // Two couplets' characters are plenty to keep.
     if (converted.size() >= kept_texts)
         converted.clear();
@@ -186,11 +183,12 @@ std::optional<GlyphRecord> GlyphTexts::record(char32_t character) {
     const GlyphStore* glyphs = store_locked();
     if (!glyphs || !glyphs->contains(character))
         return std::nullopt;
-    QString error;
-    std::optional<GlyphRecord> out = glyphs->record(character, &error);
-    if (!out)
-        log_info(error);
-    return out;
+    const Parsed<GlyphRecord> out = glyphs->record(character);
+    if (!out) {
+        log_info(out.error());
+        return std::nullopt;
+    }
+    return *out;
 }
 
 void GlyphTexts::set_placed(std::vector<PlacedText> placed) {

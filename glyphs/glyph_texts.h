@@ -67,8 +67,8 @@ public:
     std::optional<PlacedText> placed(int glyph);
 
     // A glyph's record in the store (a built-in glyph's by its character), or
-    // nullopt and *error when there is none.
-    std::optional<GlyphRecord> glyph_record(int glyph, QString* error);
+    // why there is none (no store, no entry, a damaged record).
+    Parsed<GlyphRecord> glyph_record(int glyph);
     // The brush the depths are made with.
     BrushCurve brush();
     // Another brush: every text asked for from now on is made with it.
@@ -81,7 +81,7 @@ private:
     QMutex mutex;
     BrushCurve curve;
     bool store_tried = false;
-    std::unique_ptr<GlyphStore> store;
+    std::shared_ptr<const GlyphStore> store;
     QString problem;
     std::map<int, QString> converted;
     int conversion_count = 0;

@@ -75,11 +75,10 @@ std::optional<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& me
     fit.flat_depth = fit.flat_seen ? best_knee : std::max(deepest, unseen_flat_depth);
     fit.rms = std::sqrt(best.error / double(points.size()));
     const double top = best.a + best.b * fit.flat_depth;
-    QString error;
-    const std::optional<BrushCurve> curve = BrushCurve::from_points(
-        {{0.0, fit.tip}, {fit.flat_depth, std::max(top, fit.tip + 0.01)}}, &error);
+    const Parsed<BrushCurve> curve =
+        BrushCurve::from_points({{0.0, fit.tip}, {fit.flat_depth, std::max(top, fit.tip + 0.01)}});
     if (!curve)
-        return refuse(error);
+        return refuse(curve.error());
     fit.curve = *curve;
     return fit;
 }

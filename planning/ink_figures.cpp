@@ -57,14 +57,10 @@ InkSetting ink_setting_of(const InkFigures& f) {
     return s;
 }
 
-std::optional<InkFigures> ink_figures_from_setting(const InkSetting& s, QString* error) {
-    auto refuse = [error](const QString& why) -> std::optional<InkFigures> {
-        if (error)
-            *error = why;
-        return std::nullopt;
+Parsed<std::optional<InkFigures>> ink_figures_from_setting(const InkSetting& s) {
+    auto refuse = [](const QString& why) {
+        return Parsed<std::optional<InkFigures>>::refused(why);
     };
-    if (error)
-        error->clear();
     QStringList density;
     for (const QString& entry : s.density)
         if (!entry.simplified().isEmpty())
@@ -72,7 +68,7 @@ std::optional<InkFigures> ink_figures_from_setting(const InkSetting& s, QString*
     const bool any = !s.capacity.trimmed().isEmpty() || !s.use.trimmed().isEmpty() ||
                      !density.isEmpty() || !s.dry_below.trimmed().isEmpty();
     if (!any)
-        return std::nullopt;
+        return std::optional<InkFigures>();
     if (s.capacity.trimmed().isEmpty() || s.use.trimmed().isEmpty() || density.isEmpty() ||
         s.dry_below.trimmed().isEmpty())
         return refuse(QStringLiteral("inkCapacity、inkUse、inkDensity、inkDryBelow 须同时设置"));
@@ -111,5 +107,5 @@ std::optional<InkFigures> ink_figures_from_setting(const InkSetting& s, QString*
         return refuse(QStringLiteral("inkDensity至少两个点，最后一点的墨量为1（蘸满）"));
     if (f.density.back().density <= 0)
         return refuse(QStringLiteral("inkDensity：蘸满时的浓度须大于0"));
-    return f;
+    return std::optional<InkFigures>(f);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/parsed.h"
+
 // The controller's knowledge of its brush's ink: how much a dip loads, how fast
 // writing uses it, how dark it lies as the load falls and when the brush goes
 // dry. Ink counts in units of stroke area (path length times width at full
@@ -41,7 +43,7 @@ struct InkSetting {
 // The figures as settings.ini writes them, read back by ink_figures_from_setting.
 InkSetting ink_setting_of(const InkFigures& figures);
 
-// The figures of the settings: none when no key is set (a dip per character);
-// all four keys are needed once one is. A bad value gives nullopt and *error in
-// the operator's words; then `*error` is not empty.
-std::optional<InkFigures> ink_figures_from_setting(const InkSetting& setting, QString* error);
+// The figures of the settings: none (an empty optional) when no key is set, a
+// dip per character; all four keys are needed once one is. A bad value is
+// refused in the operator's words.
+Parsed<std::optional<InkFigures>> ink_figures_from_setting(const InkSetting& setting);

@@ -78,20 +78,18 @@ void MainWindow::restore_kept_values() {
         ui.lineEdit_2->setText(*kept.spacing);
     if (kept.pen_lift)
         ui.lineEdit_3->setText(*kept.pen_lift);
-    // An accepted curve stands before settings.ini's.
+    // An accepted curve stands before settings.ini's. Both were checked as
+    // they were read (load_kept_values names a refusal), so none is refused here.
     if (!kept.brush_points.isEmpty()) {
-        QString why;
-        if (const std::optional<BrushCurve> curve =
-                BrushCurve::from_setting(kept.brush_points, &why)) {
+        if (const Parsed<BrushCurve> curve = BrushCurve::from_setting(kept.brush_points)) {
             glyph_texts->set_brush(*curve);
             kept_brush_points = kept.brush_points;
         }
     }
     // Accepted ink figures stand before settings.ini's.
     if (kept.ink) {
-        QString why;
-        if (const std::optional<InkFigures> figures = ink_figures_from_setting(*kept.ink, &why)) {
-            ink_figures = figures;
+        if (const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(*kept.ink)) {
+            ink_figures = *figures;
             kept_ink = kept.ink;
         }
     }
@@ -141,11 +139,11 @@ void MainWindow::check_work() {
         WrittenLine line;
         line.spacing = field_number(settings_copy->spacing()).value_or(150);
         for (const int id : ids) {
-            QString error;
-            const std::optional<GlyphRecord> record = glyph_texts->glyph_record(id, &error);
+            const Parsed<GlyphRecord> record = glyph_texts->glyph_record(id);
             if (!record) {
-                log_info(
-                    QStringLiteral("no outline to check glyph %1 against: %2").arg(id).arg(error));
+                log_info(QStringLiteral("no outline to check glyph %1 against: %2")
+                             .arg(id)
+                             .arg(record.error()));
                 show_hint(QStringLiteral("没有安装字库，无法检查作品"));
                 return;
             }

@@ -15,13 +15,11 @@
 
 std::optional<InkFigures> MainWindow::load_ink_figures() {
     const Settings settings = load_settings();
-    QString problem;
-    const std::optional<InkFigures> figures =
-        ink_figures_from_setting(InkSetting{settings.ink_capacity, settings.ink_use,
-                                            settings.ink_density, settings.ink_dry_below},
-                                 &problem);
-    if (problem.isEmpty())
-        return figures;
+    const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(InkSetting{
+        settings.ink_capacity, settings.ink_use, settings.ink_density, settings.ink_dry_below});
+    if (figures)
+        return *figures;
+    const QString problem = figures.error();
     log_info(QStringLiteral("[brush] ink figures in settings.ini refused; a dip before every "
                             "character: %1")
                  .arg(problem));

@@ -79,11 +79,13 @@ KeptValues load_kept_values(QString* problems) {
     const QStringList entries = points.type() == QVariant::StringList
                                     ? points.toStringList()
                                     : points.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    QString why;
-    if (!entries.isEmpty() && BrushCurve::from_setting(entries, &why))
-        kept.brush_points = entries;
-    else if (!entries.isEmpty())
-        found << QStringLiteral("brush/points refused: %1").arg(why);
+    if (!entries.isEmpty()) {
+        const Parsed<BrushCurve> curve = BrushCurve::from_setting(entries);
+        if (curve)
+            kept.brush_points = entries;
+        else
+            found << QStringLiteral("brush/points refused: %1").arg(curve.error());
+    }
     // The ink figures, all four or none.
     const std::optional<QString> capacity =
         text_of(file, QStringLiteral("brush/inkCapacity"), found);
@@ -97,11 +99,11 @@ KeptValues load_kept_values(QString* problems) {
                                  ? density.toStringList()
                                  : density.toString().split(QLatin1Char(','), Qt::SkipEmptyParts),
                              dry.value_or(QString())};
-        QString problem;
-        if (ink_figures_from_setting(ink, &problem) && problem.isEmpty())
+        const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(ink);
+        if (figures && *figures)
             kept.ink = ink;
         else
-            found << QStringLiteral("brush ink figures refused: %1").arg(problem);
+            found << QStringLiteral("brush ink figures refused: %1").arg(figures.error());
     }
     if (problems)
         *problems = found.join(QStringLiteral("; "));

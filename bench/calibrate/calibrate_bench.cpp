@@ -96,10 +96,9 @@ Couplet1 couplet_one(const GlyphStore& store) {
     Couplet1 out;
     const QString text = c.upper_text + c.lower_text;
     for (const uint code : text.toUcs4()) {
-        QString error;
-        const std::optional<GlyphRecord> record = store.record(char32_t(code), &error);
+        const Parsed<GlyphRecord> record = store.record(char32_t(code));
         if (!record)
-            throw std::runtime_error(error.toStdString());
+            throw std::runtime_error(record.error().toStdString());
         out.characters << QString::fromUcs4(&code, 1);
         out.glyphs.push_back(*record);
     }
@@ -150,14 +149,12 @@ void run(const Options& o) {
         QDir().mkpath(o.save);
     double worst_median = 0, worst = 0;
     int refused = 0;
-    std::unique_ptr<GlyphStore> store;
     std::optional<Couplet1> couplet;
     if (!o.store.isEmpty()) {
-        QString error;
-        store = GlyphStore::open(o.store, &error);
+        const Parsed<std::shared_ptr<const GlyphStore>> store = GlyphStore::open(o.store);
         if (!store)
-            throw std::runtime_error(error.toStdString());
-        couplet = couplet_one(*store);
+            throw std::runtime_error(store.error().toStdString());
+        couplet = couplet_one(**store);
     }
     Range fitted_iou, default_iou;
     double fitted_lowest = 2, default_lowest = 2, score_gap = 0;

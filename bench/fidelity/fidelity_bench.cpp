@@ -165,15 +165,14 @@ void run(const Options& o) {
     }
     couplets.print("built-in couplets");
     if (o.sample > 0) {
-        QString error;
-        const std::unique_ptr<GlyphStore> store = GlyphStore::open(o.store, &error);
+        const Parsed<std::shared_ptr<const GlyphStore>> store = GlyphStore::open(o.store);
         if (!store)
-            fail(error);
+            fail(store.error());
         const BrushCurve curve = BrushCurve::default_curve();
-        for (char32_t code : sample_of(*store, o.sample)) {
-            const std::optional<GlyphRecord> glyph = store->record(code, &error);
+        for (char32_t code : sample_of(**store, o.sample)) {
+            const Parsed<GlyphRecord> glyph = (*store)->record(code);
             if (!glyph)
-                fail(error);
+                fail(glyph.error());
             const uint ucs4 = code;
             const QString character = QString::fromUcs4(&ucs4, 1);
             const double value = iou(o.package, character, glyph_stroke_text(*glyph, curve),

@@ -25,22 +25,22 @@ int main(int argc, char* argv[]) {
     using clock = std::chrono::steady_clock;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const auto opening = clock::now();
-    QString error;
-    const std::unique_ptr<GlyphStore> store = GlyphStore::open(path, &error);
+    const Parsed<std::shared_ptr<const GlyphStore>> opened = GlyphStore::open(path);
     const double open_ms =
         std::chrono::duration<double, std::milli>(clock::now() - opening).count();
-    if (!store) {
-        out << error << Qt::endl;
+    if (!opened) {
+        out << opened.error() << Qt::endl;
         return 1;
     }
+    const std::shared_ptr<const GlyphStore> store = *opened;
     const BrushCurve curve = BrushCurve::default_curve();
     std::vector<double> ms;
     qint64 text_bytes = 0;
     for (char32_t c : store->code_points()) {
         const auto start = clock::now();
-        const std::optional<GlyphRecord> glyph = store->record(c, &error);
+        const Parsed<GlyphRecord> glyph = store->record(c);
         if (!glyph) {
-            out << error << Qt::endl;
+            out << glyph.error() << Qt::endl;
             return 1;
         }
         const QString text = glyph_stroke_text(*glyph, curve);

@@ -184,13 +184,13 @@ int main(int argc, char* argv[]) {
             couplets.push_back(line);
         }
     }
-    QString error;
-    const std::unique_ptr<GlyphStore> store =
-        GlyphStore::open(QStringLiteral("glyphs/glyphs.bin"), &error);
-    if (!store) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const Parsed<std::shared_ptr<const GlyphStore>> opened =
+        GlyphStore::open(QStringLiteral("glyphs/glyphs.bin"));
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
         return 1;
     }
+    const std::shared_ptr<const GlyphStore> store = *opened;
     // Every n-th character of the store in code point order: the same 600 each run.
     std::vector<char32_t> all = store->code_points();
     std::sort(all.begin(), all.end());
@@ -200,9 +200,9 @@ int main(int argc, char* argv[]) {
         if (k % upper_line_length == 0)
             sample.emplace_back();
         const char32_t c = all[k * step];
-        const std::optional<GlyphRecord> glyph = store->record(c, &error);
+        const Parsed<GlyphRecord> glyph = store->record(c);
         if (!glyph) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fprintf(stderr, "%s\n", qPrintable(glyph.error()));
             return 1;
         }
         sample.back().texts.push_back(glyph_stroke_text(*glyph, BrushCurve::default_curve()));

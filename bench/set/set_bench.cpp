@@ -224,15 +224,14 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("the sheet has %1 strips, the set %2")
                  .arg(strips.size())
                  .arg(layout.strips.size()));
-    QString error;
-    const std::unique_ptr<GlyphStore> store = GlyphStore::open(parser.value("store"), &error);
+    const Parsed<std::shared_ptr<const GlyphStore>> store = GlyphStore::open(parser.value("store"));
     if (!store)
-        fail(error);
+        fail(store.error());
     std::map<char32_t, GlyphRecord> records;
     for (const PlacedCharacter& c : layout.characters) {
-        std::optional<GlyphRecord> g = store->record(c.character, &error);
+        const Parsed<GlyphRecord> g = (*store)->record(c.character);
         if (!g)
-            fail(error);
+            fail(g.error());
         records[c.character] = *g;
     }
 

@@ -62,9 +62,8 @@ void TestBrushCurve::several_points_data() {
 void TestBrushCurve::several_points() {
     QFETCH(double, depth);
     QFETCH(double, width);
-    QString error;
-    const auto curve = BrushCurve::from_points({{1, 0.5}, {2, 2.5}, {4, 3.5}}, &error);
-    QVERIFY2(curve, qPrintable(error));
+    const Parsed<BrushCurve> curve = BrushCurve::from_points({{1, 0.5}, {2, 2.5}, {4, 3.5}});
+    QVERIFY2(curve, qPrintable(curve.error()));
     QCOMPARE(curve->width_at(depth), width);
     QCOMPARE(curve->depth_for(width), std::clamp(depth, 1.0, 4.0));
     QCOMPARE(curve->flat_depth(), 4.0);
@@ -90,9 +89,9 @@ void TestBrushCurve::refused_curves_data() {
 void TestBrushCurve::refused_curves() {
     QFETCH(Points, points);
     QFETCH(QString, reason);
-    QString error;
-    QVERIFY(!BrushCurve::from_points(points, &error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    const Parsed<BrushCurve> curve = BrushCurve::from_points(points);
+    QVERIFY(!curve);
+    QVERIFY2(curve.error().contains(reason), qPrintable(curve.error()));
 }
 
 // settings.ini's [brush] points, as QSettings hands them over (split at commas).
@@ -150,8 +149,9 @@ void TestBrushCurve::setting() {
     QFETCH(double, value);
     const BrushSetting setting = BrushCurve::read_setting(entries);
     QCOMPARE(bool(setting.curve), !points.empty());
-    QString error;
-    QCOMPARE(bool(BrushCurve::from_setting(entries, &error)), !points.empty());
+    const Parsed<BrushCurve> curve = BrushCurve::from_setting(entries);
+    const QString error = curve.error();
+    QCOMPARE(bool(curve), !points.empty());
     if (!setting.curve) {
         QCOMPARE(int(setting.refusal.reason), reason);
         QCOMPARE(setting.refusal.point, point);

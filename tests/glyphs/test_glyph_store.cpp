@@ -24,12 +24,11 @@ const QString store_path = QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin");
 
 // The built store, or a skip when the build could not fetch its data.
 const GlyphStore* built_store() {
-    static const std::unique_ptr<GlyphStore> store = [] {
-        QString error;
-        std::unique_ptr<GlyphStore> opened = GlyphStore::open(store_path, &error);
+    static const std::shared_ptr<const GlyphStore> store = [] {
+        const Parsed<std::shared_ptr<const GlyphStore>> opened = GlyphStore::open(store_path);
         if (!opened && QFile::exists(store_path))
-            qFatal("%s", qPrintable(error)); // present but unreadable: a real fault
-        return opened;
+            qFatal("%s", qPrintable(opened.error())); // present but unreadable: a real fault
+        return opened.value_or(nullptr);
     }();
     return store.get();
 }
@@ -91,8 +90,8 @@ void TestGlyphStore::characters_round_trip() {
     REQUIRE_STORE();
     const char32_t code_point = character.toUcs4().front();
     QCOMPARE(store->contains(code_point), strokes > 0);
-    QString error;
-    const std::optional<GlyphRecord> glyph = store->record(code_point, &error);
+    const Parsed<GlyphRecord> glyph = store->record(code_point);
+    const QString& error = glyph.error();
     if (strokes == 0) {
         QVERIFY(!glyph);
         QVERIFY2(error.contains(QStringLiteral("not in the glyph store")), qPrintable(error));
@@ -142,10 +141,8 @@ void TestGlyphStore::converter_makes_the_builtin_files() {
     REQUIRE_STORE();
     QFile file(stroke_file_path(glyph_id, QStringLiteral(ROZO_SOURCE_DIR "/data")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QString error;
-    const std::optional<GlyphRecord> glyph =
-        store->record(builtin_glyph_character(glyph_id), &error);
-    QVERIFY2(glyph, qPrintable(error));
+    const Parsed<GlyphRecord> glyph = store->record(builtin_glyph_character(glyph_id));
+    QVERIFY2(glyph, qPrintable(glyph.error()));
     const QByteArray made = glyph_stroke_text(*glyph, BrushCurve::default_curve()).toLatin1();
     const QByteArray committed = file.readAll();
     if (made != committed) {
@@ -161,15 +158,14 @@ void TestGlyphStore::converter_makes_the_builtin_files() {
 
 void TestGlyphStore::another_curve_changes_only_z() {
     REQUIRE_STORE();
-    QString error;
-    const std::optional<GlyphRecord> glyph = store->record(U'永', &error);
-    QVERIFY2(glyph, qPrintable(error));
+    const Parsed<GlyphRecord> glyph = store->record(U'永');
+    QVERIFY2(glyph, qPrintable(glyph.error()));
     // A brush twice as wide for the same depth presses half as deep for a width.
     std::vector<BrushCurve::Point> doubled = BrushCurve::default_curve().points();
     for (BrushCurve::Point& p : doubled)
         p.width *= 2;
-    const auto wide = BrushCurve::from_points(doubled, &error);
-    QVERIFY2(wide, qPrintable(error));
+    const Parsed<BrushCurve> wide = BrushCurve::from_points(doubled);
+    QVERIFY2(wide, qPrintable(wide.error()));
     const QStringList a =
         glyph_stroke_text(*glyph, BrushCurve::default_curve()).split('\n', Qt::SkipEmptyParts);
     const QStringList b = glyph_stroke_text(*glyph, *wide).split('\n', Qt::SkipEmptyParts);
@@ -340,9 +336,9 @@ void TestGlyphStore::a_store_changed_on_disk() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    QString error;
-    const std::unique_ptr<GlyphStore> store = GlyphStore::open(file.fileName(), &error);
-    QVERIFY2(store, qPrintable(error));
+    const Parsed<std::shared_ptr<const GlyphStore>> opened = GlyphStore::open(file.fileName());
+    QVERIFY2(opened, qPrintable(opened.error()));
+    const std::shared_ptr<const GlyphStore> store = *opened;
     QCOMPARE(store->size(), 3);
     QVERIFY(file.open(QIODevice::ReadWrite));
     if (change == "empty")
@@ -358,7 +354,8 @@ void TestGlyphStore::a_store_changed_on_disk() {
     file.close();
     int read = 0;
     for (const char32_t c : {U'一', U'丁', U'七'}) {
-        const std::optional<GlyphRecord> glyph = store->record(c, &error);
+        const Parsed<GlyphRecord> glyph = store->record(c);
+        const QString& error = glyph.error();
         if (glyph) {
             QVERIFY(glyph->strokes == one.strokes);
             ++read;

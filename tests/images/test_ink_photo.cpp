@@ -114,11 +114,11 @@ void TestInkPhoto::fitted_figures_follow_the_brush() {
     // The settings accept what is written.
     const QStringList lines = fitted.trimmed().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
-    QString error;
     const auto value = [&](int k) { return lines[k].section(QLatin1Char('='), 1); };
-    QVERIFY(ink_figures_from_setting(
-        {value(0), value(1), value(2).split(QStringLiteral(", ")), value(3)}, &error));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(
+        {value(0), value(1), value(2).split(QStringLiteral(", ")), value(3)});
+    QVERIFY(figures.value_or(std::nullopt));
+    QVERIFY2(figures.error().isEmpty(), qPrintable(figures.error()));
 }
 
 void TestInkPhoto::photo_without_the_long_stroke_is_refused() {

@@ -38,7 +38,7 @@ private slots:
     void paper_without_the_line();
 
 private:
-    std::unique_ptr<GlyphStore> store;
+    std::shared_ptr<const GlyphStore> store;
     std::vector<GlyphRecord> glyphs; // 小, 黄
 };
 
@@ -46,17 +46,17 @@ void TestSheetScore::initTestCase() {
     const QString path = QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin");
     if (!QFile::exists(path))
         QSKIP("no glyph store: the build could not fetch the stroke-order data");
-    QString error;
-    store = GlyphStore::open(path, &error);
-    QVERIFY2(store, qPrintable(error));
+    const Parsed<std::shared_ptr<const GlyphStore>> opened = GlyphStore::open(path);
+    QVERIFY2(opened, qPrintable(opened.error()));
+    store = *opened;
     for (const char32_t c : {U'小', U'黄'})
-        glyphs.push_back(*store->record(c, &error));
+        glyphs.push_back(*store->record(c));
 }
 
 void TestSheetScore::scores_each_character() {
     const BrushCurve usual = BrushCurve::default_curve();
     // The second character pressed as if the brush were twice as broad: half as wide.
-    const BrushCurve broad = *BrushCurve::from_points({{0, 0.8}, {9.75, 24}}, nullptr);
+    const BrushCurve broad = *BrushCurve::from_points({{0, 0.8}, {9.75, 24}});
     const cv::Mat picture =
         sheet_picture({glyph_stroke_text(glyphs[0], usual), glyph_stroke_text(glyphs[1], broad)});
     const SheetScore score = score_written_line(picture, {glyphs, 150});
@@ -82,13 +82,12 @@ void TestSheetScore::photo_scores_as_the_sheet_data() {
 void TestSheetScore::photo_scores_as_the_sheet() {
     QFETCH(uint, seed);
     const BrushCurve usual = BrushCurve::default_curve();
-    QString error;
     QStringList texts;
     WrittenLine line;
     for (const char32_t c : U"小黄城外芍药花") {
         if (!c)
             break;
-        line.glyphs.push_back(*store->record(c, &error));
+        line.glyphs.push_back(*store->record(c));
         texts << glyph_stroke_text(line.glyphs.back(), usual);
     }
     const armsim::InkSheet sheet = written_sheet::write(texts, armsim::Brush{});

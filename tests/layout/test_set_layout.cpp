@@ -39,10 +39,8 @@ void check_on_paper(const SetLayout& layout) {
 }
 
 const GlyphStore* built_store() {
-    static const std::unique_ptr<GlyphStore> store = [] {
-        QString error;
-        return GlyphStore::open(QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin"), &error);
-    }();
+    static const std::shared_ptr<const GlyphStore> store =
+        GlyphStore::open(QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin")).value_or(nullptr);
     return store.get();
 }
 
@@ -178,9 +176,8 @@ private slots:
         const GlyphStore* store = built_store();
         if (!store)
             QSKIP("no glyph store: the build could not fetch the stroke-order data");
-        QString error;
-        const std::optional<GlyphRecord> glyph = store->record(U'福', &error);
-        QVERIFY2(glyph, qPrintable(error));
+        const Parsed<GlyphRecord> glyph = store->record(U'福');
+        QVERIFY2(glyph, qPrintable(glyph.error()));
         PlacedCharacter where;
         where.x = area_centre_x;
         where.y = area_centre_y;
@@ -215,10 +212,8 @@ private slots:
         // One stroke: the box's centre, a point right of it, a point above it.
         GlyphRecord glyph;
         glyph.strokes.push_back({{7500, 7000, 6000}, {13500, 7000, 4000}, {7500, 13000, 8000}});
-        QString error;
-        const std::optional<BrushCurve> curve =
-            BrushCurve::from_points({{0, 0.4}, {5, flat_width}}, &error);
-        QVERIFY2(curve, qPrintable(error));
+        const Parsed<BrushCurve> curve = BrushCurve::from_points({{0, 0.4}, {5, flat_width}});
+        QVERIFY2(curve, qPrintable(curve.error()));
         PlacedCharacter where;
         where.x = 50;
         where.y = 80;

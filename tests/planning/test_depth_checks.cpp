@@ -107,9 +107,8 @@ void TestDepthChecks::lines_against_the_bound() {
     QFETCH(QString, refused);
     QFETCH(int, character);
     QFETCH(double, depth);
-    QString error;
-    const std::optional<BrushCurve> brush = BrushCurve::from_setting(curve, &error);
-    QVERIFY2(brush, qPrintable(error));
+    const Parsed<BrushCurve> brush = BrushCurve::from_setting(curve);
+    QVERIFY2(brush, qPrintable(brush.error()));
     const std::optional<DepthExcess> excess = depth_excess(texts, *brush, down_height, margin);
     QCOMPARE(excess.has_value(), !refused.isEmpty());
     if (!excess)

@@ -40,12 +40,11 @@ QString zigzag() {
 
 // 鸞 from the built glyph store, or empty without one.
 QString luan() {
-    QString error;
-    const std::unique_ptr<GlyphStore> store =
-        GlyphStore::open(QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin"), &error);
+    const Parsed<std::shared_ptr<const GlyphStore>> store =
+        GlyphStore::open(QStringLiteral(ROZO_STAGE_DIR "/glyphs/glyphs.bin"));
     if (!store)
         return {};
-    const std::optional<GlyphRecord> glyph = store->record(U'鸞', &error);
+    const Parsed<GlyphRecord> glyph = (*store)->record(U'鸞');
     return glyph ? glyph_stroke_text(*glyph, BrushCurve::default_curve()) : QString();
 }
 
@@ -204,9 +203,10 @@ void TestDipPlan::ink_figures_from_settings() {
     QFETCH(QString, dry);
     QFETCH(bool, given);
     QFETCH(QString, problem);
-    QString error;
-    const std::optional<InkFigures> f =
-        ink_figures_from_setting(InkSetting{capacity, use, density, dry}, &error);
+    const Parsed<std::optional<InkFigures>> read =
+        ink_figures_from_setting(InkSetting{capacity, use, density, dry});
+    const QString& error = read.error();
+    const std::optional<InkFigures> f = read.value_or(std::nullopt);
     QCOMPARE(f.has_value(), given);
     QVERIFY2(problem.isEmpty() ? error.isEmpty() : error.contains(problem), qPrintable(error));
     if (given) {

@@ -145,9 +145,8 @@ void TestLinePreview::brush_width_data() {
 void TestLinePreview::brush_width() {
     QFETCH(QString, z);
     QFETCH(double, width);
-    QString error;
-    const std::optional<BrushCurve> curve = BrushCurve::from_points({{0, 1}, {10, 21}}, &error);
-    QVERIFY2(curve, qPrintable(error));
+    const Parsed<BrushCurve> curve = BrushCurve::from_points({{0, 1}, {10, 21}});
+    QVERIFY2(curve, qPrintable(curve.error()));
     const QString end = z.isEmpty() ? QString() : QLatin1Char(' ') + z;
     const QString text = QStringLiteral("m 20 65%1\nl 130 65%1\n").arg(end);
     const LineInk ink = line_ink({text}, QStringLiteral("85.30"), 150, *curve);

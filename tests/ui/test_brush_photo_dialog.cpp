@@ -171,25 +171,24 @@ void TestBrushPhotoDialog::curve_used_from_the_next_character() {
     const QString store_path = QStringLiteral("glyphs/glyphs.bin");
     MainWindow window;
     const std::shared_ptr<GlyphTexts> texts = window.glyph_source();
-    const BrushCurve broad = *BrushCurve::from_points({{0, 1.0}, {5, 9.0}}, nullptr);
+    const BrushCurve broad = *BrushCurve::from_points({{0, 1.0}, {5, 9.0}});
     const QString before = texts->text(0x5929); // 天, typed
     window.accept_brush_curve(broad);
     QCOMPARE(brush_points_text(texts->brush()), brush_points_text(broad));
     if (!QFile::exists(store_path))
         QSKIP("no glyph store: the build could not fetch the stroke-order data");
-    QString error;
-    const std::unique_ptr<GlyphStore> store = GlyphStore::open(store_path, &error);
-    QVERIFY2(store, qPrintable(error));
+    const Parsed<std::shared_ptr<const GlyphStore>> opened = GlyphStore::open(store_path);
+    QVERIFY2(opened, qPrintable(opened.error()));
+    const std::shared_ptr<const GlyphStore> store = *opened;
     // A typed character and a built-in couplet's glyph are both made with the new brush.
-    QCOMPARE(texts->text(0x5929), glyph_stroke_text(*store->record(0x5929, &error), broad));
+    QCOMPARE(texts->text(0x5929), glyph_stroke_text(*store->record(0x5929), broad));
     QVERIFY(texts->text(0x5929) != before);
-    QCOMPARE(texts->text(1),
-             glyph_stroke_text(*store->record(builtin_glyph_character(1), &error), broad));
+    QCOMPARE(texts->text(1), glyph_stroke_text(*store->record(builtin_glyph_character(1)), broad));
     QVERIFY(texts->text(1) != read_stroke_file(1));
 }
 
 void TestBrushPhotoDialog::kept_across_a_restart() {
-    const BrushCurve accepted = *BrushCurve::from_points({{0, 0.6}, {7.5, 11.0}}, nullptr);
+    const BrushCurve accepted = *BrushCurve::from_points({{0, 0.6}, {7.5, 11.0}});
     InkFigures small_load;
     small_load.capacity = 2000;
     small_load.density = {{0, 0}, {0.4, 1}, {1, 1}};
@@ -238,11 +237,9 @@ void TestBrushPhotoDialog::written_line_checked() {
     MainWindow window;
     window.check_work(); // nothing chosen yet
     QCOMPARE(messages->texts(), QStringList{"请先选择对联"});
-    QString error;
     WrittenLine line;
     for (const char32_t c : {U'小', U'黄'}) {
-        const std::optional<GlyphRecord> record =
-            window.glyph_source()->glyph_record(int(c), &error);
+        const Parsed<GlyphRecord> record = window.glyph_source()->glyph_record(int(c));
         if (!record)
             QSKIP("no glyph store: the build could not fetch the stroke-order data");
         line.glyphs.push_back(*record);

@@ -41,20 +41,21 @@ int main(int argc, char* argv[]) {
         out() << "usage: glyph_files --store FILE (--out DIR | --check DIR)" << Qt::endl;
         return 2;
     }
-    QString error;
-    const std::unique_ptr<GlyphStore> store = GlyphStore::open(parser.value("store"), &error);
-    if (!store) {
-        out() << error << Qt::endl;
+    const Parsed<std::shared_ptr<const GlyphStore>> opened =
+        GlyphStore::open(parser.value("store"));
+    if (!opened) {
+        out() << opened.error() << Qt::endl;
         return 1;
     }
+    const std::shared_ptr<const GlyphStore> store = *opened;
     const BrushCurve curve = BrushCurve::default_curve();
     if (!check)
         QDir().mkpath(folder + QStringLiteral("/defaultcouplets/word/1"));
     int differ = 0;
     for (int id = 1; id <= builtin_glyph_count; ++id) {
-        const std::optional<GlyphRecord> glyph = store->record(builtin_glyph_character(id), &error);
+        const Parsed<GlyphRecord> glyph = store->record(builtin_glyph_character(id));
         if (!glyph) {
-            out() << "glyph " << id << ": " << error << Qt::endl;
+            out() << "glyph " << id << ": " << glyph.error() << Qt::endl;
             return 1;
         }
         const QByteArray text = glyph_stroke_text(*glyph, curve).toLatin1();
