@@ -40,11 +40,12 @@ HeaderPlan refuse(const QString& log_text, const QString& operator_text) {
 
 } // namespace
 
-std::optional<quint64> firmware_number(const QString& image_file_name) {
+Parsed<quint64> firmware_number(const QString& image_file_name) {
     static const QRegularExpression digits(QStringLiteral("[0-9]+"));
     const QRegularExpressionMatch match = digits.match(image_file_name);
     if (!match.hasMatch())
-        return std::nullopt;
+        return Parsed<quint64>::refused(
+            QStringLiteral("the image name %1 holds no firmware number").arg(image_file_name));
     // Leading zeros do not count; anything longer than 20 digits exceeds 64 bits.
     QString run = match.captured();
     while (run.size() > 1 && run.front() == QLatin1Char('0'))
@@ -56,22 +57,25 @@ std::optional<quint64> firmware_number(const QString& image_file_name) {
     return value;
 }
 
-std::optional<std::array<std::uint8_t, 2>> version_code_bytes(const QString& version_code_text) {
-    if (version_code_text.size() < 3)
-        return std::nullopt;
+Parsed<std::array<std::uint8_t, 2>> version_code_bytes(const QString& version_code_text) {
     const QString first = version_code_text.mid(0, 2);
     const QString second = version_code_text.mid(2, 2);
-    if (!all_hex(first) || !all_hex(second))
-        return std::nullopt;
+    if (version_code_text.size() < 3 || !all_hex(first) || !all_hex(second))
+        return Parsed<std::array<std::uint8_t, 2>>::refused(
+            QStringLiteral("the version code \"%1\" needs at least 3 characters, the first four "
+                           "hexadecimal")
+                .arg(version_code_text));
     return std::array<std::uint8_t, 2>{std::uint8_t(first.toUInt(nullptr, 16)),
                                        std::uint8_t(second.toUInt(nullptr, 16))};
 }
 
-std::optional<QString> package_version_text(const QString& package_file_name) {
+Parsed<QString> package_version_text(const QString& package_file_name) {
     static const QRegularExpression pattern(QStringLiteral("arm_server_V(.*)_\\d+\\.zip"));
     const QRegularExpressionMatch match = pattern.match(package_file_name);
     if (!match.hasMatch())
-        return std::nullopt;
+        return Parsed<QString>::refused(
+            QStringLiteral("the package name %1 does not match arm_server_V<version>_<n>.zip")
+                .arg(package_file_name));
     return match.captured(1);
 }
 
@@ -79,12 +83,9 @@ HeaderPlan work_out_header(const QString& image_file_name, qint64 image_size,
                            const QString& version_code_text, const QString& package_file_name) {
     Header header;
 
-    const std::optional<quint64> number = firmware_number(image_file_name);
-    if (!number) {
-        return refuse(
-            QStringLiteral("the image name %1 holds no firmware number").arg(image_file_name),
-            QStringLiteral("固件文件名中没有固件编号"));
-    }
+    const Parsed<quint64> number = firmware_number(image_file_name);
+    if (!number)
+        return refuse(number.error(), QStringLiteral("固件文件名中没有固件编号"));
     if (*number > max_firmware_number) {
         return refuse(
             QStringLiteral("the firmware number in %1 exceeds 4294967295").arg(image_file_name),
@@ -101,22 +102,14 @@ HeaderPlan work_out_header(const QString& image_file_name, qint64 image_size,
     }
     header.image_size = std::uint32_t(image_size);
 
-    const std::optional<std::array<std::uint8_t, 2>> code = version_code_bytes(version_code_text);
-    if (!code) {
-        return refuse(QStringLiteral("the version code \"%1\" needs at least 3 characters, the "
-                                     "first four hexadecimal")
-                          .arg(version_code_text),
-                      QStringLiteral("固件版本号格式不正确"));
-    }
+    const Parsed<std::array<std::uint8_t, 2>> code = version_code_bytes(version_code_text);
+    if (!code)
+        return refuse(code.error(), QStringLiteral("固件版本号格式不正确"));
     header.version_code = *code;
 
-    const std::optional<QString> version = package_version_text(package_file_name);
-    if (!version) {
-        return refuse(
-            QStringLiteral("the package name %1 does not match arm_server_V<version>_<n>.zip")
-                .arg(package_file_name),
-            QStringLiteral("固件包名称格式不正确"));
-    }
+    const Parsed<QString> version = package_version_text(package_file_name);
+    if (!version)
+        return refuse(version.error(), QStringLiteral("固件包名称格式不正确"));
     const QStringList parts = version->split(QLatin1Char('.'));
     if (parts.size() < 3) {
         return refuse(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,17 +40,18 @@ struct HeaderPlan {
     Refusal refusal;
 };
 
-// The first run of decimal digits in the image's file name (arm_5.bin gives 5).
-std::optional<quint64> firmware_number(const QString& image_file_name);
+// The first run of decimal digits in the image's file name (arm_5.bin gives 5);
+// a run past 64 bits gives the largest number. Refused without a digit.
+Parsed<quint64> firmware_number(const QString& image_file_name);
 
 // Characters 1-2 and 3-4 of the version code text, each read as hex (1001
-// gives 0x10 0x01, 105 gives 0x10 0x05); none for fewer than 3 characters or
-// a non-hex character among the first four.
-std::optional<std::array<std::uint8_t, 2>> version_code_bytes(const QString& version_code_text);
+// gives 0x10 0x01, 105 gives 0x10 0x05); refused for fewer than 3 characters
+// or a non-hex character among the first four.
+Parsed<std::array<std::uint8_t, 2>> version_code_bytes(const QString& version_code_text);
 
 // The text captured by "arm_server_V(.*)_\d+\.zip" in the package name
-// (arm_server_V1.2.3_beta_7.zip gives 1.2.3_beta); none without a match.
-std::optional<QString> package_version_text(const QString& package_file_name);
+// (arm_server_V1.2.3_beta_7.zip gives 1.2.3_beta); refused without a match.
+Parsed<QString> package_version_text(const QString& package_file_name);
 
 // Every field of the header from the image's name and size, the version code
 // text and the package name; a refusal names the first field that does not fit.

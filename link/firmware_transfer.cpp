@@ -21,6 +21,32 @@ bool port_open() {
     return port && port->is_open();
 }
 
+// Sends one packet of the transfer; a packet that did not go out ends the
+// transfer at once, since the arm cannot acknowledge what it never received.
+FirmwareTransferResult send_packet(const std::vector<int>& packet, const QString& what) {
+    const TxResult result = TxPacket(packet);
+    if (result == TxResult::sent)
+        return {true, {}};
+    const QString log_text =
+        QStringLiteral("firmware transfer failed: %1 was not sent (%2)").arg(what, [result] {
+            switch (result) {
+            case TxResult::no_port:
+                return QStringLiteral("no port");
+            case TxResult::held_back:
+                return QStringLiteral("held back");
+            case TxResult::packet_error:
+                return QStringLiteral("packet error");
+            default:
+                return QStringLiteral("the write failed");
+            }
+        }());
+    if (result == TxResult::held_back)
+        return failed(log_text, QStringLiteral("固件发送已停止"));
+    if (result == TxResult::no_port)
+        return failed(log_text, QStringLiteral("与机械臂连接中断，固件发送中断"));
+    return failed(log_text, tx_result_text(result) + QStringLiteral("，固件发送中断"));
+}
+
 // Waits for the acknowledgement of the packet before; an empty text when it came.
 FirmwareTransferResult wait_for_ack(int chunk_number, const FirmwareTransferOptions& options) {
     ArmState& state = arm_state();
@@ -74,7 +100,10 @@ FirmwareTransferResult send_firmware_image(const QString& image_path,
     }
 
     ArmState& state = arm_state();
-    TxPacket(fp::header_packet(*plan.header));
+    if (FirmwareTransferResult sent_header =
+            send_packet(fp::header_packet(*plan.header), QStringLiteral("the header"));
+        !sent_header.ok)
+        return sent_header;
     // The header is not acknowledged: the first chunk goes out at once.
     state.firmware_update_flag = true;
 
@@ -101,7 +130,11 @@ FirmwareTransferResult send_firmware_image(const QString& image_path,
                 QStringLiteral("固件文件在发送中被改变"));
         }
         state.firmware_update_flag = false;
-        TxPacket(fp::data_packet(chunk_number, buffer, int(n)));
+        if (FirmwareTransferResult sent_chunk =
+                send_packet(fp::data_packet(chunk_number, buffer, int(n)),
+                            QStringLiteral("chunk %1").arg(chunk_number));
+            !sent_chunk.ok)
+            return sent_chunk;
         ++chunk_number;
         sent += n;
         if (options.on_progress)
@@ -116,7 +149,9 @@ FirmwareTransferResult send_firmware_image(const QString& image_path,
                           .arg(size),
                       QStringLiteral("固件文件在发送中被改变"));
     }
-    TxPacket(fp::end_packet());
-    TxPacket(fp::finish_packet());
-    return {true, {}};
+    if (FirmwareTransferResult sent_end =
+            send_packet(fp::end_packet(), QStringLiteral("the end packet"));
+        !sent_end.ok)
+        return sent_end;
+    return send_packet(fp::finish_packet(), QStringLiteral("the finish packet"));
 }

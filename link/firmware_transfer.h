@@ -32,8 +32,8 @@ constexpr std::chrono::milliseconds firmware_chunk_pause{50};
 // header (its fields all worked out first; nothing is sent if one does not
 // fit), then the data chunks, each after the arm acknowledged the one before,
 // then the end and finish packets once the last chunk is acknowledged. A
-// missing acknowledgement, a lost link or a closed port ends the transfer
-// with no further packet.
+// packet that is not sent, a missing acknowledgement, a lost link or a closed
+// port ends the transfer with no further packet.
 FirmwareTransferResult send_firmware_image(const QString& image_path,
                                            const QString& version_code_text,
                                            const QString& package_file_name,

@@ -57,6 +57,22 @@ public:
     mutable std::atomic<int> looks{0};
 };
 
+// The device port, whose write of the transfer's `fail_at`-th frame (from 1)
+// fails as a removed device's does; it counts the transfer's writes.
+class FailingPort final : public SerialPort {
+public:
+    explicit FailingPort(int fail_at) : fail_at(fail_at) {}
+    void write_all(const QByteArray& bytes, int timeout_ms) override {
+        const bool transfer_frame = bytes.size() > 4 && quint8(bytes[4]) == 3 &&
+                                    quint8(bytes[3]) >= 1 && quint8(bytes[3]) <= 3;
+        if (transfer_frame && ++writes == fail_at)
+            throw SerialPortError("write failed: the device is gone");
+        SerialPort::write_all(bytes, timeout_ms);
+    }
+    const int fail_at;
+    std::atomic<int> writes{0};
+};
+
 QByteArray bytes_of(const QString& hex) {
     return QByteArray::fromHex(hex.toLatin1());
 }
@@ -100,6 +116,8 @@ private slots:
     void each_chunk_waits_for_the_acknowledgement();
     void arm_lets_the_transfer_down_data();
     void arm_lets_the_transfer_down();
+    void failed_write_ends_the_transfer_data();
+    void failed_write_ends_the_transfer();
     void refused_before_the_header_data();
     void refused_before_the_header();
 
@@ -250,6 +268,34 @@ void TestFirmwareTransfer::arm_lets_the_transfer_down() {
     QCOMPARE(frames.size(), 1 + chunks_sent); // no further chunk, no end, no finish
     for (const LoggedFrame& frame : frames.mid(1))
         QCOMPARE(bytes_of(frame.hex).size(), 250);
+}
+
+void TestFirmwareTransfer::failed_write_ends_the_transfer_data() {
+    QTest::addColumn<int>("fail_at"); // the transfer's frame whose write fails, from 1
+    QTest::addColumn<QString>("packet");
+    // 500 bytes: the header, three chunks, the end and the finish packet.
+    QTest::newRow("header") << 1 << "the header";
+    QTest::newRow("second chunk") << 3 << "chunk 2";
+    QTest::newRow("end packet") << 5 << "the end packet";
+    QTest::newRow("finish packet") << 6 << "the finish packet";
+}
+
+void TestFirmwareTransfer::failed_write_ends_the_transfer() {
+    QFETCH(int, fail_at);
+    QFETCH(QString, packet);
+    SimLink link;
+    QVERIFY(link.started());
+    const auto port = std::make_shared<FailingPort>(fail_at);
+    link.open(true, port);
+    const Outcome outcome = transfer(link, write_image(dir, "arm_5.bin", image_of(500)));
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.failure.operator_text, QStringLiteral("发送指令失败，固件发送中断"));
+    QVERIFY2(outcome.result.failure.log_text.contains(packet + " was not sent"),
+             qPrintable(outcome.result.failure.log_text));
+    QCOMPARE(port->writes.load(), fail_at); // nothing tried after the failed write
+    // At once, not after an acknowledgement's bound.
+    QVERIFY2(outcome.seconds < 2.5,
+             qPrintable(QStringLiteral("ended after %1 s").arg(outcome.seconds)));
 }
 
 void TestFirmwareTransfer::refused_before_the_header_data() {
