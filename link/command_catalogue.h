@@ -92,7 +92,9 @@ CommandResult sliding_table_enable(TableEnable enable);
 // Positions the sliding table (0-1200, else the operator is told); only while the link
 // is up. A value that is no number tells the operator and closes the port.
 CommandResult set_sliding_table_position(const NumberValue& position);
-// Sets the sliding table's speed to 30; whatever the link state.
+// Sets the sliding table's speed to 30; whatever the link state. No flow of the
+// controller sends it: the table runs at its own speed. Kept so that the catalogue
+// holds every command the arm takes, its frame pinned by the wire tests.
 CommandResult set_sliding_table_speed();
 // Sends the sliding table to zero; whatever the link state.
 CommandResult sliding_table_move_to_zero();
