@@ -5,11 +5,9 @@
 // through armsim's motion and a brush onto its ink sheet, both in the stroke file's box as
 // the controller lays it onto the paper.
 
-#include "arm_motion.h"
-#include "glyphs/stroke_file.h"
 #include "glyphs/stroke_parser.h"
-#include "ink_sheet.h"
 #include "sheet_render.h"
+#include "tests/support/written_sheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,31 +113,10 @@ inline std::vector<bool> outline_pixels(const QString& package, const QString& c
     return inside;
 }
 
-// The stroke text written by armsim: each stroke a path, sent as the controller sends
-// it, carried out by the arm's motion, every move inked onto the sheet.
+// The stroke text written by armsim as one character at table position 0 (the brush
+// mounted soaked), its ink on the writing area.
 inline armsim::InkCoverage ink_of(const QString& text, const armsim::Brush& brush = {}) {
-    armsim::ArmMotion motion(400, armsim::ReachBox{});
-    armsim::InkSheet sheet(down_height2_value, {}, brush);
-    sheet.begin_character(0);
-    std::uint16_t number = 1;
-    for (const QString& stroke : cut_strokes(text)) {
-        const StrokeParse parsed = parse_stroke(stroke, QStringLiteral("85.30"));
-        if (!parsed.path)
-            fail(QStringLiteral("stroke %1: %2").arg(number).arg(parsed.error));
-        const auto& s = parsed.path->start_point_coor;
-        motion.path_start(number++, armsim::Vec3{s[0], s[1], s[2]});
-        std::vector<armsim::Vec3> points;
-        for (const PathPoint& p : parsed.path->points)
-            points.push_back(armsim::Vec3{p.x, p.y, p.z});
-        motion.path_points(points);
-        motion.path_end();
-    }
-    motion.report_sent();
-    while (!motion.idle()) {
-        motion.tick(0.004);
-        for (const armsim::Move& move : motion.take_moves())
-            sheet.ink(move, 0);
-    }
+    const armsim::InkSheet sheet = written_sheet::write({text}, brush);
     armsim::InkCoverage coverage(area, scale);
     for (const armsim::InkTrace& trace : sheet.traces(0))
         coverage.draw(trace);

@@ -2,7 +2,7 @@
 
 // Stroke text written through armsim's own motion and brush onto its ink sheet, with no
 // controller and no pseudo-terminal: the ink a brush leaves for given stroke texts, fast
-// enough for tables of brushes.
+// enough for tables of brushes. The one stroke-to-sheet loop of the tests and benchmarks.
 
 #include "ink_sheet.h"
 
