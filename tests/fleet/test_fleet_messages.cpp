@@ -1,16 +1,10 @@
 #include "fleet/fleet_messages.h"
 #include "fleet/fleet_settings.h"
+#include "tests/support/couplet_limits.h"
 
 #include <QtTest>
 
 namespace {
-
-TypedCoupletLimits limits() {
-    TypedCoupletLimits l;
-    l.max_characters = 7;
-    l.has_strokes = [](char32_t c) { return c >= 0x4E00 && c <= 0x9FFF && c != 0x9F98; };
-    return l;
-}
 
 QList<QByteArray> utf8(const QStringList& l) {
     QList<QByteArray> out;
@@ -74,7 +68,7 @@ void TestFleetMessages::entries_data() {
 void TestFleetMessages::entries() {
     QFETCH(QStringList, fields);
     QFETCH(QString, result);
-    const Parsed<FleetOrder> order = decode_order("1-0", utf8(fields), limits());
+    const Parsed<FleetOrder> order = decode_order("1-0", utf8(fields), seven_character_limits());
     QString got = order ? order->upper + "/" + order->lower : order.error();
     if (order && !(order->set == OrderSet{}))
         got += QStringLiteral("|%1|%2|%3|%4")
@@ -89,7 +83,7 @@ void TestFleetMessages::set_order_reads_back() {
                        QStringLiteral("李四")};
     for (const OrderSet& sent : {set, OrderSet{}}) {
         const QList<QByteArray> fields = order_fields("一帆风顺", "万事如意", 7, sent);
-        const Parsed<FleetOrder> order = decode_order("1-0", fields, limits());
+        const Parsed<FleetOrder> order = decode_order("1-0", fields, seven_character_limits());
         QVERIFY2(order, qPrintable(order.error()));
         QVERIFY(order->set == sent);
         QCOMPARE(order->submitted_ms, qint64(7));

@@ -1,18 +1,7 @@
 #include "orders/order_csv.h"
+#include "tests/support/couplet_limits.h"
 
 #include <QtTest>
-
-namespace {
-
-TypedCoupletLimits limits() {
-    TypedCoupletLimits l;
-    l.max_characters = 7;
-    // Every CJK character has strokes except 龘.
-    l.has_strokes = [](char32_t c) { return c >= 0x4E00 && c <= 0x9FFF && c != 0x9F98; };
-    return l;
-}
-
-} // namespace
 
 class TestOrderCsv : public QObject {
     Q_OBJECT
@@ -52,7 +41,7 @@ void TestOrderCsv::rows() {
     QFETCH(QByteArray, csv);
     QFETCH(QStringList, taken);
     QFETCH(QStringList, refused);
-    const CsvImport result = import_orders_csv(csv, limits());
+    const CsvImport result = import_orders_csv(csv, seven_character_limits());
     QCOMPARE(result.refusal, QString());
     QStringList got;
     for (const CsvOrder& o : result.orders)
@@ -90,7 +79,7 @@ void TestOrderCsv::set_columns() {
     QFETCH(QByteArray, csv);
     QFETCH(QStringList, taken);
     QFETCH(QStringList, refused);
-    const CsvImport result = import_orders_csv(csv, limits(), QDate(2026, 12, 20));
+    const CsvImport result = import_orders_csv(csv, seven_character_limits(), QDate(2026, 12, 20));
     QCOMPARE(result.refusal, QString());
     QStringList got;
     for (const CsvOrder& o : result.orders)
@@ -121,7 +110,7 @@ void TestOrderCsv::whole_file_refused_data() {
 void TestOrderCsv::whole_file_refused() {
     QFETCH(QByteArray, csv);
     QFETCH(QString, refusal);
-    const CsvImport result = import_orders_csv(csv, limits());
+    const CsvImport result = import_orders_csv(csv, seven_character_limits());
     QCOMPARE(result.refusal, refusal);
     QVERIFY(result.orders.empty());
 }
@@ -129,7 +118,7 @@ void TestOrderCsv::whole_file_refused() {
 void TestOrderCsv::written_records_read_back() {
     const QStringList awkward{QStringLiteral("春,风"), QStringLiteral("得\"意\"\n马")};
     const QByteArray csv = csv_record({"upper", "lower"}) + csv_record(awkward);
-    TypedCoupletLimits l = limits();
+    TypedCoupletLimits l = seven_character_limits();
     const CsvImport result = import_orders_csv(csv, l);
     QCOMPARE(result.orders.size(), size_t(1));
     // The cleaning drops the comma, quotes and line break inside the fields.

@@ -48,19 +48,29 @@ QList<LoggedFrame> ArmsimProcess::frames() const {
     return frames;
 }
 
-QStringList ArmsimProcess::frame_hex() const {
+QStringList hex_of(const QList<LoggedFrame>& frames) {
     QStringList hex;
-    for (const LoggedFrame& frame : frames())
+    for (const LoggedFrame& frame : frames)
         hex << frame.hex;
     return hex;
 }
 
-bool ArmsimProcess::wait_for_frame(const QString& hex, int timeout_ms) const {
-    QDeadlineTimer deadline(timeout_ms);
+bool poll_for_frame(const std::function<QList<LoggedFrame>()>& frames, const QString& hex,
+                    int timeout_ms, int period_ms) {
+    const QDeadlineTimer deadline(timeout_ms);
     do {
-        if (frame_hex().contains(hex))
+        if (hex_of(frames()).contains(hex))
             return true;
-        QThread::msleep(20);
+        QThread::msleep(period_ms);
     } while (!deadline.hasExpired());
     return false;
+}
+
+QStringList ArmsimProcess::frame_hex() const {
+    return hex_of(frames());
+}
+
+bool ArmsimProcess::wait_for_frame(const QString& hex, int timeout_ms) const {
+    // Each look reads the frame log's file.
+    return poll_for_frame([this] { return frames(); }, hex, timeout_ms, 20);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // One frame the simulator received, as its frame log records it.
@@ -12,6 +13,13 @@ struct LoggedFrame {
     QString hex; // "BB BB 03 00 01 01 FE"
     bool bad_checksum = false;
 };
+
+// The hex of the frames, in order.
+QStringList hex_of(const QList<LoggedFrame>& frames);
+// Reads `frames` every `period_ms` until a frame with this hex is among them; false when
+// `timeout_ms` ran out first. Serves no events: the arm needs none of this thread.
+bool poll_for_frame(const std::function<QList<LoggedFrame>()>& frames, const QString& hex,
+                    int timeout_ms, int period_ms);
 
 // The arm simulator program on a pseudo-terminal of its own.
 class ArmsimProcess {

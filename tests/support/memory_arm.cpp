@@ -57,20 +57,11 @@ QList<LoggedFrame> MemoryArm::frames() const {
 }
 
 QStringList MemoryArm::frame_hex() const {
-    QStringList hex;
-    for (const LoggedFrame& frame : frames())
-        hex << frame.hex;
-    return hex;
+    return hex_of(frames());
 }
 
 bool MemoryArm::wait_for_frame(const QString& hex, int timeout_ms) const {
-    const QDeadlineTimer deadline(timeout_ms);
-    do {
-        if (frame_hex().contains(hex))
-            return true;
-        QThread::msleep(2);
-    } while (!deadline.hasExpired());
-    return false;
+    return poll_for_frame([this] { return frames(); }, hex, timeout_ms, 2);
 }
 
 void MemoryArm::hold() {
