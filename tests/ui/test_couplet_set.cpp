@@ -7,8 +7,8 @@
 #include "glyphs/stroke_file.h"
 #include "job_window.h"
 #include "layout/set_layout.h"
+#include "tests/ui/couplet_dialog_access.h"
 #include "tests/ui/job_phases.h"
-#include "ui/couplet_dialog.h"
 #include "ui/set_preview.h"
 
 #include <QAction>
@@ -19,13 +19,6 @@
 #include <QTimer>
 
 namespace {
-
-CoupletDialog* open_dialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<CoupletDialog*>(w); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
 
 struct SetFields {
     QString upper, lower, scroll;
@@ -46,7 +39,7 @@ struct Typed {
 Typed type_set(MainWindow& window, const SetFields& f) {
     Typed typed;
     QTimer::singleShot(0, [&] {
-        CoupletDialog* dialog = open_dialog();
+        CoupletDialog* dialog = open_couplet_dialog();
         if (!dialog)
             return;
         dialog->findChild<QLineEdit*>("lineEdit")->setText(f.upper);
@@ -68,13 +61,6 @@ Typed type_set(MainWindow& window, const SetFields& f) {
     });
     window.action_3->trigger();
     return typed;
-}
-
-std::vector<int> code_points(const QString& text) {
-    std::vector<int> out;
-    for (uint c : text.toUcs4())
-        out.push_back(static_cast<int>(c));
-    return out;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "glyphs/glyph_texts.h"
 #include "glyphs/stroke_file.h"
 #include "job_window.h"
+#include "tests/ui/couplet_dialog_access.h"
 #include "tests/ui/job_phases.h"
 #include "ui/couplet_dialog.h"
 
@@ -23,20 +24,6 @@ QString read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-std::vector<int> code_points(const QString& text) {
-    std::vector<int> out;
-    for (uint c : text.toUcs4())
-        out.push_back(static_cast<int>(c));
-    return out;
-}
-
-CoupletDialog* open_dialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<CoupletDialog*>(w); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 struct Typed {
     QString offered_upper, offered_lower; // what the dialog offered
     bool stayed_open = false;             // "确定" left the dialog open (a refusal)
@@ -47,7 +34,7 @@ struct Typed {
 Typed type_couplet(MainWindow& window, const QString& upper, const QString& lower) {
     Typed typed;
     QTimer::singleShot(0, [&] {
-        CoupletDialog* dialog = open_dialog();
+        CoupletDialog* dialog = open_couplet_dialog();
         if (!dialog)
             return;
         auto* up = dialog->findChild<QLineEdit*>("lineEdit");
