@@ -8,6 +8,8 @@
 #include "link/data_receive.h"
 #include "link/serial_port.h"
 #include "ui/connection_part.h"
+#include "ui/jog_panel.h"
+#include "ui/jog_readout.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,6 +40,9 @@ MainWindow::MainWindow(QWidget* parent)
     teach_widgets.jog_area = ui.centralwidget;
     teach_part = std::make_unique<TeachPart>(teach_widgets, settings_copy, job_progress, activity,
                                              link_lost);
+    // The jog controls and the read-out move down with the picture's lower edge.
+    ui.place_below_picture(teach_part->jog_controls());
+    ui.place_below_picture(teach_part->arm_readout());
     ui.lineEdit->setText(state.reported_z());
     ui.lineEdit_2->setText(QStringLiteral("150"));
     ui.lineEdit_3->setText(QStringLiteral("20"));

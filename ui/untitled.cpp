@@ -3,6 +3,7 @@
 #include "ui/untitled.h"
 
 #include "glyphs/couplet_table.h"
+#include "ui/growth_layout.h"
 #include "ui/version_title.h"
 
 #include <QAction>
@@ -44,37 +45,33 @@ QFont font_of(const char* family, int points) {
     return QFont(QString::fromUtf8(family), points);
 }
 
-QPushButton* command_button(QWidget* parent, const char* name, QRect geometry) {
+QPushButton* command_button(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
     button->setFont(font_of("黑体", 11));
     button->setStyleSheet(QLatin1String(command_look));
     return button;
 }
 
-QLabel* title_label(QWidget* parent, const char* name, QRect geometry) {
+QLabel* title_label(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
     label->setFont(font_of("黑体", 14));
     label->setStyleSheet(QLatin1String(title_look));
     return label;
 }
 
-QLineEdit* field(QWidget* parent, const char* name, QRect geometry) {
+QLineEdit* field(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(geometry);
     edit->setFont(font_of("宋体", 10));
     edit->setStyleSheet(QLatin1String(field_look));
     return edit;
 }
 
-QFrame* separator(QWidget* parent, const char* name, QRect geometry) {
+QFrame* separator(QWidget* parent, const char* name) {
     auto* line = new QFrame(parent);
     line->setObjectName(QLatin1String(name));
-    line->setGeometry(geometry);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
@@ -84,7 +81,9 @@ QFrame* separator(QWidget* parent, const char* name, QRect geometry) {
 
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
     MainWindow->setObjectName(QStringLiteral("MainWindow"));
-    MainWindow->setFixedSize(1022, 692);
+    // The form's size is the least the window takes; it may grow from there.
+    MainWindow->setMinimumSize(default_size());
+    MainWindow->resize(default_size());
     // Widgets that set no background of their own take the window's grey; the
     // menu's drop-down is one of them.
     MainWindow->setStyleSheet(
@@ -92,10 +91,15 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
                        "{ background-color: rgb(127, 127, 127); }"));
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName(QStringLiteral("centralwidget"));
+    form_layout = new GrowthLayout(centralwidget, default_size());
+    // The picture grows with the window; what stands right of it or below it moves along.
+    const EdgeFollow stays = EdgeFollow::none();
+    const EdgeFollow right_of_picture = EdgeFollow::move(true, false);
+    const EdgeFollow below_right = EdgeFollow::move(true, true);
 
     comboBox = new QComboBox(centralwidget);
     comboBox->setObjectName(QStringLiteral("comboBox"));
-    comboBox->setGeometry(20, 10, 201, 31);
+    form_layout->place(comboBox, {20, 10, 201, 31}, stays);
     comboBox->setFont(font_of("宋体", 12));
     // A plain list view as pop-up, so the colours apply to the list too.
     comboBox->setView(new QListView(comboBox));
@@ -105,24 +109,35 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
         "QComboBox QAbstractItemView { background-color: rgb(90, 90, 90); color: rgb(255, 255, "
         "255); selection-background-color: rgb(125, 125, 125); }"));
 
-    pushButton_15 = command_button(centralwidget, "pushButton_15", {250, 10, 91, 31});
-    pushButton_16 = command_button(centralwidget, "pushButton_16", {370, 10, 91, 31});
-    pushButton_17 = command_button(centralwidget, "pushButton_17", {480, 10, 91, 31});
-    pushButton_19 = command_button(centralwidget, "pushButton_19", {590, 10, 91, 31});
-    pushButton_21 = command_button(centralwidget, "pushButton_21", {710, 10, 91, 31});
+    pushButton_15 = command_button(centralwidget, "pushButton_15");
+    form_layout->place(pushButton_15, {250, 10, 91, 31}, stays);
+    pushButton_16 = command_button(centralwidget, "pushButton_16");
+    form_layout->place(pushButton_16, {370, 10, 91, 31}, stays);
+    pushButton_17 = command_button(centralwidget, "pushButton_17");
+    form_layout->place(pushButton_17, {480, 10, 91, 31}, stays);
+    pushButton_19 = command_button(centralwidget, "pushButton_19");
+    form_layout->place(pushButton_19, {590, 10, 91, 31}, stays);
+    pushButton_21 = command_button(centralwidget, "pushButton_21");
+    form_layout->place(pushButton_21, {710, 10, 91, 31}, stays);
 
-    label = title_label(centralwidget, "label", {80, 70, 91, 21});
-    label_3 = title_label(centralwidget, "label_3", {400, 70, 91, 21});
+    label = title_label(centralwidget, "label");
+    form_layout->place(label, {80, 70, 91, 21}, stays);
+    label_3 = title_label(centralwidget, "label_3");
     label_3->setAlignment(Qt::AlignCenter);
     label_3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
-    label_2 = title_label(centralwidget, "label_2", {810, 70, 81, 21});
+    // The picture's title stays over the picture's middle.
+    form_layout->place(label_3, {400, 70, 91, 21}, {0.5, 0, 0.5, 0});
+    label_2 = title_label(centralwidget, "label_2");
+    form_layout->place(label_2, {810, 70, 81, 21}, right_of_picture);
 
-    line = separator(centralwidget, "line", {210, 80, 16, 521});
-    line_2 = separator(centralwidget, "line_2", {690, 80, 16, 521});
+    line = separator(centralwidget, "line");
+    form_layout->place(line, {210, 80, 16, 521}, {0, 0, 0, 1});
+    line_2 = separator(centralwidget, "line_2");
+    form_layout->place(line_2, {690, 80, 16, 521}, {1, 0, 1, 1});
 
     widget = new QWidget(centralwidget);
     widget->setObjectName(QStringLiteral("widget"));
-    widget->setGeometry(20, 100, 191, 461);
+    form_layout->place(widget, {20, 100, 191, 461}, stays);
     widget->setAttribute(Qt::WA_StyledBackground);
     widget->setStyleSheet(QStringLiteral("#widget { background-color: rgb(187, 139, 98); }"));
     auto* couplet_layout = new QVBoxLayout(widget);
@@ -142,25 +157,34 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
 
     frame = new QFrame(centralwidget);
     frame->setObjectName(QStringLiteral("frame"));
-    frame->setGeometry(230, 100, 461, 461);
+    form_layout->place(frame, {230, 100, 461, 461}, {0, 0, 1, 1});
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
     frame->setStyleSheet(QStringLiteral("#frame { background-color: rgb(103, 128, 158); }"));
 
     plainTextEdit = new QPlainTextEdit(centralwidget);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
-    plainTextEdit->setGeometry(710, 100, 291, 331);
+    // As tall as the picture beside it, less the rows of settings below.
+    form_layout->place(plainTextEdit, {710, 100, 291, 331}, {1, 0, 1, 1});
     plainTextEdit->setReadOnly(true);
     plainTextEdit->setStyleSheet(QStringLiteral("background-color: rgb(178, 178, 178);"));
 
-    pushButton_13 = command_button(centralwidget, "pushButton_13", {710, 440, 101, 31});
-    lineEdit = field(centralwidget, "lineEdit", {850, 440, 151, 31});
-    pushButton_18 = command_button(centralwidget, "pushButton_18", {710, 480, 101, 31});
-    lineEdit_3 = field(centralwidget, "lineEdit_3", {850, 480, 151, 31});
-    pushButton_20 = command_button(centralwidget, "pushButton_20", {710, 520, 101, 31});
-    lineEdit_4 = field(centralwidget, "lineEdit_4", {850, 520, 151, 31});
-    pushButton_14 = command_button(centralwidget, "pushButton_14", {710, 560, 121, 31});
-    lineEdit_2 = field(centralwidget, "lineEdit_2", {850, 560, 151, 31});
+    pushButton_13 = command_button(centralwidget, "pushButton_13");
+    form_layout->place(pushButton_13, {710, 440, 101, 31}, below_right);
+    lineEdit = field(centralwidget, "lineEdit");
+    form_layout->place(lineEdit, {850, 440, 151, 31}, below_right);
+    pushButton_18 = command_button(centralwidget, "pushButton_18");
+    form_layout->place(pushButton_18, {710, 480, 101, 31}, below_right);
+    lineEdit_3 = field(centralwidget, "lineEdit_3");
+    form_layout->place(lineEdit_3, {850, 480, 151, 31}, below_right);
+    pushButton_20 = command_button(centralwidget, "pushButton_20");
+    form_layout->place(pushButton_20, {710, 520, 101, 31}, below_right);
+    lineEdit_4 = field(centralwidget, "lineEdit_4");
+    form_layout->place(lineEdit_4, {850, 520, 151, 31}, below_right);
+    pushButton_14 = command_button(centralwidget, "pushButton_14");
+    form_layout->place(pushButton_14, {710, 560, 121, 31}, below_right);
+    lineEdit_2 = field(centralwidget, "lineEdit_2");
+    form_layout->place(lineEdit_2, {850, 560, 151, 31}, below_right);
 
     MainWindow->setCentralWidget(centralwidget);
 
@@ -179,10 +203,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow) {
 
     statusbar = new QStatusBar(MainWindow);
     statusbar->setObjectName(QStringLiteral("statusbar"));
-    statusbar->setSizeGripEnabled(false); // the window has a fixed size
     MainWindow->setStatusBar(statusbar);
 
     retranslateUi(MainWindow);
+}
+
+void Ui_MainWindow::place_below_picture(QWidget* widget) {
+    form_layout->place(widget, widget->geometry(), EdgeFollow::move(false, true));
 }
 
 void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow) {

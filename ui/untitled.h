@@ -3,9 +3,12 @@
 // The main window's form (Ui_MainWindow); the file keeps the name of the form
 // file it stands for, untitled.
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QAction;
+class GrowthLayout;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -19,8 +22,14 @@ class QStatusBar;
 class QWidget;
 
 // The main window's form: creates and places every widget under its object name.
+// At its default size every widget stands at the form's rectangle; a larger
+// window widens and heightens the picture frame, and the controls right of it
+// and below it move along with its edges.
 class Ui_MainWindow {
 public:
+    // The window's default size, which is also the least it takes.
+    static QSize default_size() { return {1022, 692}; }
+
     QWidget* centralwidget = nullptr;
     QComboBox* comboBox = nullptr;
     QPushButton* pushButton_15 = nullptr;
@@ -59,6 +68,8 @@ public:
     QAction* action = nullptr;
     QAction* action_2 = nullptr;
     QStatusBar* statusbar = nullptr;
+    // Lays out the central widget's children.
+    GrowthLayout* form_layout = nullptr;
 
     // Builds the widgets, then calls retranslateUi.
     void setupUi(QMainWindow* MainWindow);
@@ -66,6 +77,11 @@ public:
     void retranslateUi(QMainWindow* MainWindow);
     // "Rozovoreziz X.Y.Z" from the installed software version file.
     QString get_version_name() const;
+
+    // Lays out a widget below the picture where it stands now, as the rectangle
+    // of the default size: it keeps its size and moves down with the picture's
+    // lower edge.
+    void place_below_picture(QWidget* widget);
 
     // The couplet buttons in table order.
     QPushButton* couplet_button(int index) const;

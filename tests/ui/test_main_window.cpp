@@ -178,7 +178,8 @@ void TestMainWindow::initial_fields_and_form() {
     QCOMPARE(window->form().lineEdit_3->text(), QStringLiteral("20"));
     QCOMPARE(window->form().lineEdit_4->text(), QStringLiteral("-7.39 -237.91 91.22"));
     QCOMPARE(window->size(), QSize(1022, 692));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // It grows from its default size, never below it.
+    QCOMPARE(window->minimumSize(), QSize(1022, 692));
     QCOMPARE(window->form().pushButton_17->toolTip(),
              QStringLiteral("完成上联后再次点击开始写下联"));
     QCOMPARE(window->form().couplet_button(9)->text(),
