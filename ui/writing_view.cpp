@@ -62,7 +62,21 @@ WritingView::WritingView(QWidget* parent) : QWidget(parent) {
 
 WritingView::~WritingView() = default;
 
+namespace {
+
+// The same characters at the same places: the line is to be written again.
+bool same_line(const LineToWrite& a, const LineToWrite& b) {
+    return a.name == b.name && a.characters == b.characters && a.stroke_texts == b.stroke_texts &&
+           a.table_positions == b.table_positions && a.spacing == b.spacing;
+}
+
+} // namespace
+
 void WritingView::show_line(LineToWrite line) {
+    // A line of its own again (a set of one line, 画笔测试) keeps showing in ink
+    // what it has just written, until it starts again.
+    const bool written_again = finished_ && same_line(line_, line);
+    finished_ = written_again;
     line_ = std::move(line);
     plan_ink();
     estimate = std::make_unique<LineEstimate>(line_work(ink, line_.geometry, &plan), nominal());
@@ -71,7 +85,9 @@ void WritingView::show_line(LineToWrite line) {
     character = 0;
     confirmed = 0;
     tick.stop();
-    preview_->set_line(ink);
+    preview_->set_line(ink, written_again
+                                ? LineProgress::done(static_cast<int>(line_.stroke_texts.size()))
+                                : LineProgress{});
     refresh_text();
 }
 
@@ -91,6 +107,7 @@ void WritingView::line_started(int first_character, double earlier_seconds) {
     earlier_seconds_ = std::max(0.0, earlier_seconds);
     stalled_spent_.reset();
     running_ = true;
+    finished_ = false;
     stalled_at.reset();
     last_line_summary.clear();
     character = first_character;
@@ -160,6 +177,7 @@ void WritingView::line_finished() {
     estimate->finish(clock.seconds());
     learn_pace();
     running_ = false;
+    finished_ = true;
     tick.stop();
     preview_->set_progress(LineProgress::done(static_cast<int>(line_.stroke_texts.size())));
     last_line_summary =

@@ -116,6 +116,7 @@ private:
     LinePreview* preview_ = nullptr;
     QLabel* label = nullptr;
     bool running_ = false;
+    bool finished_ = false; // the line shown has been written whole and not started since
     int character = 0;
     int confirmed = 0;
     WriteStep step = WriteStep::dip;

@@ -9,6 +9,8 @@
 #include "glyphs/stroke_file.h"
 #include "job_window.h"
 #include "tests/ui/job_phases.h"
+#include "ui/line_preview.h"
+#include "ui/writing_view.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,6 +37,7 @@ class TestBrushControls : public QObject {
 private slots:
     void initTestCase();
     void brush_test_writes_the_pattern();
+    void after_the_brush_test_on_armsim();
     void settings_refused_at_start_data();
     void settings_refused_at_start();
     void a_stroke_longer_than_a_load_is_asked_about();
@@ -82,6 +85,42 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     w.window->action_brush_test->trigger();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     w.window->job_state().reset();
+}
+
+// Against the armsim program on its pseudo-terminal: once the pattern is
+// written the task is over (a couplet is taken at the first press, no "结束"
+// needed) and the picture shows the pattern in ink, not blank or pale.
+void TestBrushControls::after_the_brush_test_on_armsim() {
+    JobWindow w(quickest_arm);
+    w.drop_fixed_pauses();
+    w.window->show();
+    QVERIFY(w.connect_arm());
+    w.window->action_brush_test->trigger();
+    QVERIFY(wait_until(
+        [&] {
+            return !w.job_running() &&
+                   w.window->form().pushButton_17->text() == QStringLiteral("开始");
+        },
+        120000));
+    QCOMPARE(w.window->writing_job()->end_cause(), JobEnd::finished);
+    QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
+    QVERIFY(!w.window->job_state().task_in_progress());
+
+    LinePreview* preview = w.window->writing_view_widget()->preview();
+    QCOMPARE(preview->progress(), LineProgress::done(1));
+    const QImage picture = preview->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            inked += qGray(picture.pixel(x, y)) < 80;
+    // The eight strokes and the long one cover well over a twentieth of the picture.
+    QVERIFY2(inked > picture.width() * picture.height() / 20, qPrintable(QString::number(inked)));
+
+    w.window->form().couplet_button(0)->click();
+    QCOMPARE(w.messages->texts(), QStringList());
+    QCOMPARE(arm_state().chose_couplet(), couplet_table()[0].glyph_ids);
+    // Another line shows pale: nothing of it is written.
+    QCOMPARE(preview->progress(), LineProgress{});
 }
 
 void TestBrushControls::settings_refused_at_start_data() {

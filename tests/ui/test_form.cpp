@@ -21,19 +21,31 @@ struct Placed {
 // The form's rectangles in the central widget at the default size.
 const std::vector<Placed>& default_rects() {
     static const std::vector<Placed> rects{
-        {"comboBox", {20, 10, 201, 31}},      {"pushButton_15", {250, 10, 91, 31}},
-        {"pushButton_16", {370, 10, 91, 31}}, {"pushButton_17", {480, 10, 91, 31}},
-        {"pushButton_19", {590, 10, 91, 31}}, {"pushButton_21", {710, 10, 91, 31}},
-        {"label", {80, 70, 91, 21}},          {"label_3", {400, 70, 91, 21}},
-        {"label_2", {810, 70, 81, 21}},       {"line", {210, 80, 16, 521}},
-        {"line_2", {690, 80, 16, 521}},       {"widget", {20, 100, 191, 461}},
-        {"frame", {230, 100, 461, 461}},      {"plainTextEdit", {710, 100, 291, 331}},
-        {"pushButton_13", {710, 440, 101, 31}}, {"lineEdit", {850, 440, 151, 31}},
-        {"pushButton_18", {710, 480, 101, 31}}, {"lineEdit_3", {850, 480, 151, 31}},
-        {"pushButton_20", {710, 520, 101, 31}}, {"lineEdit_4", {850, 520, 151, 31}},
-        {"pushButton_14", {710, 560, 121, 31}}, {"lineEdit_2", {850, 560, 151, 31}},
+        {"comboBox", {20, 10, 201, 31}},
+        {"pushButton_15", {250, 10, 91, 31}},
+        {"pushButton_16", {370, 10, 91, 31}},
+        {"pushButton_17", {480, 10, 91, 31}},
+        {"pushButton_19", {590, 10, 91, 31}},
+        {"pushButton_21", {710, 10, 91, 31}},
+        {"label", {80, 70, 91, 21}},
+        {"label_3", {400, 70, 91, 21}},
+        {"label_2", {810, 70, 81, 21}},
+        {"line", {210, 80, 16, 521}},
+        {"line_2", {690, 80, 16, 521}},
+        {"widget", {20, 100, 191, 461}},
+        {"frame", {230, 100, 461, 461}},
+        {"plainTextEdit", {710, 100, 291, 331}},
+        {"pushButton_13", {710, 440, 101, 31}},
+        {"lineEdit", {850, 440, 151, 31}},
+        {"pushButton_18", {710, 480, 101, 31}},
+        {"lineEdit_3", {850, 480, 151, 31}},
+        {"pushButton_20", {710, 520, 101, 31}},
+        {"lineEdit_4", {850, 520, 151, 31}},
+        {"pushButton_14", {710, 560, 121, 31}},
+        {"lineEdit_2", {850, 560, 151, 31}},
         // The jog controls below the picture.
-        {"jog_panel", {230, 568, 461, 31}},   {"jog_readout", {230, 603, 461, 22}},
+        {"jog_panel", {230, 568, 461, 31}},
+        {"jog_readout", {230, 603, 461, 22}},
     };
     return rects;
 }
