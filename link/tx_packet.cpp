@@ -5,6 +5,21 @@
 #include "link/frame_codec.h"
 #include "link/link_notices.h"
 
+QString tx_result_text(TxResult result) {
+    switch (result) {
+    case TxResult::sent:
+        return QStringLiteral("指令发送成功");
+    case TxResult::send_failed:
+        return QStringLiteral("发送指令失败");
+    case TxResult::packet_error:
+        return QStringLiteral("指令包错误");
+    case TxResult::no_port:
+    case TxResult::held_back:
+        break;
+    }
+    return QString();
+}
+
 namespace {
 thread_local SendGate* current_gate = nullptr;
 } // namespace

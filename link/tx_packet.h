@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QString>
 
 #include <atomic>
 #include <vector>
@@ -34,6 +35,9 @@ private:
     SendGate* previous;
     int failed = 0;
 };
+
+// The operator-facing text of a send result (empty for no_port).
+QString tx_result_text(TxResult result);
 
 // The one lock under which every frame is written and a failed port closed.
 QMutex& serial_write_lock();

@@ -117,11 +117,13 @@ QByteArray TestTxPacket::log_text() const {
 
 void TestTxPacket::no_port_gives_no_result() {
     QCOMPARE(TxPacket(version_query_packet()), TxResult::no_port);
+    QVERIFY(tx_result_text(TxResult::no_port).isEmpty());
 }
 
 void TestTxPacket::sends_a_whole_frame() {
     arm_state().set_sers(port);
     QCOMPARE(TxPacket(link_command_packet(LinkState::connect)), TxResult::sent);
+    QCOMPARE(tx_result_text(TxResult::sent), QStringLiteral("指令发送成功"));
     QCOMPARE(peer->read(2000, 7).toHex(' '), QByteArray("bb bb 03 00 01 01 fe"));
 }
 
@@ -135,6 +137,7 @@ void TestTxPacket::frame_size_limit() {
     std::vector<int> too_long(253, 0x11);
     too_long[0] = 252;
     QCOMPARE(TxPacket(too_long), TxResult::packet_error);
+    QCOMPARE(tx_result_text(TxResult::packet_error), QStringLiteral("指令包错误"));
     QVERIFY(peer->read(200).isEmpty());
     QVERIFY(port->is_open());
 }
@@ -143,6 +146,7 @@ void TestTxPacket::closed_port_fails_and_logs() {
     arm_state().set_sers(port);
     port->close();
     QCOMPARE(TxPacket(version_query_packet()), TxResult::send_failed);
+    QCOMPARE(tx_result_text(TxResult::send_failed), QStringLiteral("发送指令失败"));
     QVERIFY(log_text().contains("the serial port is not open"));
     // The closed port stays the shared handle: every later send fails too.
     QCOMPARE(TxPacket(version_query_packet()), TxResult::send_failed);
