@@ -150,6 +150,15 @@ bool JobState::allows(JobEvent event) const {
 }
 
 bool JobState::apply(JobEvent event, int character) {
+    if (!change(event, character))
+        return false;
+    // Outside the lock: the watcher may read the state.
+    if (on_change)
+        on_change();
+    return true;
+}
+
+bool JobState::change(JobEvent event, int character) {
     QMutexLocker lock(&mutex);
     const JobTransition* row = find(event);
     if (!row)
@@ -215,11 +224,19 @@ bool JobState::line_running() const {
 }
 
 void JobState::reset() {
-    QMutexLocker lock(&mutex);
-    current = P::no_couplet;
-    current_line = JobLine::upper;
-    before_start = P::no_couplet;
-    before_start_line = JobLine::upper;
-    kept.reset();
-    single = false;
+    {
+        QMutexLocker lock(&mutex);
+        current = P::no_couplet;
+        current_line = JobLine::upper;
+        before_start = P::no_couplet;
+        before_start_line = JobLine::upper;
+        kept.reset();
+        single = false;
+    }
+    if (on_change)
+        on_change();
+}
+
+void JobState::set_on_change(std::function<void()> watcher) {
+    on_change = std::move(watcher);
 }

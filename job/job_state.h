@@ -9,6 +9,7 @@
 
 #include <QMutex>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,8 +95,14 @@ public:
     // Back to the start: no couplet (the program's start, tests).
     void reset();
 
+    // Called after every change (an event applied, a reset), on the thread that
+    // made it; set once, before events are applied.
+    void set_on_change(std::function<void()> watcher);
+
 private:
     const JobTransition* find(JobEvent event) const;
+    bool change(JobEvent event, int character);
+    std::function<void()> on_change;
 
     mutable QMutex mutex;
     JobPhase current = JobPhase::no_couplet;

@@ -1,5 +1,7 @@
 #include "ui/jog_panel.h"
 
+#include "ui/form_looks.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,10 +49,7 @@ JogPanel::JogPanel(QWidget* parent) : QWidget(parent) {
                     .arg(QString::fromLatin1(axis_names[axis]).toLower(),
                          sign > 0 ? QStringLiteral("plus") : QStringLiteral("minus")));
             button->setFont(QFont(QStringLiteral("黑体"), 11));
-            button->setStyleSheet(QStringLiteral(
-                "background-color: qlineargradient(spread:reflect, x1:0.137, y1:0.710182, "
-                "x2:0.772727, y2:0.476, stop:0 rgba(0, 143, 196, 255), stop:1 rgba(255, 255, "
-                "255, 255));"));
+            button->setStyleSheet(QLatin1String(command_look));
             button->setToolTip(
                 QStringLiteral("沿%1轴%2移动所选距离")
                     .arg(QLatin1String(axis_names[axis]),

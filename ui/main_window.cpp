@@ -77,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent)
     setup_writing_view();
     wire_orders_controls();
     update_part = std::make_unique<UpdatePart>(ui.action, software_update);
+    wire_refusal_look();
 }
 
 MainWindow::~MainWindow() {

@@ -170,6 +170,8 @@ private:
     Ui_MainWindow ui;
     // Wires the couplet, start and end buttons and the out-of-bounds report.
     void wire_job_controls();
+    // Greys the controls whose press would be refused now, the reason as tooltip.
+    void wire_refusal_look();
     // A line from its start, or continued: the job with its start sequence
     // (devices, enable cycle, zero), which runs on the job's thread.
     void begin_line();

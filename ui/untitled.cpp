@@ -3,6 +3,7 @@
 #include "ui/untitled.h"
 
 #include "glyphs/couplet_table.h"
+#include "ui/form_looks.h"
 #include "ui/growth_layout.h"
 #include "ui/version_title.h"
 
@@ -23,18 +24,22 @@
 
 namespace {
 
-const char* const command_look =
-    "background-color: qlineargradient(spread:reflect, x1:0.137, y1:0.710182, x2:0.772727, "
-    "y2:0.476, stop:0 rgba(0, 143, 196, 255), stop:1 rgba(255, 255, 255, 255));";
 // Dark red text on the green, which the form's light red could not be read on;
 // a border of its own, so the style draws no checker pattern under the
-// selected button's text, which shows light on dark green instead.
+// selected button's text, which shows light on dark green instead. Refused
+// (a task under way), the same in greys; the chosen couplet stays marked.
 const char* const couplet_look =
     "QPushButton { background-color: qlineargradient(spread:pad, x1:0.321655, y1:0.176, "
     "x2:0.333, y2:0.949, stop:0.310734 rgba(145, 215, 0, 255), stop:0.887006 rgba(255, 255, "
     "255, 255)); color: rgb(140, 20, 0); border: 1px solid rgb(90, 120, 40); }"
     "QPushButton:checked { background-color: rgb(50, 100, 0); color: rgb(255, 255, 255); "
-    "border: 2px solid rgb(253, 255, 98); }";
+    "border: 2px solid rgb(253, 255, 98); }"
+    "QPushButton[refused=\"true\"] { background-color: qlineargradient(spread:pad, "
+    "x1:0.321655, y1:0.176, x2:0.333, y2:0.949, stop:0.310734 rgba(170, 176, 160, 255), "
+    "stop:0.887006 rgba(236, 236, 236, 255)); color: rgb(110, 100, 98); border: 1px solid "
+    "rgb(130, 130, 125); }"
+    "QPushButton:checked[refused=\"true\"] { background-color: rgb(85, 95, 78); color: "
+    "rgb(230, 230, 230); border: 2px solid rgb(200, 200, 150); }";
 const char* const title_look = "color: rgb(253, 255, 98);";
 // Read-only from a start until end: greyed, so the operator sees it.
 const char* const field_look =
