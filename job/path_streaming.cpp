@@ -121,13 +121,27 @@ CharacterEnd write_character(const QString& text, const std::function<QString()>
             (!completed() || stopped(stops) || !dips.dip()))
             return CharacterEnd::stopped;
         const auto& start = parsed.path->start_point_coor;
-        single_path_start(pathsn, {start[0], start[1], start[2]});
+        const int path = pathsn;
+        // A command that did not go out leaves a path the arm never completes:
+        // the character ends at once rather than wait for it.
+        const auto went_out = [&](const CommandResult& result) {
+            if (result.sent() || stopped(stops))
+                return result.sent();
+            log_info(QStringLiteral("a command of path %1 did not go out (%2); the character ends")
+                         .arg(path)
+                         .arg(result.failure()));
+            return false;
+        };
+        const CommandResult started = single_path_start(pathsn, {start[0], start[1], start[2]});
         // Counted once its sending began, also when the start did not go out.
         ++pathsn;
         sent = pathsn - 1;
+        bool whole = went_out(started);
         for (const std::vector<NumberValue>& slice : point_slices(middle_points_coor(*parsed.path)))
-            single_path_middle_point(slice);
-        single_path_end();
+            whole = whole && went_out(single_path_middle_point(slice));
+        whole = whole && went_out(single_path_end());
+        if (!whole)
+            return stopped(stops) ? CharacterEnd::stopped : CharacterEnd::send_failed;
     }
     if (!completed())
         return CharacterEnd::stopped;

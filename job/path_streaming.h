@@ -30,6 +30,7 @@ std::vector<std::vector<NumberValue>> point_slices(const std::vector<NumberValue
 enum class CharacterEnd {
     complete,      // every path sent and completed
     stroke_failed, // a stroke did not parse; the strokes before it went out whole
+    send_failed,   // a path command did not go out: the arm cannot complete that path
     stopped,       // cancelled or the link lost
 };
 

@@ -143,6 +143,24 @@ bool WriteWord::step(const std::function<void()>& action) {
     return !stop_requested();
 }
 
+bool WriteWord::send_step(const std::function<CommandResult()>& command) {
+    CommandResult result = CommandResult::not_sent(QString());
+    if (!step([&] { result = command(); }))
+        return false;
+    return sent(result);
+}
+
+bool WriteWord::sent(const CommandResult& result) {
+    if (result.sent())
+        return true;
+    if (!stop_requested()) {
+        log_info(QStringLiteral("a command of the line did not go out (%1); the line ends")
+                     .arg(result.failure()));
+        end_with(JobEnd::send_failed);
+    }
+    return false;
+}
+
 bool WriteWord::arrived(bool arrival) {
     if (arrival || stop_requested())
         return arrival;
@@ -189,10 +207,12 @@ bool WriteWord::dips_before(int index, int stroke) const {
 bool WriteWord::move_table_to(double position) {
     // A refused position leaves nothing for the in-position wait to wait for.
     if (position < 0 || position > sliding_table_max_position) {
-        set_sliding_table_position(position); // tells the operator why
-        fail(QStringLiteral("sliding-table position %1 refused; the line ends").arg(position));
+        const CommandResult refused = set_sliding_table_position(position); // tells the operator
+        fail(QStringLiteral("sliding-table position %1 refused (%2); the line ends")
+                 .arg(position)
+                 .arg(refused.failure()));
     }
-    if (!step([&] { set_sliding_table_position(position); }))
+    if (!send_step([&] { return set_sliding_table_position(position); }))
         return false;
     return table_wait(wait_sliding_table_in_position);
 }
@@ -228,7 +248,7 @@ bool WriteWord::return_home(int index) {
         return false;
     }
     begin_step(index, WriteStep::table_home);
-    return step([] { sliding_table_move_to_zero(); }) && table_wait(wait_sliding_table_zero);
+    return send_step(sliding_table_move_to_zero) && table_wait(wait_sliding_table_zero);
 }
 
 bool WriteWord::write_word(const QString& text) {
@@ -245,6 +265,8 @@ bool WriteWord::write_word(const QString& text) {
     const CharacterEnd end = write_character(
         text, down_height, stops(), [&](int confirmed) { emit paths_confirmed(index, confirmed); },
         dips, [&] { return held_on = land_pause_if_asked(); });
+    if (end == CharacterEnd::send_failed)
+        end_with(JobEnd::send_failed);
     return end == CharacterEnd::complete && held_on;
 }
 

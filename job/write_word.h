@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+struct CommandResult;
 struct WaitStops;
 class WaitWakeup;
 enum class WriteStep;
@@ -163,6 +164,11 @@ private:
     // Runs one action only while the job is neither stopped nor cut off,
     // landing a pause first; false when the job must end (a send failed too).
     bool step(const std::function<void()>& action);
+    // A step that sends one command; one that did not go out ends the line (send_failed).
+    bool send_step(const std::function<CommandResult()>& command);
+    // Whether the command went out; ends the line as send_failed when it did not,
+    // unless the job was stopped meanwhile.
+    bool sent(const CommandResult& result);
     // A point movement whose arrival did not come ends the line.
     bool arrived(bool arrival);
     // Where the character at `index` lies on the sliding table, by the spacing.

@@ -32,7 +32,9 @@ JobEnd WriteWord::sliding_table_attached() {
     WaitStops devices = stops();
     devices.wakeup = &wakeup;
     limit_checks(devices, devices_reply_checks, devices_reply_period);
-    get_enclosure();
+    // A query that did not go out gets no reply to wait for.
+    if (!sent(get_enclosure()))
+        return stop_requested() ? JobEnd::cancelled : JobEnd::send_failed;
     // A list kept from an earlier reply ends the wait at once.
     const WaitEnd end =
         poll_until([&] { return !state.id_list().empty(); }, devices_reply_period, devices);
@@ -65,15 +67,15 @@ bool WriteWord::run_start_sequence() {
     }
     const StartSequence& s = *start_sequence;
     if (s.enable_cycle) {
-        sliding_table_enable(TableEnable::off);
-        fixed_pause(s.enable_pause);
-        if (stop_requested())
+        if (!sent(sliding_table_enable(TableEnable::off)))
             return false;
-        sliding_table_enable(TableEnable::on);
+        fixed_pause(s.enable_pause);
+        if (stop_requested() || !sent(sliding_table_enable(TableEnable::on)))
+            return false;
     }
     // The table may still stand where the line stopped.
-    if (s.table_home_first)
-        sliding_table_move_to_zero();
+    if (s.table_home_first && !sent(sliding_table_move_to_zero()))
+        return false;
     WaitStops zero = stops();
     zero.deadline = WaitDeadline(s.zero_bound);
     const WaitEnd end = move_zero_and_wait(zero);

@@ -74,6 +74,19 @@ Packet link_down() {
 
 } // namespace
 
+QString CommandResult::failure() const {
+    if (!handed_over)
+        return refusal.isEmpty() ? QStringLiteral("not sent while the link is down") : refusal;
+    switch (tx) {
+    case TxResult::no_port:
+        return QStringLiteral("no port has been opened");
+    case TxResult::held_back:
+        return QStringLiteral("held back by a stop");
+    default:
+        return tx_result_text(tx);
+    }
+}
+
 std::vector<int> enclosure_query_packet() {
     return {2, fn::devices, ctrl::read};
 }

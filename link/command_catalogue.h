@@ -14,8 +14,8 @@
 
 // What became of one command: handed to TxPacket (with its result), or not
 // sent, and why (logged by the sender; empty while the link is down or where
-// the operator has been told).
-struct CommandResult {
+// the operator has been told). A caller acts on it or says why it need not.
+struct [[nodiscard]] CommandResult {
     bool handed_over = false;
     TxResult tx = TxResult::no_port; // only when handed_over
     QString refusal;
@@ -24,6 +24,8 @@ struct CommandResult {
     bool sent() const { return handed_over && tx == TxResult::sent; }
     static CommandResult handed(TxResult tx) { return {true, tx, {}}; }
     static CommandResult not_sent(const QString& why) { return {false, TxResult::no_port, why}; }
+    // Why the frame did not go out, for the log: the refusal or the send's result.
+    QString failure() const;
 };
 
 // The sliding table's travel: positions outside 0-1200 are refused.

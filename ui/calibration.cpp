@@ -33,14 +33,15 @@ void Calibration::run() {
         state.calibration_state = -1;
         state.calibration_ctr = static_cast<int>(CalibrationPhase::calibrate);
         const WaitRecordScope answer(state, WaitKind::calibration, &wakeup);
-        send_calibration_phase(CalibrationPhase::calibrate);
+        // A phase that did not go out gets no answer: nothing to wait for.
+        const bool asked = send_calibration_phase(CalibrationPhase::calibrate).sent();
         WaitStops stops;
         stops.cancelled = &cancel_flag;
         stops.link_lost = link_lost;
         limit_checks(stops, answer_looks, answer_period);
         stops.wakeup = &wakeup;
-        const bool answered =
-            poll_until([&] { return answer.arrived(); }, answer_period, stops) == WaitEnd::done;
+        const bool answered = asked && poll_until([&] { return answer.arrived(); }, answer_period,
+                                                  stops) == WaitEnd::done;
         const int result = answered ? answer.result() : -1;
         if (!cancel_flag) {
             if (result == 0)
@@ -48,6 +49,7 @@ void Calibration::run() {
             else if (result != -1)
                 result_box.show(QStringLiteral("校准失败"), QStringLiteral("提醒"));
         }
-        send_calibration_phase(CalibrationPhase::leave);
+        // Not sent: logged by the sender; the lost link is told as such.
+        static_cast<void>(send_calibration_phase(CalibrationPhase::leave));
     });
 }

@@ -48,9 +48,11 @@ void CalibrationPart::calibration() {
             return;
         // Before phase 1, so that an answer to the entry is not taken for a result.
         state.calibration_ctr = static_cast<int>(CalibrationPhase::enter);
-        send_calibration_phase(CalibrationPhase::enter);
+        // Not sent: logged by the sender, and the lost link told as such.
+        if (!send_calibration_phase(CalibrationPhase::enter).sent())
+            return;
         if (present_message(MessageKind::calibration, QString()) != 1) {
-            send_calibration_phase(CalibrationPhase::leave);
+            static_cast<void>(send_calibration_phase(CalibrationPhase::leave)); // as above
             return;
         }
         delete calibration_th; // the run before has ended

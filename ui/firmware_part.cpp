@@ -17,8 +17,7 @@
 FirmwarePart::FirmwarePart(QAction* firmware_update_action, const SoftwareUpdateSetup& setup,
                            const JobState& job, const std::atomic<bool>& link_lost,
                            QWidget* dialog_parent)
-    : setup(setup), job(job), link_lost(link_lost),
-      dialog_parent(dialog_parent) {
+    : setup(setup), job(job), link_lost(link_lost), dialog_parent(dialog_parent) {
     connect(firmware_update_action, &QAction::triggered, this, &FirmwarePart::check_firmware);
 }
 

@@ -347,9 +347,11 @@ void MainWindow::end_line(bool stopped_already) {
     }
     ui.plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
     forget_stall();
-    move_zero();
+    // End goes on whatever the sends: a failed one is logged by the sender and
+    // a failed write closes the port, which the operator hears of as a lost link.
+    static_cast<void>(move_zero());
     if (!table_on_its_way) {
-        sliding_table_move_to_zero();
+        static_cast<void>(sliding_table_move_to_zero());
         end_done(kept);
         return;
     }
@@ -409,6 +411,7 @@ void MainWindow::end_task_on_quit() {
     set_control_signal(ControlSignal::stop);
     set_control_signal(ControlSignal::finish);
     job_progress.apply(JobEvent::ended);
-    move_zero();
-    sliding_table_move_to_zero();
+    // The program is quitting: a send that fails is logged by the sender, no more.
+    static_cast<void>(move_zero());
+    static_cast<void>(sliding_table_move_to_zero());
 }

@@ -27,8 +27,9 @@ void TableHome::check() {
     const bool stands = in_position->arrived() || at_zero->arrived();
     const bool bound_out = wait_clock::now() - started >= bound;
     if (!stands && !bound_out && !link_lost) {
-        sliding_table_check_position();
-        sliding_table_zero_state();
+        // A query not sent is asked again at the next check, up to the bound.
+        static_cast<void>(sliding_table_check_position());
+        static_cast<void>(sliding_table_zero_state());
         return;
     }
     if (bound_out && !stands)
@@ -38,6 +39,7 @@ void TableHome::check() {
     timer.stop();
     in_position.reset();
     at_zero.reset();
-    sliding_table_move_to_zero();
+    // Not sent: logged by the sender; a failed write is a lost link, told as such.
+    static_cast<void>(sliding_table_move_to_zero());
     emit done();
 }

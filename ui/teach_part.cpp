@@ -51,8 +51,6 @@ WholeNumber read_whole_number(const QString& text) {
     return {true, value};
 }
 
-
-
 // Within the arrival tolerance of a point movement on every axis.
 bool near(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     for (size_t i = 0; i < 3; ++i)
@@ -112,7 +110,8 @@ void TeachPart::set_pen_height() {
             show_hint(QStringLiteral("抬笔高度为0-30"));
             return;
         }
-        send_pen_lift_height(static_cast<int>(height.value));
+        // Not sent: logged by the sender; a failed write is a lost link, told as such.
+        static_cast<void>(send_pen_lift_height(static_cast<int>(height.value)));
     });
 }
 
@@ -142,7 +141,8 @@ void TeachPart::keep_job_settings_current() {
     connect(ui.spacing_field, &QLineEdit::textChanged, this,
             [copy](const QString& text) { copy->set_spacing(text); });
     // Only the operator's own typing: the next start takes it over.
-    connect(ui.ink_stone_field, &QLineEdit::textEdited, this, [this] { values.ink_stone_typed = true; });
+    connect(ui.ink_stone_field, &QLineEdit::textEdited, this,
+            [this] { values.ink_stone_typed = true; });
 }
 
 void TeachPart::jog_arm(int axis, int sign) {

@@ -77,6 +77,8 @@ private slots:
     void table_that_never_answers_ends_the_job_data();
     void table_that_never_answers_ends_the_job();
     void lost_link_ends_the_job();
+    void command_not_sent_stalls_the_line_data();
+    void command_not_sent_stalls_the_line();
     void follows_the_dip_plan();
 
 private:
@@ -369,6 +371,39 @@ void TestWriteWord::lost_link_ends_the_job() {
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(task_overs, 0);
     QVERIFY(!job->line_finished());
+}
+
+void TestWriteWord::command_not_sent_stalls_the_line_data() {
+    QTest::addColumn<QString>("second_stroke"); // of the second character
+    QTest::addColumn<QString>("last_paths");    // its paths begun before the stop
+    // x 70000 lies 69850 from the arm's axis: no number field holds it.
+    QTest::newRow("path start not sent") << "m 70000 70\nl 72 72\n"
+                                         << "paths 1";
+    QTest::newRow("path points not sent") << "m 70 70\nl 70000 72\n"
+                                          << "paths 2";
+}
+
+// A path command that cannot go out stalls the line there and stops the arm at
+// once, rather than wait for a path the arm never received.
+void TestWriteWord::command_not_sent_stalls_the_line() {
+    QFETCH(QString, second_stroke);
+    QFETCH(QString, last_paths);
+    connect_arm();
+    const QString good = QStringLiteral("m 60 70\nl 62 72\n");
+    make_job({1, 2, 3});
+    job->set_glyph_texts([&](int glyph) { return glyph == 2 ? good + second_stroke : good; });
+    job->set_pause_before_writing(0ms);
+    job->start();
+    QVERIFY(wait_until([&] { return ended_and_reported(); }, 30000));
+    QCOMPARE(job->end_cause(), JobEnd::send_failed);
+    QCOMPARE(stalls, QList<int>{1});
+    QCOMPARE(job->first_unwritten(), 1);
+    QCOMPARE(task_overs, 0);
+    // The stop follows the second character's last path that went out.
+    QVERIFY(wait_until([&] { return !received().isEmpty() && received().last() == "c4"; }, 2000));
+    const QStringList sent = received();
+    QCOMPARE(sent.mid(sent.size() - 2), (QStringList{last_paths, "c4"}));
+    QCOMPARE(messages->texts(), QStringList());
 }
 
 // A line of characters of two strokes each, dipped as a plan says: the first dips

@@ -102,13 +102,14 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
     QTest::addColumn<bool>("port_open");
     QTest::addColumn<QString>("logged");
 
+    // The frames on the wire are the subject here; each command's result is dropped.
     auto row = [](const char* name, Step step, QStringList frames, QStringList hints = {},
                   bool open = true, QString logged = {}) {
         QTest::newRow(name) << step << frames << hints << open << logged;
     };
-    row("devices query", [] { get_enclosure(); }, {"BB BB 02 83 02 7B"});
-    row("pen-lift height 20", [] { send_pen_lift_height(20); }, {"BB BB 03 43 03 14 A6"});
-    row("move to zero", [] { move_zero(); }, {"BB BB 02 79 04 83"});
+    row("devices query", [] { (void)get_enclosure(); }, {"BB BB 02 83 02 7B"});
+    row("pen-lift height 20", [] { (void)send_pen_lift_height(20); }, {"BB BB 03 43 03 14 A6"});
+    row("move to zero", [] { (void)move_zero(); }, {"BB BB 02 79 04 83"});
     row("absolute move to the ink stone (numbers)",
         [] { linear_movement(-7.39, -237.91, 91.22, no_wait); },
         {"BB BB 1B 44 04 03 01 00 07 27 01 00 ED 5B 00 00 5B 16 00 00 00 00 00 00 00 00 00 00 "
@@ -127,58 +128,59 @@ void TestCommandCatalogue::frames_on_the_wire_data() {
         [] { linear_movement(QStringLiteral("85."), 0, 0, no_wait); }, {});
     row("path start 1",
         [] {
-            single_path_start(1, {12.5, -180.25, 82.0});
+            (void)single_path_start(1, {12.5, -180.25, 82.0});
         },
         {"BB BB 12 46 04 01 01 00 01 00 00 0C 32 01 00 B4 19 00 00 52 00 55"});
     row("path start 256",
         [] {
-            single_path_start(256, {12.5, -180.25, 82.0});
+            (void)single_path_start(256, {12.5, -180.25, 82.0});
         },
         {"BB BB 12 46 04 01 01 01 00 00 00 0C 32 01 00 B4 19 00 00 52 00 55"});
-    row("path points, two", [] { single_path_middle_point(two_points()); }, {points_2});
-    row("path points, 18 make 242 bytes", [] { single_path_middle_point(points(18)); },
+    row("path points, two", [] { (void)single_path_middle_point(two_points()); }, {points_2});
+    row("path points, 18 make 242 bytes", [] { (void)single_path_middle_point(points(18)); },
         {frame_of_18_points()});
     row(
         "path points, 7 values send nothing",
         [] {
-            single_path_middle_point({12.5, -180.25, 82.0, 5, 13.0, -181.5, 82.0});
+            (void)single_path_middle_point({12.5, -180.25, 82.0, 5, 13.0, -181.5, 82.0});
         },
         {}, {}, true, "whole points");
-    row("path end", [] { single_path_end(); }, {"BB BB 03 46 04 03 B3"});
-    row("sliding table enable off", [] { sliding_table_enable(TableEnable::off); },
+    row("path end", [] { (void)single_path_end(); }, {"BB BB 03 46 04 03 B3"});
+    row("sliding table enable off", [] { (void)sliding_table_enable(TableEnable::off); },
         {"BB BB 05 BE 03 88 03 00 B4"});
-    row("sliding table enable on", [] { sliding_table_enable(TableEnable::on); },
+    row("sliding table enable on", [] { (void)sliding_table_enable(TableEnable::on); },
         {"BB BB 05 BE 03 88 03 01 B3"});
-    row("sliding table position 450.0", [] { set_sliding_table_position(450.0); },
+    row("sliding table position 450.0", [] { (void)set_sliding_table_position(450.0); },
         {"BB BB 08 BE 03 88 06 00 01 C2 00 EE"});
-    row("sliding table position 1200.0", [] { set_sliding_table_position(1200.0); },
+    row("sliding table position 1200.0", [] { (void)set_sliding_table_position(1200.0); },
         {"BB BB 08 BE 03 88 06 00 04 B0 00 FD"});
-    row("sliding table position 0", [] { set_sliding_table_position(0); },
+    row("sliding table position 0", [] { (void)set_sliding_table_position(0); },
         {"BB BB 08 BE 03 88 06 00 00 00 00 B1"});
-    row("sliding table position 1200.01", [] { set_sliding_table_position(1200.01); }, {},
+    row("sliding table position 1200.01", [] { (void)set_sliding_table_position(1200.01); }, {},
         {"table position out of range"});
-    row("sliding table position -0.01", [] { set_sliding_table_position(-0.01); }, {},
+    row("sliding table position -0.01", [] { (void)set_sliding_table_position(-0.01); }, {},
         {"table position out of range"});
     row(
         "sliding table position NaN",
-        [] { set_sliding_table_position(std::numeric_limits<double>::quiet_NaN()); }, {},
+        [] { (void)set_sliding_table_position(std::numeric_limits<double>::quiet_NaN()); }, {},
         {"table position invalid"}, false);
     row(
         "sliding table position of letters",
-        [] { set_sliding_table_position(QStringLiteral("abc")); }, {}, {"table position invalid"},
-        false);
-    row("sliding table speed", [] { set_sliding_table_speed(); }, {"BB BB 05 BE 03 88 02 1E 97"});
-    row("sliding table move to zero", [] { sliding_table_move_to_zero(); },
+        [] { (void)set_sliding_table_position(QStringLiteral("abc")); }, {},
+        {"table position invalid"}, false);
+    row("sliding table speed", [] { (void)set_sliding_table_speed(); },
+        {"BB BB 05 BE 03 88 02 1E 97"});
+    row("sliding table move to zero", [] { (void)sliding_table_move_to_zero(); },
         {"BB BB 05 BE 03 88 04 01 B2"});
-    row("sliding table zero-state query", [] { sliding_table_zero_state(); },
+    row("sliding table zero-state query", [] { (void)sliding_table_zero_state(); },
         {"BB BB 04 BE 02 88 05 B3"});
-    row("sliding table in-position query", [] { sliding_table_check_position(); },
+    row("sliding table in-position query", [] { (void)sliding_table_check_position(); },
         {"BB BB 04 BE 02 88 07 B1"});
-    row("calibration phase 1", [] { send_calibration_phase(CalibrationPhase::enter); },
+    row("calibration phase 1", [] { (void)send_calibration_phase(CalibrationPhase::enter); },
         {"BB BB 03 7D 03 01 7F"});
-    row("calibration phase 2", [] { send_calibration_phase(CalibrationPhase::calibrate); },
+    row("calibration phase 2", [] { (void)send_calibration_phase(CalibrationPhase::calibrate); },
         {"BB BB 03 7D 03 02 7E"});
-    row("calibration phase 3", [] { send_calibration_phase(CalibrationPhase::leave); },
+    row("calibration phase 3", [] { (void)send_calibration_phase(CalibrationPhase::leave); },
         {"BB BB 03 7D 03 03 7D"});
 }
 
@@ -207,26 +209,27 @@ void TestCommandCatalogue::link_down_data() {
         QTest::newRow(name) << step << frames << open;
     };
     // Sent anyway.
-    row("devices query", [] { get_enclosure(); }, {"BB BB 02 83 02 7B"});
-    row("move to zero", [] { move_zero(); }, {"BB BB 02 79 04 83"});
-    row("path points", [] { single_path_middle_point(two_points()); }, {points_2});
-    row("sliding table enable off", [] { sliding_table_enable(TableEnable::off); },
+    row("devices query", [] { (void)get_enclosure(); }, {"BB BB 02 83 02 7B"});
+    row("move to zero", [] { (void)move_zero(); }, {"BB BB 02 79 04 83"});
+    row("path points", [] { (void)single_path_middle_point(two_points()); }, {points_2});
+    row("sliding table enable off", [] { (void)sliding_table_enable(TableEnable::off); },
         {"BB BB 05 BE 03 88 03 00 B4"});
-    row("sliding table speed", [] { set_sliding_table_speed(); }, {"BB BB 05 BE 03 88 02 1E 97"});
-    row("sliding table move to zero", [] { sliding_table_move_to_zero(); },
+    row("sliding table speed", [] { (void)set_sliding_table_speed(); },
+        {"BB BB 05 BE 03 88 02 1E 97"});
+    row("sliding table move to zero", [] { (void)sliding_table_move_to_zero(); },
         {"BB BB 05 BE 03 88 04 01 B2"});
-    row("sliding table zero-state query", [] { sliding_table_zero_state(); },
+    row("sliding table zero-state query", [] { (void)sliding_table_zero_state(); },
         {"BB BB 04 BE 02 88 05 B3"});
-    row("sliding table in-position query", [] { sliding_table_check_position(); },
+    row("sliding table in-position query", [] { (void)sliding_table_check_position(); },
         {"BB BB 04 BE 02 88 07 B1"});
     // Nothing sent, the port stays open.
-    row("path start", [] { single_path_start(1, {12.5, -180.25, 82.0}); }, {});
-    row("sliding table position", [] { set_sliding_table_position(450.0); }, {});
+    row("path start", [] { (void)single_path_start(1, {12.5, -180.25, 82.0}); }, {});
+    row("sliding table position", [] { (void)set_sliding_table_position(450.0); }, {});
     row("linear movement", [] { QVERIFY(!linear_movement(-7.39, -237.91, 91.22)); }, {});
     row("relative movement", [] { QVERIFY(!relative_movement(0, -25, 11)); }, {});
     // The port closed, nothing sent.
     row(
-        "path end", [] { single_path_end(); }, {}, false);
+        "path end", [] { (void)single_path_end(); }, {}, false);
 }
 
 void TestCommandCatalogue::link_down() {

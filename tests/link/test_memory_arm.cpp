@@ -83,8 +83,8 @@ template <typename Arm> QStringList run_steps(Arm& arm, QStringList* frames) {
         return {"no relative arrival"};
     position();
     if (!on_worker([&] {
-            set_sliding_table_position(450.0);
-            return wait_sliding_table_in_position(stops()) == WaitEnd::done;
+            return set_sliding_table_position(450.0).sent() &&
+                   wait_sliding_table_in_position(stops()) == WaitEnd::done;
         }))
         return {"table not in position"};
     if (!on_worker([&] { return move_zero_and_wait(stops()) == WaitEnd::done; }))
@@ -186,8 +186,7 @@ void TestMemoryArm::hold_when_a_frame_arrives() {
     arm.hold_when([&](const QString& hex) { return hex == to_zero; });
     QVERIFY(!arm.held());
     std::future<bool> at_zero = std::async(std::launch::async, [] {
-        sliding_table_move_to_zero();
-        return wait_sliding_table_zero() == WaitEnd::done;
+        return sliding_table_move_to_zero().sent() && wait_sliding_table_zero() == WaitEnd::done;
     });
     ReleaseOnExit release{arm};
     QVERIFY(wait_until([&] { return arm.held(); }, 2000));

@@ -261,11 +261,11 @@ void TestMotionWaits::sliding_table_waits_query_until_the_report_data() {
     QTest::addColumn<QString>("command_frame");
     QTest::addColumn<QString>("query");
     QTest::newRow("zero") << Step([] {
-        sliding_table_move_to_zero();
+        (void)sliding_table_move_to_zero();
     }) << Wait([](const WaitStops& s) { return wait_sliding_table_zero(s) == WaitEnd::done; })
                           << "BB BB 05 BE 03 88 04 01 B2"
                           << "BB BB 04 BE 02 88 05 B3";
-    QTest::newRow("in position") << Step([] { set_sliding_table_position(450.0); })
+    QTest::newRow("in position") << Step([] { (void)set_sliding_table_position(450.0); })
                                  << Wait([](const WaitStops& s) {
                                         return wait_sliding_table_in_position(s) == WaitEnd::done;
                                     })
@@ -356,9 +356,9 @@ void TestMotionWaits::every_wait_ends_on_its_stop_data() {
              link->sim.hold();
          },
          Wait(), [](const WaitStops& s) { return move_zero_and_wait(s); }, 100},
-        {"sliding table zero", [] { sliding_table_move_to_zero(); }, Wait(),
+        {"sliding table zero", [] { (void)sliding_table_move_to_zero(); }, Wait(),
          [](const WaitStops& s) { return wait_sliding_table_zero(s); }, 100},
-        {"sliding table in position", [] { set_sliding_table_position(450.0); }, Wait(),
+        {"sliding table in position", [] { (void)set_sliding_table_position(450.0); }, Wait(),
          [](const WaitStops& s) { return wait_sliding_table_in_position(s); }, 100},
     };
     for (const Kind& k : kinds) {

@@ -45,11 +45,11 @@ void TestJogGuards::readout_follows_the_arm() {
     QVERIFY(linear_movement(10, -250, 80));
     // Below the down height the read-out says how far.
     QVERIFY(readout_shows(window, "x 10.00  y -250.00  z 80.00（下降高度以下5.30）"));
-    set_sliding_table_position(450.0);
+    QVERIFY(set_sliding_table_position(450.0).sent());
     QVERIFY(readout_shows(window, "滑动台 前往450"));
     QCOMPARE(wait_sliding_table_in_position(), WaitEnd::done);
     QVERIFY(readout_shows(window, "滑动台 450 到位"));
-    sliding_table_move_to_zero();
+    QVERIFY(sliding_table_move_to_zero().sent());
     QVERIFY(readout_shows(window, "滑动台 前往0"));
     QCOMPARE(wait_sliding_table_zero(), WaitEnd::done);
     QVERIFY(readout_shows(window, "滑动台 0 到位"));
