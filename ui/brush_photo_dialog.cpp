@@ -1,14 +1,11 @@
 #include "ui/brush_photo_dialog.h"
 
 #include "base/guarded.h"
-#include "base/operator_messages.h"
 #include "glyphs/brush_test_pattern.h"
 #include "images/brush_pattern.h"
-#include "images/photo_file.h"
 #include "ui/brush_curve_chart.h"
 #include "ui/photo_messages.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -91,25 +88,12 @@ void BrushPhotoDialog::choose_photo() {
 }
 
 void BrushPhotoDialog::read_photo(const QString& path) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PhotoProblem problem;
     PatternReading reading;
-    const std::vector<std::uint8_t> bytes = read_photo_file(path, &problem);
-    if (!problem) {
-        const DecodedPhoto photo = decode_photo(bytes);
-        problem = photo.problem;
-        if (!problem) {
-            reading = read_brush_pattern(photo.bgr);
-            problem = reading.problem;
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (problem) {
-        log_info(QStringLiteral("brush photo %1 refused: %2")
-                     .arg(path, QString::fromStdString(problem.detail)));
-        show_hint(photo_refusal_text(problem));
+    if (!read_chosen_photo(path, QStringLiteral("brush"), [&](const cv::Mat& bgr) {
+            reading = read_brush_pattern(bgr);
+            return reading.problem;
+        }))
         return;
-    }
     QStringList widths;
     for (std::size_t k = 0; k < fields.size() && k < reading.strokes.size(); ++k) {
         fields[k]->setText(QString::number(reading.strokes[k].width, 'f', 2));

@@ -1,5 +1,10 @@
 #include "ui/photo_messages.h"
 
+#include "base/guarded.h"
+#include "base/operator_messages.h"
+#include "images/photo_file.h"
+
+#include <QApplication>
 #include <QFile>
 
 namespace {
@@ -51,4 +56,22 @@ std::vector<std::uint8_t> read_photo_file(const QString& path, PhotoProblem* pro
     }
     const QByteArray bytes = file.readAll();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool read_chosen_photo(const QString& path, const QString& what,
+                       const std::function<PhotoProblem(const cv::Mat& bgr)>& read) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PhotoProblem problem;
+    const std::vector<std::uint8_t> bytes = read_photo_file(path, &problem);
+    if (!problem) {
+        const DecodedPhoto photo = decode_photo(bytes);
+        problem = photo.problem ? photo.problem : read(photo.bgr);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!problem)
+        return true;
+    log_info(QStringLiteral("%1 photo %2 refused: %3")
+                 .arg(what, path, QString::fromStdString(problem.detail)));
+    show_hint(photo_refusal_text(problem));
+    return false;
 }

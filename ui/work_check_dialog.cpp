@@ -1,13 +1,10 @@
 #include "ui/work_check_dialog.h"
 
 #include "base/guarded.h"
-#include "base/operator_messages.h"
-#include "images/photo_file.h"
 #include "ui/photo_messages.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImage>
@@ -93,25 +90,12 @@ void WorkCheckDialog::choose_photo() {
 }
 
 void WorkCheckDialog::read_photo(const QString& path) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PhotoProblem problem;
     SheetScore score;
-    const std::vector<std::uint8_t> bytes = read_photo_file(path, &problem);
-    if (!problem) {
-        const DecodedPhoto photo = decode_photo(bytes);
-        problem = photo.problem;
-        if (!problem) {
-            score = score_written_line(photo.bgr, line);
-            problem = score.problem;
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (problem) {
-        log_info(QStringLiteral("work photo %1 refused: %2")
-                     .arg(path, QString::fromStdString(problem.detail)));
-        show_hint(photo_refusal_text(problem));
+    if (!read_chosen_photo(path, QStringLiteral("work"), [&](const cv::Mat& bgr) {
+            score = score_written_line(bgr, line);
+            return score.problem;
+        }))
         return;
-    }
     shown = std::move(score);
     QStringList figures;
     for (int k = 0; k < int(shown.characters.size()); ++k) {
