@@ -242,28 +242,9 @@ def outline_edges(polys):
 
 
 def half_width(p, edges):
-    """Distance from p to the outline, or 0 when p lies outside it.
-
-    The nearest point of each edge is compared by squared distance; the root
-    of the smallest is the same number as the smallest root."""
-    px, py = p
-    best = math.inf
-    inside = False
-    for ax, ay, bx, by, dx, dy, ll in edges:
-        if (ay > py) != (by > py):
-            if px < ax + (py - ay) * (bx - ax) / (by - ay):
-                inside = not inside
-        t = 0.0 if ll == 0 else ((px - ax) * dx + (py - ay) * dy) / ll
-        if t < 0.0:
-            t = 0.0
-        elif t > 1.0:
-            t = 1.0
-        ex = px - (ax + dx * t)
-        ey = py - (ay + dy * t)
-        d = ex * ex + ey * ey
-        if d < best:
-            best = d
-    return math.sqrt(best) if inside else 0.0
+    """Distance from p to the outline, or 0 when p lies outside it: a probe
+    along no direction, which meets no edge."""
+    return probe(p, (0.0, 0.0), edges)[0]
 
 
 def round_corners(pts):
