@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -178,11 +179,14 @@ void OrdersWindow::show_state() {
         const QStringList cells{
             it->finished.toLocalTime().toString(QStringLiteral("MM-dd HH:mm:ss")),
             QStringLiteral("%1 秒").arg(it->seconds, 0, 'f', 0), it->order.upper, it->order.lower,
-            it->preview_path};
+            QFileInfo(it->preview_path).fileName()};
         for (int c = 0; c < cells.size(); ++c)
             history_table->setItem(row, c, new QTableWidgetItem(cells[c]));
-        if (!it->preview_path.isEmpty())
+        // The picture and its name; its folder, beside the journal, in the tooltip.
+        if (!it->preview_path.isEmpty()) {
             history_table->item(row, 4)->setIcon(QIcon(it->preview_path));
+            history_table->item(row, 4)->setToolTip(it->preview_path);
+        }
     }
     history_table->resizeColumnsToContents();
     history_table->resizeRowsToContents();

@@ -83,7 +83,10 @@ int main(int argc, char* argv[]) {
     window.connection().connect_port();
     OrdersRunner& runner = window.orders();
     runner.add_order(QStringLiteral("一帆风顺年年好"), QStringLiteral("万事如意步步高"));
-    const QString held = runner.add_order(QStringLiteral("春风得意"), QStringLiteral("马到成功"));
+    // The held order is a whole set, so the set's columns show.
+    const QString held = runner.add_order(
+        QStringLiteral("春风得意"), QStringLiteral("马到成功"),
+        {QStringLiteral("万事如意"), 72, QStringLiteral("王先生"), QStringLiteral("李四")});
     runner.add_order(QStringLiteral("福如东海"), QStringLiteral("寿比南山"));
     runner.change([&](OrdersState& s) { s.queue.set_held(held, true); });
     OrdersWindow* orders = window.show_orders_window();
