@@ -6,7 +6,6 @@
 #include "base/operator_messages.h"
 #include "base/settings.h"
 #include "glyphs/brush_test_pattern.h"
-#include "link/arm_state.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,20 +63,4 @@ void MainWindow::wire_brush_controls() {
     action_brush_test = new QAction(QStringLiteral("画笔测试"), this);
     action_brush_test->setObjectName(QStringLiteral("action_brush_test"));
     menu_3->addAction(action_brush_test);
-    connect(action_brush_test, &QAction::triggered, this, &MainWindow::brush_test);
-}
-
-// The pattern is chosen as a couplet of one character and started at once, so it
-// is written, paused and ended as any line.
-void MainWindow::brush_test() {
-    if (defer_while_busy([this] { brush_test(); }))
-        return;
-    run_guarded([&] {
-        if (job_progress.task_in_progress()) {
-            show_hint(QStringLiteral("正在执行任务中"));
-            return;
-        }
-        get_couplet({brush_test_glyph}, 1, true);
-        startwrite();
-    });
 }

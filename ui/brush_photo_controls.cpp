@@ -40,11 +40,11 @@ void MainWindow::wire_brush_photo_controls() {
 
 void MainWindow::brush_from_photo() {
     run_guarded([&] {
-        BrushPhotoDialog dialog(glyph_texts->brush(), ink_figures);
+        BrushPhotoDialog dialog(glyph_texts->brush(), ink_part->figures());
         if (dialog.exec() != 1 || !dialog.accepted_curve())
             return;
         if (dialog.accepted_ink())
-            accept_ink_figures(*dialog.accepted_ink());
+            ink_part->accept_ink_figures(*dialog.accepted_ink());
         accept_brush_curve(*dialog.accepted_curve());
     });
 }
@@ -55,16 +55,7 @@ void MainWindow::accept_brush_curve(const BrushCurve& curve) {
     log_info(QStringLiteral("brush curve accepted, used from the next character on: points=%1")
                  .arg(brush_points_text(curve)));
     keep_values();
-    show_next_line();
-}
-
-void MainWindow::accept_ink_figures(const InkFigures& figures) {
-    ink_figures = figures;
-    kept_ink = ink_setting_of(figures);
-    log_info(QStringLiteral("ink figures accepted, used from the next start on: inkCapacity=%1 "
-                            "inkUse=%2 inkDensity=%3 inkDryBelow=%4")
-                 .arg(kept_ink->capacity, kept_ink->use,
-                      kept_ink->density.join(QStringLiteral(", ")), kept_ink->dry_below));
+    preview_part->show_next_line();
 }
 
 void MainWindow::restore_kept_values() {
@@ -87,12 +78,8 @@ void MainWindow::restore_kept_values() {
         }
     }
     // Accepted ink figures stand before settings.ini's.
-    if (kept.ink) {
-        if (const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(*kept.ink)) {
-            ink_figures = *figures;
-            kept_ink = kept.ink;
-        }
-    }
+    if (kept.ink)
+        ink_part->restore(*kept.ink);
     if (kept.ink_stone) {
         arm_state().set_lnkstone_position2(*kept.ink_stone);
         teach_part->show_ink_stone(*kept.ink_stone);
@@ -114,7 +101,7 @@ void MainWindow::keep_values() {
         kept.pen_lift = ui.lineEdit_3->text();
         kept.ink_stone = arm_state().lnkstone_position2();
         kept.brush_points = kept_brush_points;
-        kept.ink = kept_ink;
+        kept.ink = ink_part->kept();
         const QString problem = save_kept_values(kept);
         if (!problem.isEmpty())
             log_info(QStringLiteral("the taught values could not be kept: %1").arg(problem));
@@ -129,10 +116,11 @@ void MainWindow::check_work() {
             return;
         }
         // The line written last: the upper one while the lower comes next.
+        const int upper_length = job_part->upper_length();
         const bool upper =
-            job_progress.line() == JobLine::lower || int(chosen.size()) <= chosen_upper_length;
-        const auto split = chosen.begin() + std::min<std::ptrdiff_t>(chosen_upper_length,
-                                                                     std::ptrdiff_t(chosen.size()));
+            job_progress.line() == JobLine::lower || int(chosen.size()) <= upper_length;
+        const auto split =
+            chosen.begin() + std::min<std::ptrdiff_t>(upper_length, std::ptrdiff_t(chosen.size()));
         const std::vector<int> ids =
             upper ? std::vector<int>(chosen.begin(), split) : std::vector<int>(split, chosen.end());
         QStringList characters;

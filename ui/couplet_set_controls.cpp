@@ -52,20 +52,3 @@ ChosenSetCheck MainWindow::check_set(const SetRequest& request) {
     check.set = std::move(set);
     return check;
 }
-
-bool MainWindow::choose_set(const ChosenSet& set) {
-    const std::vector<std::vector<int>> lines = job_lines(set.layout);
-    if (lines.empty())
-        return false;
-    std::vector<int> glyphs;
-    for (const std::vector<int>& line : lines)
-        for (const int index : line)
-            glyphs.push_back(placed_glyph_base + index);
-    if (defer_while_busy([this, set] { choose_set(set); }))
-        return false;
-    // Refused while a task runs: the set before keeps its characters.
-    if (job_progress.task_in_progress())
-        return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
-    glyph_texts->set_placed(set.texts.placed);
-    return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
-}

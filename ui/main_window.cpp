@@ -1,3 +1,4 @@
+// The main window: the form, the parts it owns, and the signals that connect them.
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
@@ -6,20 +7,16 @@
 #include "glyphs/glyph_texts.h"
 #include "link/arm_state.h"
 #include "link/data_receive.h"
-#include "link/serial_port.h"
-#include "ui/connection_part.h"
 #include "ui/jog_panel.h"
 #include "ui/jog_readout.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())),
-      ink_figures(load_ink_figures()) {
+    : QMainWindow(parent), glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())) {
+    ink_part = std::make_unique<InkPart>();
     ui.setupUi(this);
 
     ArmState& state = arm_state();
@@ -58,23 +55,65 @@ MainWindow::MainWindow(QWidget* parent)
         ConnectionPart::Widgets{ui.comboBox, ui.pushButton_15, ui.pushButton_16},
         *datareceivethread, job_progress, activity);
     connect(connection_part.get(), &ConnectionPart::stop_thread, this, &MainWindow::stop_thread);
-    connect(connection_part.get(), &ConnectionPart::disconnecting, this, &MainWindow::stop_writing);
-    connect(connection_part.get(), &ConnectionPart::connected_to_arm, this,
-            &MainWindow::offer_continue_after_stall);
-    connect(connection_part.get(), &ConnectionPart::quitting_with_link, this,
-            &MainWindow::end_task_on_quit);
-    wire_job_controls();
-
-    for (int i = 0; i < couplet_count; ++i) {
-        ui.couplet_button(i)->setCheckable(true);
-        ui.couplet_button(i)->setAutoExclusive(true);
-    }
 
     wire_typed_couplet_controls();
     wire_brush_controls();
     tell_refused_settings();
     wire_brush_photo_controls();
-    setup_writing_view();
+
+    PreviewPart::Widgets preview_widgets{ui.frame, menu_3, ui.lineEdit_3};
+    preview_part = std::make_unique<PreviewPart>(preview_widgets, job_progress, activity,
+                                                 glyph_texts, settings_copy, ink_part->figures());
+    JobPart::Widgets job_widgets;
+    for (int i = 0; i < couplet_count; ++i)
+        job_widgets.couplet_buttons.push_back(ui.couplet_button(i));
+    job_widgets.start_button = ui.pushButton_17;
+    job_widgets.end_button = ui.pushButton_19;
+    job_widgets.stroke_text = ui.plainTextEdit;
+    job_widgets.down_height_field = ui.lineEdit;
+    job_widgets.spacing_field = ui.lineEdit_2;
+    job_widgets.pen_lift_field = ui.lineEdit_3;
+    job_widgets.ink_stone_field = ui.lineEdit_4;
+    JobPart::Shared shared;
+    shared.job = &job_progress;
+    shared.activity = &activity;
+    shared.texts = glyph_texts;
+    shared.settings = settings_copy;
+    shared.taught = &teach_part->taught();
+    shared.ink = &ink_part->figures();
+    shared.link_lost = &link_lost;
+    job_part = std::make_unique<JobPart>(job_widgets, shared);
+
+    // The receiver has stopped the arm already; the job ends as end ends it.
+    connect(datareceivethread, &DataReceive::yuejie_sig, job_part.get(),
+            &JobPart::out_of_bounds_reported, Qt::QueuedConnection);
+    // A job that has just finished its line ends before a disconnect closes the port.
+    connect(connection_part.get(), &ConnectionPart::disconnecting, job_part.get(),
+            &JobPart::stop_writing);
+    connect(connection_part.get(), &ConnectionPart::quitting_with_link, job_part.get(),
+            &JobPart::end_task_on_quit);
+    connect(connection_part.get(), &ConnectionPart::connected_to_arm, preview_part.get(),
+            &PreviewPart::offer_continue_after_stall);
+    // The picture follows the couplet chosen and the job, and keeps a stalled line.
+    PreviewPart* preview = preview_part.get();
+    JobPart* job = job_part.get();
+    connect(job, &JobPart::couplet_chosen, preview, &PreviewPart::couplet_chosen);
+    connect(job, &JobPart::line_started, preview, &PreviewPart::follow_job);
+    connect(job, &JobPart::line_started, this,
+            [this](WriteWord* started) { emit job_started(started); });
+    connect(job, &JobPart::paused, preview, &PreviewPart::set_paused);
+    connect(job, &JobPart::line_stalled, preview, &PreviewPart::line_stalled);
+    connect(job, &JobPart::line_done, preview, &PreviewPart::line_done);
+    connect(job, &JobPart::end_begun, preview, &PreviewPart::end_begun);
+    connect(job, &JobPart::stall_dropped, preview, &PreviewPart::forget_stall);
+    connect(job, &JobPart::end_done, preview, &PreviewPart::end_done);
+    connect(job, &JobPart::continue_asked, preview, &PreviewPart::continue_after_stall);
+    connect(preview, &PreviewPart::continue_from, job, &JobPart::continue_line);
+    // What a start takes over counts as taught.
+    connect(job, &JobPart::ink_stone_taught, teach_part.get(), &TeachPart::show_ink_stone);
+    connect(job, &JobPart::down_height_confirmed, teach_part.get(), &TeachPart::take_down_height);
+    connect(action_brush_test, &QAction::triggered, job, &JobPart::write_brush_test);
+
     wire_orders_controls();
     update_part = std::make_unique<UpdatePart>(ui.action, software_update);
     wire_refusal_look();
@@ -83,7 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
     keep_values();
     // No worker may outlive the window that owns it.
-    end_writing_for_good();
+    job_part->end_writing_for_good();
     calibration_part->stop_calibration();
     // The receiver must not outlive the window that owns it; a message it
     // raised just now is still served meanwhile.
@@ -103,7 +142,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (!quit)
             return;
         // No job may outlive the port it writes to.
-        end_writing_for_good();
+        job_part->end_writing_for_good();
         // A calibration run ends first, so its closing phase still reaches the arm.
         calibration_part->stop_calibration();
         connection_part->release_on_quit();

@@ -23,7 +23,7 @@ MainWindow::ChosenOrderSet MainWindow::choose_order_set(const SetRequest& reques
         }
         out.lines.push_back(text);
     }
-    if (!choose_set(*check.set)) {
+    if (!job_part->choose_set(*check.set)) {
         out.lines.clear();
         out.refusal = QStringLiteral("正在执行任务中");
     }

@@ -74,32 +74,11 @@ TypedCoupletLimits MainWindow::couplet_limits() const {
 }
 
 void MainWindow::drop_stall() {
-    forget_stall();
+    preview_part->forget_stall();
 }
 
 void MainWindow::offer_stall_point(JobLine line, int character, double table_position,
                                    const QString& text) {
-    // The couplet just chosen is brought where the journal says it broke off,
-    // by the events that led there: started, the upper line done when the
-    // lower line broke off, and the failed step.
-    const bool replayed = job_progress.apply(JobEvent::start) &&
-                          job_progress.apply(JobEvent::started) &&
-                          (line == JobLine::upper || (job_progress.apply(JobEvent::line_done) &&
-                                                      job_progress.apply(JobEvent::start) &&
-                                                      job_progress.apply(JobEvent::started))) &&
-                          job_progress.apply(JobEvent::step_failed, character);
-    if (!replayed) {
-        log_info(QStringLiteral("the broken-off line could not be brought back (%1)")
-                     .arg(job_phase_name(job_progress.phase())));
-        return;
-    }
-    StallPoint point;
-    point.character = character;
-    point.table_position = table_position;
-    point.line_name = line == JobLine::upper ? QStringLiteral("上联") : QStringLiteral("下联");
-    point.text = text;
-    stall = point;
-    action_continue->setEnabled(true);
-    writing_view->line_stalled(character);
-    offer_continue_after_stall();
+    if (job_part->replay_stall(line, character))
+        preview_part->offer_stall_point(line, character, table_position, text);
 }

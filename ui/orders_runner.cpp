@@ -136,7 +136,7 @@ std::optional<std::vector<QString>> OrdersRunner::choose_on_window(const Order& 
         std::vector<int> glyphs;
         for (uint c : (order.upper + order.lower).toUcs4())
             glyphs.push_back(static_cast<int>(c));
-        if (!window.get_couplet(glyphs, length_of(order.upper), true))
+        if (!window.job().get_couplet(glyphs, length_of(order.upper), true))
             return std::nullopt;
         lines = {order.upper, order.lower};
     }
@@ -154,7 +154,7 @@ void OrdersRunner::begin_order(const Order& order) {
     running_line = 0;
     set_phase(Phase::writing);
     const int before = jobs_followed;
-    window.startwrite();
+    window.job().startwrite();
     if (jobs_followed == before) {
         // Not started (no arm, a refusal): the order stays first in the queue.
         log_info(QStringLiteral("order %1 was not started; taking orders stops").arg(order.id));
@@ -243,7 +243,7 @@ QString OrdersRunner::save_preview(const QString& order_id) {
     const QString path = history_folder + QStringLiteral("/%1-%2.png")
                                               .arg(QString(order_id).replace(':', '-'))
                                               .arg(running_line == 0 ? "upper" : "lower");
-    return window.writing_view_widget()->grab().save(path) ? path : QString();
+    return window.preview().writing_view_widget()->grab().save(path) ? path : QString();
 }
 
 void OrdersRunner::line_finished() {
@@ -322,7 +322,7 @@ void OrdersRunner::paper_changed() {
     if (state.running && state.running->line == 1) {
         set_phase(Phase::writing);
         const int before = jobs_followed;
-        window.startwrite();
+        window.job().startwrite();
         if (jobs_followed == before)
             set_phase(Phase::waiting_for_paper); // not started: press again once it can
         return;
@@ -400,8 +400,8 @@ void OrdersRunner::fleet_order_lost(const QByteArray& entry_id) {
         // Another arm has it now: this arm stops writing it.
         log_info(QStringLiteral("fleet: order %1 went to another arm; this arm ends it")
                      .arg(QString::fromLatin1(entry_id)));
-        if (WriteWord* job = window.writing_job(); job && job->isRunning())
-            window.endwrite();
+        if (WriteWord* job = window.job().writing_job(); job && job->isRunning())
+            window.job().endwrite();
     }
     record([&](OrdersState& s) {
         s.queue.remove(id);

@@ -133,25 +133,13 @@ void MainWindow::type_couplet() {
         if (dialog.exec() != 1)
             return;
         if (dialog.chosen_set()) {
-            choose_set(*dialog.chosen_set());
+            job_part->choose_set(*dialog.chosen_set());
             return;
         }
         if (!dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();
         keep_typed_couplet(couplet.upper, couplet.lower);
-        get_couplet(couplet.glyphs, couplet.upper_length, true);
+        job_part->get_couplet(couplet.glyphs, couplet.upper_length, true);
     });
-}
-
-void MainWindow::release_couplet_buttons() {
-    // Auto-exclusive buttons keep one checked; let go of that for a moment.
-    for (int i = 0; i < couplet_count; ++i) {
-        QPushButton* button = ui.couplet_button(i);
-        if (!button->isChecked())
-            continue;
-        button->setAutoExclusive(false);
-        button->setChecked(false);
-        button->setAutoExclusive(true);
-    }
 }

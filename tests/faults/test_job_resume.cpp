@@ -99,11 +99,11 @@ void TestJobResume::continue_after_a_stall() {
                                            "--sheet", first_sheet});
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    QAction* go_on = w.window->continue_action();
+    QAction* go_on = w.window->preview().continue_action();
     QVERIFY(go_on && !go_on->isEnabled());
     w.window->form().pushButton->click();
     w.window->form().pushButton_17->click();
-    const WritingView& view = *w.window->writing_view_widget();
+    const WritingView& view = *w.window->preview().writing_view_widget();
     // The fault comes while the arm stands at the third character's path.
     QVERIFY(wait_until(
         [&] {

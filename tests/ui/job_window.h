@@ -98,14 +98,16 @@ public:
     // Leaves out the start's enable pause and the job's pause before each
     // character, for tests that do not measure them.
     void drop_fixed_pauses() {
-        window->enable_pause_at_start = std::chrono::milliseconds(0);
-        window->job_pause_before_writing = std::chrono::milliseconds(0);
+        window->job().enable_pause_at_start = std::chrono::milliseconds(0);
+        window->job().job_pause_before_writing = std::chrono::milliseconds(0);
     }
 
-    bool job_running() const { return window->writing_job() && window->writing_job()->isRunning(); }
+    bool job_running() const {
+        return window->job().writing_job() && window->job().writing_job()->isRunning();
+    }
     // The job ended because end or quitting stopped it, not by a bound of its own.
     bool job_ended_by_the_press() const {
-        const WriteWord* job = window->writing_job();
+        const WriteWord* job = window->job().writing_job();
         return job && job->isFinished() &&
                (job->end_cause() == JobEnd::cancelled || job->end_cause() == JobEnd::halted);
     }

@@ -58,8 +58,8 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     QVERIFY(w.connect_arm());
     w.mark();
     w.window->action_brush_test->trigger();
-    QVERIFY(w.window->writing_job());
-    QCOMPARE(w.window->writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
+    QVERIFY(w.window->job().writing_job());
+    QCOMPARE(w.window->job().writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
     QVERIFY(wait_until(
         [&] {
             return !w.job_running() &&
@@ -102,11 +102,11 @@ void TestBrushControls::after_the_brush_test_on_armsim() {
                    w.window->form().pushButton_17->text() == QStringLiteral("开始");
         },
         120000));
-    QCOMPARE(w.window->writing_job()->end_cause(), JobEnd::finished);
+    QCOMPARE(w.window->job().writing_job()->end_cause(), JobEnd::finished);
     QCOMPARE(w.window->job_state().phase(), JobPhase::upper_next);
     QVERIFY(!w.window->job_state().task_in_progress());
 
-    LinePreview* preview = w.window->writing_view_widget()->preview();
+    LinePreview* preview = w.window->preview().writing_view_widget()->preview();
     QCOMPARE(preview->progress(), LineProgress::done(1));
     const QImage picture = preview->grab().toImage();
     int inked = 0;
@@ -230,13 +230,13 @@ void TestBrushControls::a_stroke_longer_than_a_load_is_asked_about() {
     MessageRecorder messages;
     MainWindow window;
     window.update_check_timer().stop();
-    QVERIFY(window.get_couplet(couplet_table()[0].glyph_ids));
+    QVERIFY(window.job().get_couplet(couplet_table()[0].glyph_ids));
     arm_state().ping_flag = true;
     messages.queue_answers({0});
     window.form().pushButton_17->click();
     QCOMPARE(messages.texts(),
              QStringList{"第1字“小”第1笔比蘸一次墨能写的还长，写到后段墨色会变淡。仍要开始？"});
-    QVERIFY(!window.writing_job());
+    QVERIFY(!window.job().writing_job());
     QCOMPARE(window.form().pushButton_17->text(), QStringLiteral("开始"));
     arm_state().reset();
 }

@@ -198,9 +198,9 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
         window.form().lineEdit_2->setText(QStringLiteral("140"));
         window.form().lineEdit_3->setText(QStringLiteral("15"));
         arm_state().set_lnkstone_position2({"1.5", "-240", "90.25"});
-        window.accept_ink_figures(small_load);
+        window.ink().accept_ink_figures(small_load);
         window.accept_brush_curve(accepted);
-        QCOMPARE(window.ink_figures_in_use()->capacity, 2000.0);
+        QCOMPARE(window.ink().figures()->capacity, 2000.0);
     }
     arm_state().reset();
     {
@@ -212,9 +212,9 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
         QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"1.5", "-240", "90.25"}));
         QCOMPARE(window.job_settings()->down_height(), QStringLiteral("80.50"));
         QCOMPARE(brush_points_text(window.glyph_source()->brush()), brush_points_text(accepted));
-        QVERIFY(window.ink_figures_in_use());
-        QCOMPARE(window.ink_figures_in_use()->capacity, 2000.0);
-        QCOMPARE(window.ink_figures_in_use()->density_at(0.2), 0.5);
+        QVERIFY(window.ink().figures());
+        QCOMPARE(window.ink().figures()->capacity, 2000.0);
+        QCOMPARE(window.ink().figures()->density_at(0.2), 0.5);
         // A change typed now is kept once typing pauses.
         window.form().lineEdit_2->setText(QStringLiteral("130"));
     }

@@ -143,7 +143,7 @@ private slots:
         for (std::size_t l = 0; l < lines.size(); ++l) {
             w.mark();
             w.window->form().pushButton_17->click();
-            QVERIFY(w.window->writing_job());
+            QVERIFY(w.window->job().writing_job());
             QVERIFY(wait_until(
                 [&] {
                     return !w.job_running() &&
@@ -192,8 +192,8 @@ private slots:
         QVERIFY(laid.layout);
         QCOMPARE(int(job_lines(*laid.layout).size()), 1);
         w.window->form().pushButton_17->click();
-        QVERIFY(w.window->writing_job());
-        QCOMPARE(int(w.window->writing_job()->glyphs().size()),
+        QVERIFY(w.window->job().writing_job());
+        QCOMPARE(int(w.window->job().writing_job()->glyphs().size()),
                  int(laid.layout->characters.size()));
         QVERIFY(wait_until(
             [&] {

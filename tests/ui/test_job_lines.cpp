@@ -20,7 +20,7 @@ struct LineWindow : MemoryJobWindow {
 bool write_line(LineWindow& w, const std::vector<int>& glyphs) {
     w.mark();
     w.window->form().pushButton_17->click();
-    if (!w.window->writing_job() || w.window->writing_job()->glyphs() != glyphs)
+    if (!w.window->job().writing_job() || w.window->job().writing_job()->glyphs() != glyphs)
         return false;
     return wait_until(
         [&] {
@@ -98,7 +98,7 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     // The next start writes the upper line again, from rest; pause and start resume it.
     w.mark();
     w.window->form().pushButton_17->click();
-    WriteWord* job = w.window->writing_job();
+    WriteWord* job = w.window->job().writing_job();
     QCOMPARE(job->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     QVERIFY(w.wait_story_has("table enable 0", 3000));
     // Pause while the arm draws: it lands once the brush is lifted; start resumes it.
@@ -110,7 +110,7 @@ void TestJobLines::end_between_the_lines_and_after_an_end() {
     QVERIFY(w.wait_story_has("c3", 2000));
     const QStringList resumed = w.story();
     QCOMPARE(resumed.mid(resumed.indexOf("c2"), 3), (QStringList{"c2", "devices?", "c3"}));
-    QCOMPARE(w.window->writing_job(), job);
+    QCOMPARE(w.window->job().writing_job(), job);
     QVERIFY(w.job_running());
 
     // End, then end again: with no task the stop signal is left out.

@@ -120,7 +120,7 @@ void TestJobMoments::pause_and_end_at_each_moment() {
         // Mid-line, end asked first; the line and character are kept for continuing.
         QCOMPARE(w.messages->texts().size(), 1);
         QVERIFY(w.messages->texts().first().startsWith(QStringLiteral("结束写字？")));
-        QVERIFY(w.window->continue_action()->isEnabled());
+        QVERIFY(w.window->preview().continue_action()->isEnabled());
         // At the return to zero the character is written whole: the next one is kept.
         QCOMPARE(w.window->job_state().continue_point()->character, moment == "zero" ? 1 : 0);
         return;
@@ -288,7 +288,7 @@ void TestJobMoments::quitting_during_a_line() {
     MemoryJobWindow w;
     start_line(w);
     QVERIFY(w.wait_story_has("paths 1", 5000));
-    WriteWord* job = w.window->writing_job();
+    WriteWord* job = w.window->job().writing_job();
     w.messages->queue_answers({1});
     QVERIFY(w.window->close());
     QCOMPARE(w.messages->texts(), QStringList{"正在写字，退出将结束任务，确定退出吗?"});

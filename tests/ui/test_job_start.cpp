@@ -194,7 +194,7 @@ void TestJobStart::couplet_refused_during_a_task() {
     QVERIFY(w.window->form().pushButton_3->isChecked() &&
             !w.window->form().pushButton_2->isChecked());
     // A typed couplet, chosen without a button, holds none down.
-    QVERIFY(w.window->get_couplet({1, 2, 3}, 2, true));
+    QVERIFY(w.window->job().get_couplet({1, 2, 3}, 2, true));
     for (int i = 0; i < couplet_count; ++i)
         QVERIFY(!w.window->form().couplet_button(i)->isChecked());
 }
@@ -208,7 +208,7 @@ void TestJobStart::upper_line_from_rest() {
     QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("暂停"));
     QVERIFY(w.fields_read_only());
     QVERIFY(w.job_running());
-    WriteWord* job = w.window->writing_job();
+    WriteWord* job = w.window->job().writing_job();
     QCOMPARE(job->glyphs(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     // The pause before writing: from the stroke text shown to the paths' step,
     // on the job's thread (the record outlives this function, as the job may).
@@ -283,7 +283,7 @@ void TestJobStart::presses_during_the_start_are_taken_at_once() {
     w.window->form().pushButton->click();
     w.mark();
     // During the enable cycle's pause: another couplet, then end.
-    w.window->enable_pause_at_start = 400ms;
+    w.window->job().enable_pause_at_start = 400ms;
     w.window->form().pushButton_17->click();
     QVERIFY(w.job_running());
     QVERIFY(w.wait_story_has("table enable 0", 3000));
@@ -340,7 +340,7 @@ void TestJobStart::line_refused_before_anything_moves() {
     QCOMPARE(w.story(), QStringList());
     QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
     QVERIFY(w.fields_writable());
-    QVERIFY(!w.window->writing_job() && !w.window->job_state().task_in_progress());
+    QVERIFY(!w.window->job().writing_job() && !w.window->job_state().task_in_progress());
     QCOMPARE(arm_state().lnkstone_position2(), (QStringList{"-7.39", "-237.91", "91.22"}));
 }
 
@@ -387,7 +387,7 @@ void TestJobStart::line_warnings_confirmed_or_cancelled() {
     if (answer == 0) {
         QTest::qWait(300);
         QCOMPARE(w.story(), QStringList());
-        QVERIFY(!w.window->writing_job());
+        QVERIFY(!w.window->job().writing_job());
         QCOMPARE(w.window->form().pushButton_17->text(), QStringLiteral("开始"));
         return;
     }

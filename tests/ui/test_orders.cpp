@@ -168,7 +168,7 @@ void TestOrders::crash_left_a_running_order() {
     w.drop_fixed_pauses();
     w.window->orders_journal = journal;
     // The next start shows the queue as it was and offers to go on.
-    QVERIFY(wait_until([&] { return w.window->continue_action()->isEnabled(); }, 5000));
+    QVERIFY(wait_until([&] { return w.window->preview().continue_action()->isEnabled(); }, 5000));
     auto* table = w.window->show_orders_window()->findChild<QTableWidget*>("queue_table");
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->item(0, 7)->text().startsWith(QStringLiteral("书写中")));

@@ -375,8 +375,8 @@ void TestTypedCouplet::written_against_the_arm() {
     for (const std::vector<int>& line : {code_points("鑫龍鑫"), code_points("鑫")}) {
         w.mark();
         w.window->form().pushButton_17->click();
-        QVERIFY(w.window->writing_job());
-        QCOMPARE(w.window->writing_job()->glyphs(), line);
+        QVERIFY(w.window->job().writing_job());
+        QCOMPARE(w.window->job().writing_job()->glyphs(), line);
         QVERIFY(wait_until(
             [&] {
                 return !w.job_running() &&

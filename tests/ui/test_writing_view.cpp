@@ -124,7 +124,7 @@ void TestWritingView::preview_of_a_line_matches_the_sheet() {
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->form().pushButton->click();
-    const WritingView& view = *w.window->writing_view_widget();
+    const WritingView& view = *w.window->preview().writing_view_widget();
     // Choosing the couplet shows its upper line, from the stroke files that go out.
     QCOMPARE(view.line().name, QStringLiteral("上联"));
     QCOMPARE(view.line().characters.join(QString()), couplet_table()[0].upper_text);
@@ -221,7 +221,7 @@ void TestWritingView::follows_confirmed_paths_and_stands_still_while_paused() {
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.window->form().pushButton->click();
-    const WritingView& view = *w.window->writing_view_widget();
+    const WritingView& view = *w.window->preview().writing_view_widget();
     w.mark();
     // Held as the first path arrives: sent, not yet drawn.
     w.sim.hold_when([](const QString& hex) { return frame_story::word(hex) == "path"; });
@@ -283,7 +283,7 @@ void TestWritingView::pace_learnt_from_a_line_and_kept() {
     MemoryJobWindow w(quickest_arm);
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
-    const WritingView* view = w.window->writing_view_widget();
+    const WritingView* view = w.window->preview().writing_view_widget();
     QCOMPARE(view->arm_pace(), 1.0); // nothing kept yet
     QSignalSpy learnt(view, &WritingView::arm_pace_learned);
     w.window->form().pushButton->click();
@@ -299,7 +299,7 @@ void TestWritingView::pace_learnt_from_a_line_and_kept() {
     w.window.reset();
     w.window = std::make_unique<MainWindow>();
     w.window->update_check_timer().stop();
-    const double kept = w.window->writing_view_widget()->arm_pace();
+    const double kept = w.window->preview().writing_view_widget()->arm_pace();
     QVERIFY2(std::abs(kept - pace) < 1e-5, qPrintable(QString::number(kept)));
 }
 

@@ -29,7 +29,7 @@ namespace {
 constexpr std::chrono::minutes line_bound{10};
 
 bool line_running(MainWindow& window) {
-    const WriteWord* job = window.writing_job();
+    const WriteWord* job = window.job().writing_job();
     return job && job->isRunning();
 }
 
@@ -64,7 +64,7 @@ struct EstimateLog {
 bool write_lines(MainWindow& window, int lines, const QString& shots) {
     QTextStream out(stdout);
     const QString names[] = {QStringLiteral("upper"), QStringLiteral("lower")};
-    const WritingView& view = *window.writing_view_widget();
+    const WritingView& view = *window.preview().writing_view_widget();
     for (int line = 0; line < lines; ++line) {
         QElapsedTimer clock;
         clock.start();
@@ -178,7 +178,7 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     QTextStream out(stdout);
     window.form().couplet_button(couplet - 1)->click();
     window.form().pushButton_17->click();
-    const WritingView& view = *window.writing_view_widget();
+    const WritingView& view = *window.preview().writing_view_widget();
     WaitStops stops;
     stops.deadline = WaitDeadline(line_bound);
     // The arm falls silent while the character's strokes are drawn.
@@ -197,7 +197,7 @@ bool write_through_a_stall(MainWindow& window, int couplet, int character, qint6
     const bool stalled =
         poll_until(
             [&] {
-                return window.continue_action()->isEnabled() &&
+                return window.preview().continue_action()->isEnabled() &&
                        window.form().pushButton_16->text() == QStringLiteral("连接");
             },
             20ms, stall_stops) == WaitEnd::done;

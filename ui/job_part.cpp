@@ -1,46 +1,37 @@
-// Job control of the main window: choosing a couplet, start with its start
-// sequence, pause and resume, end, and what the writing job reports back.
-#include "ui/main_window.h"
+// Job control: choosing a couplet, start with its start sequence, pause and
+// resume, end, and what the writing job reports back.
+#include "ui/job_part.h"
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
-#include "glyphs/couplet_table.h"
+#include "glyphs/brush_test_pattern.h"
 #include "glyphs/glyph_texts.h"
-#include "glyphs/stroke_file.h"
-#include "job/write_word.h"
+#include "job/job_state.h"
 #include "link/arm_halt.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
-#include "link/data_receive.h"
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
 #include "planning/line_checks.h"
+#include "ui/couplet_dialog.h"
+#include "ui/ink_part.h"
+#include "ui/job_settings.h"
 #include "ui/operator_texts.h"
+#include "ui/start_checks.h"
 #include "ui/table_home.h"
-#include "ui/writing_view.h"
+#include "ui/teach_part.h"
+#include "ui/window_activity.h"
 
-#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 #include <utility>
 
 using namespace std::chrono_literals;
-
-void MainWindow::wire_job_controls() {
-    for (int i = 0; i < couplet_count; ++i) {
-        connect(ui.couplet_button(i), &QPushButton::clicked, this,
-                [this, i] { couplet_pressed(i); });
-    }
-    connect(ui.pushButton_17, &QPushButton::clicked, this, &MainWindow::startwrite);
-    connect(ui.pushButton_19, &QPushButton::clicked, this, &MainWindow::endwrite);
-    // The receiver has stopped the arm already; the job ends as end ends it.
-    connect(datareceivethread, &DataReceive::yuejie_sig, this, &MainWindow::out_of_bounds_reported,
-            Qt::QueuedConnection);
-}
 
 namespace {
 
@@ -67,30 +58,60 @@ private:
     std::deque<std::function<void()>>& deferred;
 };
 
+QString line_name(JobLine line) {
+    return line == JobLine::upper ? QStringLiteral("上联") : QStringLiteral("下联");
+}
+
 } // namespace
 
-bool MainWindow::defer_while_busy(std::function<void()> press) {
+JobPart::JobPart(const Widgets& widgets, const Shared& shared, QObject* parent)
+    : QObject(parent), ui(widgets), job_progress(*shared.job), activity(*shared.activity),
+      glyph_texts(shared.texts), settings_copy(shared.settings), taught(*shared.taught),
+      ink_figures(*shared.ink), link_lost(*shared.link_lost) {
+    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
+        connect(ui.couplet_buttons[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { couplet_pressed(i); });
+    }
+    connect(ui.start_button, &QPushButton::clicked, this, &JobPart::startwrite);
+    connect(ui.end_button, &QPushButton::clicked, this, &JobPart::endwrite);
+    for (QPushButton* button : ui.couplet_buttons) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
+}
+
+JobPart::~JobPart() {
+    end_writing_for_good();
+}
+
+bool JobPart::defer_while_busy(std::function<void()> press) {
     if (!activity.job_control_busy)
         return false;
     deferred_presses.push_back(std::move(press));
     return true;
 }
 
-void MainWindow::show_start_button(bool running) {
+void JobPart::show_start_button(bool running) {
     start_btn = running;
-    ui.pushButton_17->setText(running ? QStringLiteral("暂停") : QStringLiteral("开始"));
+    ui.start_button->setText(running ? QStringLiteral("暂停") : QStringLiteral("开始"));
 }
 
-void MainWindow::lock_job_fields(bool locked) {
+void JobPart::lock_job_fields(bool locked) {
     // Greyed by the form's look; the tooltip says why and until when.
-    for (QLineEdit* field : {ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3, ui.lineEdit_4}) {
+    for (QLineEdit* field :
+         {ui.down_height_field, ui.spacing_field, ui.pen_lift_field, ui.ink_stone_field}) {
         field->setReadOnly(locked);
         field->setToolTip(locked ? QStringLiteral("写字任务进行中不能修改，按“结束”后可修改")
                                  : QString());
     }
 }
 
-bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
+std::vector<int> JobPart::next_line() const {
+    return next_line_of(arm_state().chose_couplet(), job_progress.line() == JobLine::upper,
+                        chosen_upper_length);
+}
+
+bool JobPart::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
     if (defer_while_busy(
             [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); }))
         return false;
@@ -111,15 +132,32 @@ bool MainWindow::get_couplet(const std::vector<int>& ids, int upper_length, bool
         highlighted_couplet = -1;
         if (typed)
             release_couplet_buttons();
-        show_next_line();
+        emit couplet_chosen(upper_length);
         if (ids.empty())
             fail(QStringLiteral("a couplet without glyphs was chosen"));
-        ui.plainTextEdit->setPlainText(glyph_texts->text(ids.front()));
+        ui.stroke_text->setPlainText(glyph_texts->text(ids.front()));
     });
     return chosen;
 }
 
-void MainWindow::couplet_pressed(int index) {
+bool JobPart::choose_set(const ChosenSet& set) {
+    const std::vector<std::vector<int>> lines = job_lines(set.layout);
+    if (lines.empty())
+        return false;
+    std::vector<int> glyphs;
+    for (const std::vector<int>& line : lines)
+        for (const int index : line)
+            glyphs.push_back(placed_glyph_base + index);
+    if (defer_while_busy([this, set] { choose_set(set); }))
+        return false;
+    // Refused while a task runs: the set before keeps its characters.
+    if (job_progress.task_in_progress())
+        return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+    glyph_texts->set_placed(set.texts.placed);
+    return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+}
+
+void JobPart::couplet_pressed(int index) {
     if (defer_while_busy([this, index] { couplet_pressed(index); })) {
         show_couplet_highlight();
         return;
@@ -130,9 +168,9 @@ void MainWindow::couplet_pressed(int index) {
     show_couplet_highlight();
 }
 
-void MainWindow::show_couplet_highlight() {
-    for (int i = 0; i < couplet_count; ++i) {
-        QPushButton* button = ui.couplet_button(i);
+void JobPart::show_couplet_highlight() {
+    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
+        QPushButton* button = ui.couplet_buttons[static_cast<size_t>(i)];
         // An exclusive button can be released only while it is not exclusive.
         button->setAutoExclusive(false);
         button->setChecked(i == highlighted_couplet);
@@ -140,7 +178,18 @@ void MainWindow::show_couplet_highlight() {
     }
 }
 
-void MainWindow::startwrite() {
+void JobPart::release_couplet_buttons() {
+    // Auto-exclusive buttons keep one checked; let go of that for a moment.
+    for (QPushButton* button : ui.couplet_buttons) {
+        if (!button->isChecked())
+            continue;
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
+void JobPart::startwrite() {
     if (defer_while_busy([this] { startwrite(); }))
         return;
     const JobControlScope scope(activity.job_control_busy, deferred_presses);
@@ -159,14 +208,14 @@ void MainWindow::startwrite() {
             // The pause lands once the brush is off the paper.
             job_progress.apply(JobEvent::pause);
             show_start_button(false);
-            writing_view->set_paused(true);
+            emit paused(true);
             writethread->request_pause();
             return;
         case JobPhase::pausing:
         case JobPhase::paused:
             job_progress.apply(JobEvent::resume);
             show_start_button(true);
-            writing_view->set_paused(false);
+            emit paused(false);
             state.yuejie_flag = false;
             writethread->request_resume();
             return;
@@ -176,7 +225,7 @@ void MainWindow::startwrite() {
         case JobPhase::stalled:
             // A line broken off goes on from where it stopped, once the operator agrees.
             if (!resume_character) {
-                continue_after_stall();
+                emit continue_asked();
                 return;
             }
             break;
@@ -194,7 +243,34 @@ void MainWindow::startwrite() {
     });
 }
 
-void MainWindow::begin_line() {
+void JobPart::continue_line(int character, double spent_seconds) {
+    resume_character = character;
+    resume_spent_seconds = spent_seconds;
+    start_btn = false;
+    startwrite();
+    resume_character.reset();
+    resume_spent_seconds = 0;
+}
+
+bool JobPart::line_may_start() {
+    const std::vector<int> line = next_line();
+    const StartFields fields{ui.spacing_field->text(), ui.down_height_field->text(),
+                             ui.ink_stone_field->text()};
+    const StartVerdict verdict = check_line_start(line, *glyph_texts, fields, taught, [&] {
+        return dip_plan_of(line, *glyph_texts, settings_copy->down_height(), ink_figures);
+    });
+    if (!verdict.may_start)
+        return false;
+    if (verdict.ink_stone) {
+        arm_state().set_lnkstone_position2(*verdict.ink_stone);
+        emit ink_stone_taught(*verdict.ink_stone);
+    }
+    if (verdict.down_height_confirmed)
+        emit down_height_confirmed(*verdict.down_height_confirmed);
+    return true;
+}
+
+void JobPart::begin_line() {
     ArmState& state = arm_state();
     // Going on after a stall starts as from rest, at the character where it stopped.
     const std::optional<int> resuming = std::exchange(resume_character, std::nullopt);
@@ -202,24 +278,22 @@ void MainWindow::begin_line() {
     const JobPhase before = job_progress.phase();
     if (!job_progress.apply(resuming ? JobEvent::continue_line : JobEvent::start))
         return;
-    const std::vector<int> line = next_line_of(
-        state.chose_couplet(), job_progress.line() == JobLine::upper, chosen_upper_length);
+    const std::vector<int> line = next_line();
     state.yuejie_flag = false;
     show_start_button(true);
     // Pause waits until the line has begun.
-    ui.pushButton_17->setEnabled(false);
+    ui.start_button->setEnabled(false);
     lock_job_fields(true);
     StartSequence sequence;
     sequence.enable_cycle = before == JobPhase::upper_next || resuming.has_value();
     sequence.table_home_first = resuming.has_value();
     sequence.enable_pause = enable_pause_at_start;
     sequence.zero_bound = start_zero_bound;
-    line_time_before = resuming ? spent_before : 0;
-    start_job(line, datareceivethread->stop_request(), resuming.value_or(0), sequence);
+    start_job(line, resuming.value_or(0), sequence, resuming ? spent_before : 0);
 }
 
-void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>& link_lost,
-                           int first_character, const StartSequence& sequence) {
+void JobPart::start_job(const std::vector<int>& line, int first_character,
+                        const StartSequence& sequence, double earlier_seconds) {
     // At most one job: the one before has ended (a cancelled job ends within a period).
     if (writethread) {
         poll_until([&] { return !writethread->isRunning(); }, 5ms);
@@ -239,15 +313,19 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
     });
     writethread->set_pause_before_writing(job_pause_before_writing);
     writethread->set_first_character(first_character);
-    writethread->set_dip_plan(dip_plan_of(line));
+    writethread->set_dip_plan(
+        dip_plan_of(line, *glyph_texts, settings_copy->down_height(), ink_figures));
     writethread->set_start_sequence(sequence);
-    follow_job(writethread);
-    connect(writethread, &WriteWord::write_info, this, &MainWindow::writeinfo_to_plaintext);
-    connect(writethread, &WriteWord::task_over, this, &MainWindow::changebutton);
     WriteWord* job = writethread;
+    const QPointer<WriteWord> watched(job);
+    connect(job, &WriteWord::stalled, this,
+            [this, watched](int character, int cause) { job_stalled(watched, character, cause); });
+    emit line_started(job, earlier_seconds);
+    connect(job, &WriteWord::write_info, this, &JobPart::writeinfo_to_plaintext);
+    connect(job, &WriteWord::task_over, this, &JobPart::changebutton);
     connect(job, &WriteWord::started, this, [this, job] {
         if (job == writethread && job_progress.apply(JobEvent::started))
-            ui.pushButton_17->setEnabled(true);
+            ui.start_button->setEnabled(true);
     });
     connect(job, &WriteWord::start_refused, this,
             [this, job](int cause) { start_refused(job, cause); });
@@ -259,18 +337,18 @@ void MainWindow::start_job(const std::vector<int>& line, const std::atomic<bool>
         if (job != writethread || !job_progress.apply(JobEvent::paused))
             return;
         show_start_button(false);
-        writing_view->set_paused(true);
+        emit paused(true);
         show_hint(job_end_text(cause));
     });
     job->start();
 }
 
-void MainWindow::start_refused(WriteWord* job, int cause) {
+void JobPart::start_refused(WriteWord* job, int cause) {
     if (job != writethread || !job_progress.apply(JobEvent::start_refused))
         return;
     // Back to where the press found the couplet: no job, the button at start.
     show_start_button(false);
-    ui.pushButton_17->setEnabled(true);
+    ui.start_button->setEnabled(true);
     lock_job_fields(job_progress.task_in_progress());
     log_info(QStringLiteral("the line is not started: %1").arg(cause));
     const QString text = job_end_text(cause);
@@ -278,7 +356,18 @@ void MainWindow::start_refused(WriteWord* job, int cause) {
         show_hint(text);
 }
 
-void MainWindow::endwrite() {
+void JobPart::job_stalled(WriteWord* job, int character, int cause) {
+    // End and quitting stop the job themselves.
+    if (!job || job != writethread || window_closing ||
+        !job_progress.apply(JobEvent::step_failed, character))
+        return;
+    emit line_stalled(character);
+    const QString text = job_end_text(cause);
+    if (!text.isEmpty())
+        show_hint(text);
+}
+
+void JobPart::endwrite() {
     if (defer_while_busy([this] { endwrite(); }))
         return;
     const JobControlScope scope(activity.job_control_busy, deferred_presses);
@@ -299,7 +388,7 @@ void MainWindow::endwrite() {
         if (phase == JobPhase::writing || phase == JobPhase::pausing || phase == JobPhase::paused) {
             const int character = writethread ? writethread->first_unwritten() : 0;
             if (!ask_question(QStringLiteral("结束写字？%1第%2字起可用“从中断处继续”接着写。")
-                                  .arg(writing_view->line().name)
+                                  .arg(line_name(job_progress.line()))
                                   .arg(character + 1)))
                 return;
         }
@@ -307,7 +396,7 @@ void MainWindow::endwrite() {
     });
 }
 
-void MainWindow::out_of_bounds_reported() {
+void JobPart::out_of_bounds_reported() {
     run_guarded([&] {
         // The receiver sent the stop; end's other commands follow, then the message.
         if (job_progress.task_in_progress() || job_progress.line_running())
@@ -316,7 +405,7 @@ void MainWindow::out_of_bounds_reported() {
     });
 }
 
-void MainWindow::end_line(bool stopped_already) {
+void JobPart::end_line(bool stopped_already) {
     ArmState& state = arm_state();
     const JobPhase phase = job_progress.phase();
     const bool in_progress = job_progress.task_in_progress();
@@ -327,11 +416,8 @@ void MainWindow::end_line(bool stopped_already) {
     const bool table_on_its_way = state.sliding_table_flag;
     const bool mid_line =
         phase == JobPhase::writing || phase == JobPhase::pausing || phase == JobPhase::paused;
-    std::optional<StallPoint> kept;
-    if (mid_line)
-        kept = stall_point_at(character);
-    else if (phase == JobPhase::stalled)
-        kept = stall;
+    const int end = ++ends_begun;
+    emit end_begun(end, character, mid_line);
     job_progress.apply(JobEvent::end, character);
     // The stop first, from here and at once; the job sends nothing after it.
     if (in_progress && !stopped_already)
@@ -345,65 +431,55 @@ void MainWindow::end_line(bool stopped_already) {
         job_progress.apply(JobEvent::ended);
         fail(QStringLiteral("end with no couplet chosen; the arm and the table stay"));
     }
-    ui.plainTextEdit->setPlainText(glyph_texts->text(chosen.front()));
-    forget_stall();
+    ui.stroke_text->setPlainText(glyph_texts->text(chosen.front()));
+    emit stall_dropped();
     // End goes on whatever the sends: a failed one is logged by the sender and
     // a failed write closes the port, which the operator hears of as a lost link.
     static_cast<void>(move_zero());
     if (!table_on_its_way) {
         static_cast<void>(sliding_table_move_to_zero());
-        end_done(kept);
+        finish_end(end);
         return;
     }
     // The table takes its move to zero once it stands; the window goes on meanwhile.
-    ui.pushButton_17->setEnabled(false);
-    auto* home = new TableHome(datareceivethread->stop_request(), this);
-    connect(home, &TableHome::done, this, [this, home, kept] {
+    ui.start_button->setEnabled(false);
+    auto* home = new TableHome(link_lost, this);
+    connect(home, &TableHome::done, this, [this, home, end] {
         home->deleteLater();
-        end_done(kept);
+        finish_end(end);
     });
     home->start();
 }
 
-void MainWindow::end_done(const std::optional<StallPoint>& kept) {
+void JobPart::finish_end(int end) {
     job_progress.apply(JobEvent::ended);
-    ui.pushButton_17->setEnabled(true);
-    show_next_line();
-    // A line ended mid-way can be continued from where it stopped.
-    if (kept) {
-        stall = kept;
-        action_continue->setEnabled(true);
-    }
+    ui.start_button->setEnabled(true);
+    emit end_done(end);
 }
 
-void MainWindow::changebutton() {
+void JobPart::changebutton() {
     job_progress.apply(JobEvent::line_done);
     show_start_button(false);
-    writing_view->line_finished();
-    log_info(QStringLiteral("line written: %1 %2 (%3 characters) in %4 s")
-                 .arg(writing_view->line().name, writing_view->line().characters.join(QString()))
-                 .arg(writing_view->line().characters.size())
-                 .arg(writing_view->spent_seconds(), 0, 'f', 1));
-    show_next_line();
+    emit line_done();
 }
 
-void MainWindow::writeinfo_to_plaintext(const QString& text) {
-    ui.plainTextEdit->setPlainText(text);
+void JobPart::writeinfo_to_plaintext(const QString& text) {
+    ui.stroke_text->setPlainText(text);
 }
 
-void MainWindow::stop_writing() {
+void JobPart::stop_writing() {
     if (!writethread)
         return;
     writethread->request_cancel();
     poll_until([&] { return !writethread->isRunning(); }, 5ms);
 }
 
-void MainWindow::end_writing_for_good() {
+void JobPart::end_writing_for_good() {
     window_closing = true;
     stop_writing();
 }
 
-void MainWindow::end_task_on_quit() {
+void JobPart::end_task_on_quit() {
     if (!job_progress.task_in_progress())
         return;
     // As end does, once the job has ended: stop, finish, the arm and the table home.
@@ -414,4 +490,33 @@ void MainWindow::end_task_on_quit() {
     // The program is quitting: a send that fails is logged by the sender, no more.
     static_cast<void>(move_zero());
     static_cast<void>(sliding_table_move_to_zero());
+}
+
+void JobPart::write_brush_test() {
+    if (defer_while_busy([this] { write_brush_test(); }))
+        return;
+    run_guarded([&] {
+        if (job_progress.task_in_progress()) {
+            show_hint(QStringLiteral("正在执行任务中"));
+            return;
+        }
+        get_couplet({brush_test_glyph}, 1, true);
+        startwrite();
+    });
+}
+
+bool JobPart::replay_stall(JobLine line, int character) {
+    // The couplet just chosen is brought where the journal says it broke off,
+    // by the events that led there: started, the upper line done when the
+    // lower line broke off, and the failed step.
+    const bool replayed = job_progress.apply(JobEvent::start) &&
+                          job_progress.apply(JobEvent::started) &&
+                          (line == JobLine::upper || (job_progress.apply(JobEvent::line_done) &&
+                                                      job_progress.apply(JobEvent::start) &&
+                                                      job_progress.apply(JobEvent::started))) &&
+                          job_progress.apply(JobEvent::step_failed, character);
+    if (!replayed)
+        log_info(QStringLiteral("the broken-off line could not be brought back (%1)")
+                     .arg(job_phase_name(job_progress.phase())));
+    return replayed;
 }

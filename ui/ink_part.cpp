@@ -1,19 +1,19 @@
 // The brush's ink: its figures from settings.ini, the dip plan of the line to
 // write, and the question before the start when a stroke is longer than a full
 // load of ink writes.
-#include "ui/main_window.h"
+#include "ui/ink_part.h"
 
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
 #include "glyphs/brush_test_pattern.h"
 #include "glyphs/glyph_texts.h"
-#include "ui/job_settings.h"
-#include "ui/writing_view.h"
 
 #include <QTimer>
 
-std::optional<InkFigures> MainWindow::load_ink_figures() {
+namespace {
+
+std::optional<InkFigures> load_ink_figures(QObject* context) {
     const Settings settings = load_settings();
     const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(InkSetting{
         settings.ink_capacity, settings.ink_use, settings.ink_density, settings.ink_dry_below});
@@ -23,22 +23,43 @@ std::optional<InkFigures> MainWindow::load_ink_figures() {
     log_info(QStringLiteral("[brush] ink figures in settings.ini refused; a dip before every "
                             "character: %1")
                  .arg(problem));
-    QTimer::singleShot(0, this, [problem] {
+    QTimer::singleShot(0, context, [problem] {
         show_hint(QStringLiteral("settings.ini 中 [brush] 的墨量设置不可用：%1。改为每字蘸墨一次。")
                       .arg(problem));
     });
     return std::nullopt;
 }
 
-DipPlan MainWindow::dip_plan_of(const std::vector<int>& glyphs) {
+} // namespace
+
+InkPart::InkPart(QObject* parent) : QObject(parent), ink_figures(load_ink_figures(this)) {}
+
+void InkPart::restore(const InkSetting& setting) {
+    if (const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(setting)) {
+        ink_figures = *figures;
+        kept_ink = setting;
+    }
+}
+
+void InkPart::accept_ink_figures(const InkFigures& figures) {
+    ink_figures = figures;
+    kept_ink = ink_setting_of(figures);
+    log_info(QStringLiteral("ink figures accepted, used from the next start on: inkCapacity=%1 "
+                            "inkUse=%2 inkDensity=%3 inkDryBelow=%4")
+                 .arg(kept_ink->capacity, kept_ink->use,
+                      kept_ink->density.join(QStringLiteral(", ")), kept_ink->dry_below));
+}
+
+DipPlan dip_plan_of(const std::vector<int>& glyphs, GlyphTexts& glyph_texts,
+                    const QString& down_height, const std::optional<InkFigures>& ink_figures) {
     std::vector<QString> texts;
     for (const int id : glyphs) {
         QString text;
         // A glyph without stroke text has no strokes; the job stops at it.
-        run_guarded([&] { text = glyph_texts->text(id); });
+        run_guarded([&] { text = glyph_texts.text(id); });
         texts.push_back(text);
     }
-    const LineInk line = line_ink(texts, settings_copy->down_height(), 0, glyph_texts->brush());
+    const LineInk line = line_ink(texts, down_height, 0, glyph_texts.brush());
     DipPlan plan = plan_dips(line, ink_figures);
     // 画笔测试's long stroke shows how a whole load fades: a fresh dip before it, with
     // or without figures.
@@ -47,14 +68,14 @@ DipPlan MainWindow::dip_plan_of(const std::vector<int>& glyphs) {
     return plan;
 }
 
-bool MainWindow::long_strokes_accepted(const std::vector<int>& glyphs) {
+bool long_strokes_accepted(const std::vector<int>& glyphs, const QStringList& characters,
+                           const std::function<DipPlan()>& plan) {
     // 画笔测试's long stroke is meant to outrun the load.
     if (glyphs == std::vector<int>{brush_test_glyph})
         return true;
-    const std::vector<StrokeRef> long_strokes = dip_plan_of(glyphs).too_long();
+    const std::vector<StrokeRef> long_strokes = plan().too_long();
     if (long_strokes.empty())
         return true;
-    const QStringList characters = writing_view->line().characters;
     QStringList named;
     for (const StrokeRef& s : long_strokes) {
         const QString character = characters.value(s.character);
