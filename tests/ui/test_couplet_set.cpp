@@ -38,28 +38,20 @@ struct Typed {
 // dialog left open is then cancelled.
 Typed type_set(MainWindow& window, const SetFields& f) {
     Typed typed;
-    QTimer::singleShot(0, [&] {
-        CoupletDialog* dialog = open_couplet_dialog();
-        if (!dialog)
-            return;
-        dialog->findChild<QLineEdit*>("lineEdit")->setText(f.upper);
-        dialog->findChild<QLineEdit*>("lineEdit_2")->setText(f.lower);
-        dialog->findChild<QLineEdit*>("lineEdit_3")->setText(f.scroll);
-        dialog->findChild<QLineEdit*>("lineEdit_4")->setText(f.recipient);
-        dialog->findChild<QLineEdit*>("lineEdit_5")->setText(f.name);
-        dialog->findChild<QSpinBox*>("spinBox")->setValue(f.size);
-        dialog->findChild<QComboBox*>("comboBox")->setCurrentIndex(f.square);
-        auto* problem = dialog->findChild<QLabel*>("label_problem");
-        wait_until([&] { return dialog->preview_settled(); }, 5000);
-        typed.previewed = dialog->preview()->showing();
+    typed.stayed_open = press_couplet_dialog(window, [&](CoupletDialog& dialog) {
+        dialog.findChild<QLineEdit*>("lineEdit")->setText(f.upper);
+        dialog.findChild<QLineEdit*>("lineEdit_2")->setText(f.lower);
+        dialog.findChild<QLineEdit*>("lineEdit_3")->setText(f.scroll);
+        dialog.findChild<QLineEdit*>("lineEdit_4")->setText(f.recipient);
+        dialog.findChild<QLineEdit*>("lineEdit_5")->setText(f.name);
+        dialog.findChild<QSpinBox*>("spinBox")->setValue(f.size);
+        dialog.findChild<QComboBox*>("comboBox")->setCurrentIndex(f.square);
+        auto* problem = dialog.findChild<QLabel*>("label_problem");
+        wait_until([&] { return dialog.preview_settled(); }, 5000);
+        typed.previewed = dialog.preview()->showing();
         typed.problem = problem->text();
-        typed.request = dialog->request();
-        dialog->findChild<QPushButton*>("pushButton")->click();
-        typed.stayed_open = dialog->isVisible();
-        if (typed.stayed_open)
-            dialog->findChild<QPushButton*>("pushButton_3")->click();
+        typed.request = dialog.request();
     });
-    window.action_3->trigger();
     return typed;
 }
 

@@ -33,22 +33,14 @@ struct Typed {
 // dialog left open is then cancelled.
 Typed type_couplet(MainWindow& window, const QString& upper, const QString& lower) {
     Typed typed;
-    QTimer::singleShot(0, [&] {
-        CoupletDialog* dialog = open_couplet_dialog();
-        if (!dialog)
-            return;
-        auto* up = dialog->findChild<QLineEdit*>("lineEdit");
-        auto* down = dialog->findChild<QLineEdit*>("lineEdit_2");
+    typed.stayed_open = press_couplet_dialog(window, [&](CoupletDialog& dialog) {
+        auto* up = dialog.findChild<QLineEdit*>("lineEdit");
+        auto* down = dialog.findChild<QLineEdit*>("lineEdit_2");
         typed.offered_upper = up->text();
         typed.offered_lower = down->text();
         up->setText(upper);
         down->setText(lower);
-        dialog->findChild<QPushButton*>("pushButton")->click();
-        typed.stayed_open = dialog->isVisible();
-        if (typed.stayed_open)
-            dialog->findChild<QPushButton*>("pushButton_3")->click();
     });
-    window.action_3->trigger();
     return typed;
 }
 
