@@ -80,9 +80,8 @@ void BrushPhotoDialog::initUI() {
 }
 
 void BrushPhotoDialog::choose_photo() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择画笔测试的照片"), QString(),
-        QStringLiteral("照片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择画笔测试的照片"),
+                                                      QString(), photo_file_filter());
     if (!path.isEmpty())
         read_photo(path);
 }

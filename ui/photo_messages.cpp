@@ -58,6 +58,10 @@ std::vector<std::uint8_t> read_photo_file(const QString& path, PhotoProblem* pro
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+QString photo_file_filter() {
+    return QStringLiteral("照片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)");
+}
+
 bool read_chosen_photo(const QString& path, const QString& what,
                        const std::function<PhotoProblem(const cv::Mat& bgr)>& read) {
     QApplication::setOverrideCursor(Qt::WaitCursor);

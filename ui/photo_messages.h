@@ -19,6 +19,9 @@ QString photo_refusal_text(const PhotoProblem& problem);
 // The bytes, or empty and *problem set.
 std::vector<std::uint8_t> read_photo_file(const QString& path, PhotoProblem* problem);
 
+// The file dialog's filter of the photos the operator may choose: JPEG and PNG.
+QString photo_file_filter();
+
 // Reads and decodes the photo at `path` and hands its picture to `read`, under the wait
 // cursor. A problem at any step, the one `read` returns included, is logged as "<what>
 // photo <path> refused: ..." and shown to the operator; true when there was none.

@@ -82,9 +82,8 @@ void WorkCheckDialog::initUI() {
 }
 
 void WorkCheckDialog::choose_photo() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择作品的照片"), QString(),
-        QStringLiteral("照片 (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择作品的照片"),
+                                                      QString(), photo_file_filter());
     if (!path.isEmpty())
         read_photo(path);
 }
