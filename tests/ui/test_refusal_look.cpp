@@ -4,11 +4,14 @@
 // its own look and tooltip back once the press would be taken.
 #include "glyphs/couplet_table.h"
 #include "link/arm_state.h"
+#include "tests/support/memory_arm.h"
 #include "tests/support/message_recorder.h"
 #include "tests/ui/job_phases.h"
+#include "ui/jog_panel.h"
 #include "ui/main_window.h"
 #include "ui/refusal_look.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -24,8 +27,8 @@ const QString calibrating_now = QStringLiteral("正在校准中");
 
 // The controls in the order of the table's answers.
 const RefusableControl controls[] = {
-    RefusableControl::couplet,   RefusableControl::connect,  RefusableControl::start,
-    RefusableControl::end,       RefusableControl::calibrate, RefusableControl::pen_lift,
+    RefusableControl::couplet, RefusableControl::connect,   RefusableControl::start,
+    RefusableControl::end,     RefusableControl::calibrate, RefusableControl::pen_lift,
     RefusableControl::jog,
 };
 
@@ -59,6 +62,7 @@ private slots:
     void refusals_data();
     void refusals();
     void window_greys_refused_controls_that_still_answer();
+    void look_follows_connect_and_lost_link();
 };
 
 void TestRefusalLook::refusals_data() {
@@ -66,18 +70,17 @@ void TestRefusalLook::refusals_data() {
     // couplet, connect, start, end, calibrate, pen lift, jog; empty: taken.
     QTest::addColumn<QStringList>("answers");
 
-    QTest::newRow("not connected") << ControlsState{}
-                                   << QStringList{"", "", link_first, link_first, link_first,
-                                                  "请连接机械臂", link_first};
-    QTest::newRow("connected, no couplet")
-        << connected_state(JobPhase::no_couplet, false)
-        << QStringList{"", "", "请先选择对联", "", "", "", ""};
-    QTest::newRow("couplet chosen") << connected_state(JobPhase::upper_next, true)
-                                    << QStringList{"", "", "", "", "", "", ""};
+    QTest::newRow("not connected")
+        << ControlsState{}
+        << QStringList{"", "", link_first, link_first, link_first, "请连接机械臂", link_first};
+    QTest::newRow("connected, no couplet") << connected_state(JobPhase::no_couplet, false)
+                                           << QStringList{"", "", "请先选择对联", "", "", "", ""};
+    QTest::newRow("couplet chosen")
+        << connected_state(JobPhase::upper_next, true) << QStringList{"", "", "", "", "", "", ""};
     const QStringList under_way{task_on, "执行任务中稍后再试", "", "", task_on, "", task_on};
-    for (const JobPhase phase : {JobPhase::starting, JobPhase::writing, JobPhase::pausing,
-                                 JobPhase::paused, JobPhase::lower_next, JobPhase::ending,
-                                 JobPhase::stalled})
+    for (const JobPhase phase :
+         {JobPhase::starting, JobPhase::writing, JobPhase::pausing, JobPhase::paused,
+          JobPhase::lower_next, JobPhase::ending, JobPhase::stalled})
         QTest::addRow("%s", job_phase_name(phase)) << connected_state(phase, true) << under_way;
 
     // The link lost mid-line: the window stands disconnected, the line stalled.
@@ -85,27 +88,26 @@ void TestRefusalLook::refusals_data() {
     lost.connected = lost.link_up = lost.port_open = false;
     QTest::newRow("link lost, line stalled")
         << lost
-        << QStringList{task_on, "", link_first, link_first, link_first, "请连接机械臂",
-                       link_first};
+        << QStringList{task_on, "", link_first, link_first, link_first, "请连接机械臂", link_first};
     // Connected, but the arm did not take the link command.
     ControlsState no_answer = connected_state(JobPhase::upper_next, true);
     no_answer.link_up = false;
     QTest::newRow("port open, link command failed")
-        << no_answer
-        << QStringList{"", "", link_first, link_first, "", "请连接机械臂", link_first};
+        << no_answer << QStringList{"", "", link_first, link_first, "", "请连接机械臂", link_first};
 
     ControlsState calibrating = connected_state(JobPhase::upper_next, true);
     calibrating.calibrating = true;
-    QTest::newRow("calibrating") << calibrating
-                                 << QStringList{"",           "", calibrating_now, calibrating_now,
-                                                calibrating_now, "", calibrating_now};
+    QTest::newRow("calibrating")
+        << calibrating
+        << QStringList{
+               "", "", calibrating_now, calibrating_now, calibrating_now, "", calibrating_now};
     // No couplet yet: start names the missing couplet before the calibration.
     calibrating.couplet_chosen = false;
     calibrating.phase = JobPhase::no_couplet;
     QTest::newRow("calibrating, no couplet")
         << calibrating
-        << QStringList{"", "", "请先选择对联", calibrating_now, calibrating_now, "",
-                       calibrating_now};
+        << QStringList{
+               "", "", "请先选择对联", calibrating_now, calibrating_now, "", calibrating_now};
 }
 
 void TestRefusalLook::refusals() {
@@ -154,6 +156,35 @@ void TestRefusalLook::window_greys_refused_controls_that_still_answer() {
     QVERIFY(!couplet->property(refused_property).toBool());
     QCOMPARE(couplet->toolTip(), QString());
     QVERIFY2(blue_share(start) > 0.2, qPrintable(QString::number(blue_share(start))));
+    arm_state().reset();
+}
+
+// The arm's core in memory, hanging up after two seconds: connected, start
+// wants a couplet and the jog buttons are taken; the link lost, both want it.
+void TestRefusalLook::look_follows_connect_and_lost_link() {
+    arm_state().reset();
+    MessageRecorder messages;
+    MainWindow window;
+    window.update_check_timer().stop();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MemoryArm sim({"--hangup-after", "2"});
+    QVERIFY(sim.started());
+    QPushButton* start = window.form().pushButton_17;
+    QPushButton* jog = window.teach().jog_controls()->button(0, +1);
+    QTRY_COMPARE(jog->toolTip(), link_first);
+    window.form().comboBox->clear();
+    window.form().comboBox->addItem(sim.device());
+    window.form().pushButton_16->click();
+    QTRY_COMPARE(start->toolTip(), QStringLiteral("请先选择对联"));
+    QVERIFY(!jog->property(refused_property).toBool());
+    QCOMPARE(jog->toolTip(), QStringLiteral("沿X轴正向移动所选距离"));
+
+    QVERIFY(messages.wait_for(1, 10000));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("与机械臂连接中断")});
+    QTRY_COMPARE(start->toolTip(), link_first);
+    QVERIFY(jog->property(refused_property).toBool());
+    QCOMPARE(jog->toolTip(), link_first);
     arm_state().reset();
 }
 
