@@ -194,6 +194,7 @@ Settings load_settings(const QString& path) {
     settings.ink_capacity = text("brush/inkCapacity");
     settings.ink_use = text("brush/inkUse");
     settings.ink_dry_below = text("brush/inkDryBelow");
+    settings.brush_lag = text("brush/lag");
     const QString density = text("brush/inkDensity");
     settings.ink_density =
         density.trimmed().isEmpty() ? QStringList{} : density.split(QLatin1Char(','));

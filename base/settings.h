@@ -59,6 +59,9 @@ struct Settings {
     // all empty: a dip before every character.
     QString ink_capacity, ink_use, ink_dry_below;
     QStringList ink_density;
+    // [brush] lag as written: the travel over which the brush's width follows its depth;
+    // empty: the default brush's.
+    QString brush_lag;
     int max_characters = 9;              // [writing] maxCharacters: the longest typed couplet line
     std::vector<RefusedSetting> refused; // values out of range, replaced by their defaults
 };

@@ -2,6 +2,7 @@
 
 #include "glyphs/glyph_converter.h"
 #include "glyphs/stroke_parser.h"
+#include "layout/brush_lead.h"
 
 #include <QStringList>
 
@@ -31,7 +32,7 @@ double flat_width(const BrushCurve& curve) {
 } // namespace
 
 PlacedGlyph place_glyph(const GlyphRecord& glyph, const PlacedCharacter& where,
-                        const BrushCurve& curve) {
+                        const BrushCurve& curve, double brush_lag) {
     const Placement placement(where);
     const double flat = flat_width(curve);
     PlacedGlyph out;
@@ -49,12 +50,12 @@ PlacedGlyph place_glyph(const GlyphRecord& glyph, const PlacedCharacter& where,
         }
         placed.strokes.push_back(std::move(moved));
     }
-    out.stroke_text = glyph_stroke_text(placed, curve);
+    out.stroke_text = glyph_stroke_text(lead_strokes(placed, curve, brush_lag), curve);
     return out;
 }
 
 std::optional<PlacedGlyph> place_stroke_text(const QString& text, const PlacedCharacter& where,
-                                             const BrushCurve& curve) {
+                                             const BrushCurve& curve, double brush_lag) {
     const Placement placement(where);
     GlyphRecord record;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -76,7 +77,7 @@ std::optional<PlacedGlyph> place_stroke_text(const QString& text, const PlacedCh
     }
     if (record.strokes.empty())
         return std::nullopt;
-    PlacedGlyph out = place_glyph(record, where, curve);
+    PlacedGlyph out = place_glyph(record, where, curve, brush_lag);
     // Widths read back are at most the flat width, which no size exceeds.
     out.thinner = false;
     return out;

@@ -1,9 +1,10 @@
 #pragma once
 
 // A character made at its place and size in a set: its points scaled about the
-// box's centre, turned and moved to where the layout puts it, and every point's
+// box's centre, turned and moved to where the layout puts it, every point's
 // depth taken again from the outline's width at that size through the brush
-// curve. Pure.
+// curve, and the strokes led for a brush whose width lags its depth by
+// `brush_lag` (layout/brush_lead.h; 0: none). Pure.
 
 #include "glyphs/brush_curve.h"
 #include "glyphs/glyph_record.h"
@@ -22,11 +23,11 @@ struct PlacedGlyph {
 
 // From the glyph store's record: the outline's widths as stored.
 PlacedGlyph place_glyph(const GlyphRecord& glyph, const PlacedCharacter& where,
-                        const BrushCurve& curve);
+                        const BrushCurve& curve, double brush_lag);
 
 // From stroke text made with `curve` (a built-in stroke file): each point's
 // width read back through the curve. A width the curve lies flat at is known
 // only as at least the flat width, so none is told as thinner.
 // Nullopt when a line does not read as "m|l x y z".
 std::optional<PlacedGlyph> place_stroke_text(const QString& text, const PlacedCharacter& where,
-                                             const BrushCurve& curve);
+                                             const BrushCurve& curve, double brush_lag);

@@ -16,16 +16,16 @@ void add_once(QStringList& list, char32_t c) {
 } // namespace
 
 SetTexts make_set_texts(const SetLayout& layout, const SetTextSources& sources,
-                        const BrushCurve& curve) {
+                        const BrushCurve& curve, double brush_lag) {
     SetTexts out;
     for (const PlacedCharacter& c : layout.characters) {
         std::optional<PlacedGlyph> made;
         if (const std::optional<GlyphRecord> record =
                 sources.record ? sources.record(c.character) : std::nullopt)
-            made = place_glyph(*record, c, curve);
+            made = place_glyph(*record, c, curve, brush_lag);
         else if (const std::optional<QString> text =
                      sources.stroke_text ? sources.stroke_text(c.character) : std::nullopt)
-            made = place_stroke_text(*text, c, curve);
+            made = place_stroke_text(*text, c, curve, brush_lag);
         if (!made) {
             add_once(out.missing, c.character);
             continue;

@@ -29,5 +29,6 @@ struct SetTexts {
     QStringList missing;            // characters without stroke data, each once
 };
 
+// Each character led for a brush whose width lags its depth by `brush_lag`.
 SetTexts make_set_texts(const SetLayout& layout, const SetTextSources& sources,
-                        const BrushCurve& curve);
+                        const BrushCurve& curve, double brush_lag);

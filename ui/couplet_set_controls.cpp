@@ -5,8 +5,10 @@
 #include "ui/main_window.h"
 
 #include "base/guarded.h"
+#include "base/settings.h"
 #include "glyphs/glyph_texts.h"
 #include "glyphs/stroke_parser.h"
+#include "layout/brush_lead.h"
 #include "layout/set_texts.h"
 #include "layout/tone_file.h"
 #include "ui/couplet_dialog.h"
@@ -42,7 +44,14 @@ ChosenSetCheck MainWindow::check_set(const SetRequest& request) {
     };
     ChosenSet set;
     set.brush = texts->brush();
-    set.texts = make_set_texts(*laid.layout, sources, set.brush);
+    QString lag_refused;
+    const std::optional<double> lag =
+        brush_lag_from_setting(load_settings().brush_lag, &lag_refused);
+    if (!lag)
+        log_info(QStringLiteral("%1; the default brush's %2 is used")
+                     .arg(lag_refused)
+                     .arg(default_brush_lag));
+    set.texts = make_set_texts(*laid.layout, sources, set.brush, lag.value_or(default_brush_lag));
     if (!set.texts.missing.isEmpty()) {
         check.refusal =
             QStringLiteral("没有这些字的笔画数据：") + set.texts.missing.join(QStringLiteral("、"));

@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(inscription_size_for(r), 12.0);
     }
 
-    // At full size, upright, in the box's centre, a character is the converter's own.
+    // At full size, upright, in the box's centre, a character is the converter's own
+    // (for a brush without lag: the lead has its own tests).
     void full_size_is_the_converter_s() {
         const GlyphStore* store = built_store();
         if (!store)
@@ -183,9 +184,10 @@ private slots:
         where.y = area_centre_y;
         where.size = full_character_size;
         const BrushCurve curve = BrushCurve::default_curve();
-        QCOMPARE(place_glyph(*glyph, where, curve).stroke_text, glyph_stroke_text(*glyph, curve));
+        QCOMPARE(place_glyph(*glyph, where, curve, 0).stroke_text,
+                 glyph_stroke_text(*glyph, curve));
         const std::optional<PlacedGlyph> from_text =
-            place_stroke_text(glyph_stroke_text(*glyph, curve), where, curve);
+            place_stroke_text(glyph_stroke_text(*glyph, curve), where, curve, 0);
         QVERIFY(from_text);
         QCOMPARE(from_text->stroke_text, glyph_stroke_text(*glyph, curve));
     }
@@ -219,7 +221,7 @@ private slots:
         where.y = 80;
         where.size = size;
         where.turn = turn;
-        const PlacedGlyph placed = place_glyph(glyph, where, *curve);
+        const PlacedGlyph placed = place_glyph(glyph, where, *curve, 0);
         QCOMPARE(placed.thinner, thinner);
         const QStringList lines = placed.stroke_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
