@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     MainWindow window;
     window.software_update.version_service_port = version_service_port_from_environment();
     if (journal_at > 0 && journal_at + 1 < args.size())
-        window.orders_journal = args[journal_at + 1];
+        window.orders().journal = args[journal_at + 1];
     if (serve_at > 0 && serve_at + 1 < args.size())
         serve_orders_headless(window, args[serve_at + 1]);
     else

@@ -35,19 +35,18 @@ std::optional<InkFigures> load_ink_figures(QObject* context) {
 InkPart::InkPart(QObject* parent) : QObject(parent), ink_figures(load_ink_figures(this)) {}
 
 void InkPart::restore(const InkSetting& setting) {
-    if (const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(setting)) {
+    if (const Parsed<std::optional<InkFigures>> figures = ink_figures_from_setting(setting))
         ink_figures = *figures;
-        kept_ink = setting;
-    }
 }
 
 void InkPart::accept_ink_figures(const InkFigures& figures) {
     ink_figures = figures;
-    kept_ink = ink_setting_of(figures);
-    log_info(QStringLiteral("ink figures accepted, used from the next start on: inkCapacity=%1 "
-                            "inkUse=%2 inkDensity=%3 inkDryBelow=%4")
-                 .arg(kept_ink->capacity, kept_ink->use,
-                      kept_ink->density.join(QStringLiteral(", ")), kept_ink->dry_below));
+    const InkSetting kept = ink_setting_of(figures);
+    log_info(
+        QStringLiteral("ink figures accepted, used from the next start on: inkCapacity=%1 "
+                       "inkUse=%2 inkDensity=%3 inkDryBelow=%4")
+            .arg(kept.capacity, kept.use, kept.density.join(QStringLiteral(", ")), kept.dry_below));
+    emit figures_accepted(kept);
 }
 
 DipPlan dip_plan_of(const std::vector<int>& glyphs, GlyphTexts& glyph_texts,

@@ -13,7 +13,8 @@
 class GlyphTexts;
 
 // The brush's ink: its figures from settings.ini, or those accepted from a
-// photo and kept across restarts; none means a dip before every character.
+// photo (kept across restarts by their keeper); none means a dip before every
+// character.
 class InkPart : public QObject {
     Q_OBJECT
 public:
@@ -23,19 +24,20 @@ public:
 
     // The figures in use (none: a dip before every character).
     const std::optional<InkFigures>& figures() const { return ink_figures; }
-    // The figures accepted from a photo, as they are kept; none when none was.
-    const std::optional<InkSetting>& kept() const { return kept_ink; }
-    // Figures kept at the last run stand before settings.ini's when they can be used.
-    void restore(const InkSetting& setting);
 
 public slots:
+    // Figures kept at the last run stand before settings.ini's when they can be used.
+    void restore(const InkSetting& setting);
     // Ink figures accepted from a photo: the dips planned by them from the next
-    // start on, kept across restarts.
+    // start on.
     void accept_ink_figures(const InkFigures& figures);
+
+signals:
+    // Figures were accepted, as they are kept.
+    void figures_accepted(const InkSetting& setting);
 
 private:
     std::optional<InkFigures> ink_figures;
-    std::optional<InkSetting> kept_ink;
 };
 
 // The dip plan of a line of glyphs written at `down_height` with `figures`.

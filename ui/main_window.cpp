@@ -9,13 +9,16 @@
 #include "link/data_receive.h"
 #include "ui/jog_panel.h"
 #include "ui/jog_readout.h"
+#include "ui/settings_notice.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve())) {
+    : QMainWindow(parent), glyph_texts(std::make_shared<GlyphTexts>(load_brush_curve(this))) {
     ink_part = std::make_unique<InkPart>();
     ui.setupUi(this);
 
@@ -44,7 +47,16 @@ MainWindow::MainWindow(QWidget* parent)
     ui.lineEdit_2->setText(QStringLiteral("150"));
     ui.lineEdit_3->setText(QStringLiteral("20"));
     teach_part->show_ink_stone(state.reported_position());
-    restore_kept_values();
+    kept_values_part = std::make_unique<KeptValuesPart>(
+        KeptValuesPart::Widgets{ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3, ui.lineEdit_4},
+        glyph_texts);
+    connect(kept_values_part.get(), &KeptValuesPart::ink_restored, ink_part.get(),
+            &InkPart::restore);
+    connect(kept_values_part.get(), &KeptValuesPart::ink_stone_restored, teach_part.get(),
+            &TeachPart::show_ink_stone);
+    connect(ink_part.get(), &InkPart::figures_accepted, kept_values_part.get(),
+            &KeptValuesPart::ink_accepted);
+    kept_values_part->restore();
     calibration_part =
         std::make_unique<CalibrationPart>(ui.pushButton_21, job_progress, activity, link_lost);
     firmware_part =
@@ -56,10 +68,18 @@ MainWindow::MainWindow(QWidget* parent)
         *datareceivethread, job_progress, activity);
     connect(connection_part.get(), &ConnectionPart::stop_thread, this, &MainWindow::stop_thread);
 
-    wire_typed_couplet_controls();
-    wire_brush_controls();
-    tell_refused_settings();
-    wire_brush_photo_controls();
+    menu_3 = new QMenu(ui.menubar);
+    menu_3->setObjectName(QStringLiteral("menu_3"));
+    menu_3->setTitle(QStringLiteral("对联"));
+    ui.menubar->addAction(menu_3->menuAction());
+    couplet_part = std::make_unique<CoupletPart>(menu_3, glyph_texts, settings_copy);
+    brush_part = std::make_unique<BrushPart>(menu_3, glyph_texts, job_progress, settings_copy,
+                                             ink_part->figures());
+    tell_refused_settings(this);
+    connect(brush_part.get(), &BrushPart::ink_accepted, ink_part.get(),
+            &InkPart::accept_ink_figures);
+    connect(brush_part.get(), &BrushPart::curve_accepted, kept_values_part.get(),
+            &KeptValuesPart::curve_accepted);
 
     PreviewPart::Widgets preview_widgets{ui.frame, menu_3, ui.lineEdit_3};
     preview_part = std::make_unique<PreviewPart>(preview_widgets, job_progress, activity,
@@ -112,15 +132,25 @@ MainWindow::MainWindow(QWidget* parent)
     // What a start takes over counts as taught.
     connect(job, &JobPart::ink_stone_taught, teach_part.get(), &TeachPart::show_ink_stone);
     connect(job, &JobPart::down_height_confirmed, teach_part.get(), &TeachPart::take_down_height);
-    connect(action_brush_test, &QAction::triggered, job, &JobPart::write_brush_test);
+    // A couplet typed or a set chosen is the job's to write; the brush follows it.
+    connect(couplet_part.get(), &CoupletPart::couplet_typed, job,
+            [job](const std::vector<int>& glyphs, int upper_length) {
+                job->get_couplet(glyphs, upper_length, true);
+            });
+    connect(couplet_part.get(), &CoupletPart::set_chosen, job, &JobPart::choose_set);
+    connect(job, &JobPart::couplet_chosen, brush_part.get(), &BrushPart::couplet_chosen);
+    connect(brush_part->brush_test_action(), &QAction::triggered, job, &JobPart::write_brush_test);
+    // The picture draws with the brush accepted.
+    connect(brush_part.get(), &BrushPart::curve_accepted, preview, &PreviewPart::show_next_line);
 
-    wire_orders_controls();
+    orders_part = std::make_unique<OrdersPart>(menu_3, *this,
+                                               [this] { return couplet_part->couplet_limits(); });
     update_part = std::make_unique<UpdatePart>(ui.action, software_update);
     wire_refusal_look();
 }
 
 MainWindow::~MainWindow() {
-    keep_values();
+    kept_values_part->keep_values();
     // No worker may outlive the window that owns it.
     job_part->end_writing_for_good();
     calibration_part->stop_calibration();
@@ -151,4 +181,29 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+MainWindow::ChosenOrderSet MainWindow::choose_order_set(const SetRequest& request) {
+    ChosenOrderSet out;
+    CoupletPart::OrderSet order = couplet_part->order_set(request);
+    if (!order.set) {
+        out.refusal = order.refusal;
+        return out;
+    }
+    out.lines = std::move(order.lines);
+    if (!job_part->choose_set(*order.set)) {
+        out.lines.clear();
+        out.refusal = QStringLiteral("正在执行任务中");
+    }
+    return out;
+}
+
+void MainWindow::drop_stall() {
+    preview_part->forget_stall();
+}
+
+void MainWindow::offer_stall_point(JobLine line, int character, double table_position,
+                                   const QString& text) {
+    if (job_part->replay_stall(line, character))
+        preview_part->offer_stall_point(line, character, table_position, text);
 }

@@ -20,7 +20,7 @@ void serve_orders_headless(MainWindow& window, const QString& port) {
         window.form().comboBox->addItem(port);
         window.form().comboBox->setCurrentText(port);
         window.connection().connect_port();
-        OrdersRunner& runner = window.orders();
+        OrdersRunner& runner = window.orders().runner();
         runner.set_auto_paper_feed(true);
         runner.start_taking();
     });

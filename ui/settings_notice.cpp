@@ -1,7 +1,7 @@
 // The settings of settings.ini that were refused (a value that cannot be read,
 // a whole number out of range or none), named to the operator once the window
 // runs.
-#include "ui/main_window.h"
+#include "ui/settings_notice.h"
 
 #include "base/operator_messages.h"
 #include "base/settings.h"
@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
-void MainWindow::tell_refused_settings() {
+void tell_refused_settings(QObject* context) {
     const std::vector<RefusedSetting> refused = load_settings().refused;
     if (refused.empty())
         return;
@@ -33,5 +33,5 @@ void MainWindow::tell_refused_settings() {
     }
     const QString text = QStringLiteral("settings.ini 中这些设置不可用，已改用默认值：\n") +
                          lines.join(QLatin1Char('\n'));
-    QTimer::singleShot(0, this, [text] { show_hint(text); });
+    QTimer::singleShot(0, context, [text] { show_hint(text); });
 }

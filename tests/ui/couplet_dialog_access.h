@@ -32,7 +32,7 @@ inline bool press_couplet_dialog(MainWindow& window,
         if (stayed_open)
             dialog->findChild<QPushButton*>("pushButton_3")->click();
     });
-    window.action_3->trigger();
+    window.couplets().typing_action()->trigger();
     return stayed_open;
 }
 

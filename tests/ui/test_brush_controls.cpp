@@ -57,7 +57,7 @@ void TestBrushControls::brush_test_writes_the_pattern() {
     w.drop_fixed_pauses();
     QVERIFY(w.connect_arm());
     w.mark();
-    w.window->action_brush_test->trigger();
+    w.window->brush().brush_test_action()->trigger();
     QVERIFY(w.window->job().writing_job());
     QCOMPARE(w.window->job().writing_job()->glyphs(), std::vector<int>{brush_test_glyph});
     QVERIFY(wait_until(
@@ -82,7 +82,7 @@ void TestBrushControls::brush_test_writes_the_pattern() {
 
     // While a line is in progress the pattern is refused like any couplet.
     put_task_under_way(w.window->job_state());
-    w.window->action_brush_test->trigger();
+    w.window->brush().brush_test_action()->trigger();
     QCOMPARE(w.messages->texts(), QStringList{"正在执行任务中"});
     w.window->job_state().reset();
 }
@@ -95,7 +95,7 @@ void TestBrushControls::after_the_brush_test_on_armsim() {
     w.drop_fixed_pauses();
     w.window->show();
     QVERIFY(w.connect_arm());
-    w.window->action_brush_test->trigger();
+    w.window->brush().brush_test_action()->trigger();
     QVERIFY(wait_until(
         [&] {
             return !w.job_running() &&

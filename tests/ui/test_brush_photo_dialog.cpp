@@ -173,7 +173,7 @@ void TestBrushPhotoDialog::curve_used_from_the_next_character() {
     const std::shared_ptr<GlyphTexts> texts = window.glyph_source();
     const BrushCurve broad = *BrushCurve::from_points({{0, 1.0}, {5, 9.0}});
     const QString before = texts->text(0x5929); // 天, typed
-    window.accept_brush_curve(broad);
+    window.brush().accept_brush_curve(broad);
     QCOMPARE(brush_points_text(texts->brush()), brush_points_text(broad));
     if (!QFile::exists(store_path))
         QSKIP("no glyph store: the build could not fetch the stroke-order data");
@@ -199,7 +199,7 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
         window.form().lineEdit_3->setText(QStringLiteral("15"));
         arm_state().set_lnkstone_position2({"1.5", "-240", "90.25"});
         window.ink().accept_ink_figures(small_load);
-        window.accept_brush_curve(accepted);
+        window.brush().accept_brush_curve(accepted);
         QCOMPARE(window.ink().figures()->capacity, 2000.0);
     }
     arm_state().reset();
@@ -235,7 +235,7 @@ void TestBrushPhotoDialog::kept_across_a_restart() {
 
 void TestBrushPhotoDialog::written_line_checked() {
     MainWindow window;
-    window.check_work(); // nothing chosen yet
+    window.brush().check_work(); // nothing chosen yet
     QCOMPARE(messages->texts(), QStringList{"请先选择对联"});
     WrittenLine line;
     for (const char32_t c : {U'小', U'黄'}) {

@@ -37,12 +37,12 @@ struct OrdersWindowFixture {
     MemoryJobWindow w;
     OrdersWindowFixture() {
         w.drop_fixed_pauses();
-        w.window->orders_journal = dir.filePath("orders.journal");
+        w.window->orders().journal = dir.filePath("orders.journal");
     }
-    OrdersRunner& runner() { return w.window->orders(); }
+    OrdersRunner& runner() { return w.window->orders().runner(); }
     OrdersState state() { return runner().book().state(); }
     template <typename T> T* find(const char* name) {
-        return w.window->show_orders_window()->findChild<T*>(QString::fromLatin1(name));
+        return w.window->orders().show_window()->findChild<T*>(QString::fromLatin1(name));
     }
 };
 
@@ -94,17 +94,17 @@ void TestOrders::queue_written_in_turn() {
         },
         3000));
     // What the journal holds is what the window showed.
-    QCOMPARE(load_journal_file(f.w.window->orders_journal).state.history.size(), size_t(2));
+    QCOMPARE(load_journal_file(f.w.window->orders().journal).state.history.size(), size_t(2));
 }
 
 void TestOrders::set_written_at_its_layout() {
     QTemporaryDir dir;
     MemoryJobWindow w(quickest_arm, GlyphFixture::Kind::installed);
     w.drop_fixed_pauses();
-    w.window->orders_journal = dir.filePath("orders.journal");
+    w.window->orders().journal = dir.filePath("orders.journal");
     QVERIFY(w.connect_arm());
     w.mark();
-    OrdersWindow* window = w.window->show_orders_window();
+    OrdersWindow* window = w.window->orders().show_window();
     auto edit = [&](const char* name, const QString& text) {
         window->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
     };
@@ -115,7 +115,7 @@ void TestOrders::set_written_at_its_layout() {
     edit("name_edit", QStringLiteral("李四"));
     window->findChild<QSpinBox*>("size_box")->setValue(60);
     window->findChild<QPushButton*>("add_button")->click();
-    OrdersRunner& runner = w.window->orders();
+    OrdersRunner& runner = w.window->orders().runner();
     QCOMPARE(runner.book().state().queue.orders().size(), size_t(1));
     const Order order = runner.book().state().queue.orders().front();
     QCOMPARE(order.set, (OrderSet{QStringLiteral("万象更新"), 60, QStringLiteral("王先生"),
@@ -166,16 +166,16 @@ void TestOrders::crash_left_a_running_order() {
 
     MemoryJobWindow w;
     w.drop_fixed_pauses();
-    w.window->orders_journal = journal;
+    w.window->orders().journal = journal;
     // The next start shows the queue as it was and offers to go on.
     QVERIFY(wait_until([&] { return w.window->preview().continue_action()->isEnabled(); }, 5000));
-    auto* table = w.window->show_orders_window()->findChild<QTableWidget*>("queue_table");
+    auto* table = w.window->orders().show_window()->findChild<QTableWidget*>("queue_table");
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->item(0, 7)->text().startsWith(QStringLiteral("书写中")));
     QVERIFY(w.connect_arm());
     QVERIFY(w.messages->wait_for(1, 5000));
     QCOMPARE(w.messages->texts().last(), question);
-    OrdersRunner& runner = w.window->orders();
+    OrdersRunner& runner = w.window->orders().runner();
     runner.set_auto_paper_feed(true);
     QVERIFY(wait_until([&] { return runner.book().state().history.size() == 1; }, 30000));
     // Only what was not written whole went to the arm; the next order follows.
@@ -191,7 +191,7 @@ void TestOrders::csv_imported_with_bad_rows_named() {
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("upper,lower\n小黄城,五里十\n小黄城,\n德为至,心作良\n");
     csv.close();
-    QCOMPARE(f.w.window->show_orders_window()->import_csv_file(csv.fileName()), 2);
+    QCOMPARE(f.w.window->orders().show_window()->import_csv_file(csv.fileName()), 2);
     QCOMPARE(f.w.messages->texts().last(),
              QStringLiteral("已导入2个订单，以下各行未导入：\n第3行：下联不能为空"));
     QCOMPARE(f.state().queue.orders().size(), size_t(2));

@@ -164,7 +164,7 @@ bool write_typed_couplet(MainWindow& window, const QString& upper, const QString
         if (!accepted)
             dialog->findChild<QPushButton*>(QStringLiteral("pushButton_3"))->click();
     });
-    window.action_3->trigger();
+    window.couplets().typing_action()->trigger();
     if (!accepted) {
         QTextStream(stdout) << "the typed couplet was refused" << Qt::endl;
         return false;

@@ -78,10 +78,10 @@ int main(int argc, char* argv[]) {
     MainWindow window;
     window.update_check_timer().stop();
     window.startup_listing_timer().stop();
-    window.orders_journal = dir.filePath(QStringLiteral("orders.journal"));
+    window.orders().journal = dir.filePath(QStringLiteral("orders.journal"));
     window.form().comboBox->addItem(parser.value("port"));
     window.connection().connect_port();
-    OrdersRunner& runner = window.orders();
+    OrdersRunner& runner = window.orders().runner();
     runner.add_order(QStringLiteral("一帆风顺年年好"), QStringLiteral("万事如意步步高"));
     // The held order is a whole set, so the set's columns show.
     const QString held = runner.add_order(
@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("万事如意"), 72, QStringLiteral("王先生"), QStringLiteral("李四")});
     runner.add_order(QStringLiteral("福如东海"), QStringLiteral("寿比南山"));
     runner.change([&](OrdersState& s) { s.queue.set_held(held, true); });
-    OrdersWindow* orders = window.show_orders_window();
+    OrdersWindow* orders = window.orders().show_window();
     runner.start_taking();
     // The first order written: its history row, and the arm waiting for paper.
     WaitStops stops;

@@ -1,7 +1,11 @@
-// The typed couplet: the menu "对联" with "自定义对联…", the dialog's checks
-// against the glyph store, the setting and the sliding table, and the couplet
-// typed last, kept across restarts.
-#include "ui/main_window.h"
+// The typed couplet: "自定义对联…", the dialog's checks against the glyph
+// store, the setting and the sliding table, and the couplet typed last, kept
+// across restarts; and the whole set typed there or asked for by an order:
+// laid out and every character made at its size and place for the dialog's
+// preview and checks, and once chosen, written as two lines: the upper line
+// with the recipient, then the lower line with the signature, the scroll and
+// the square.
+#include "ui/couplet_part.h"
 
 #include "base/guarded.h"
 #include "base/local_file.h"
@@ -9,12 +13,14 @@
 #include "base/settings.h"
 #include "glyphs/glyph_texts.h"
 #include "glyphs/stroke_parser.h"
-#include "ui/couplet_dialog.h"
+#include "layout/brush_lead.h"
+#include "layout/set_texts.h"
+#include "layout/tone_file.h"
+#include "ui/job_settings.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -70,18 +76,16 @@ void keep_typed_couplet(const QString& upper, const QString& lower) {
 
 } // namespace
 
-void MainWindow::wire_typed_couplet_controls() {
-    menu_3 = new QMenu(ui.menubar);
-    menu_3->setObjectName(QStringLiteral("menu_3"));
-    menu_3->setTitle(QStringLiteral("对联"));
+CoupletPart::CoupletPart(QMenu* couplet_menu, std::shared_ptr<GlyphTexts> texts,
+                         std::shared_ptr<const JobSettings> settings, QObject* parent)
+    : QObject(parent), glyph_texts(std::move(texts)), settings_copy(std::move(settings)) {
     action_3 = new QAction(QStringLiteral("自定义对联…"), this);
     action_3->setObjectName(QStringLiteral("action_3"));
-    menu_3->addAction(action_3);
-    ui.menubar->addAction(menu_3->menuAction());
-    connect(action_3, &QAction::triggered, this, &MainWindow::type_couplet);
+    couplet_menu->addAction(action_3);
+    connect(action_3, &QAction::triggered, this, &CoupletPart::type_couplet);
 }
 
-TypedCoupletLimits MainWindow::typed_couplet_limits() const {
+TypedCoupletLimits CoupletPart::couplet_limits() const {
     TypedCoupletLimits limits;
     limits.max_characters = load_settings().max_characters;
     limits.spacing = field_number(settings_copy->spacing());
@@ -93,7 +97,7 @@ TypedCoupletLimits MainWindow::typed_couplet_limits() const {
     return limits;
 }
 
-TypedCoupletCheck MainWindow::refuse_damaged_glyphs(TypedCoupletCheck check) const {
+TypedCoupletCheck CoupletPart::refuse_damaged_glyphs(TypedCoupletCheck check) const {
     if (!check.couplet)
         return check;
     // Every record is read now, so that a damaged one is named here and does
@@ -118,7 +122,7 @@ TypedCoupletCheck MainWindow::refuse_damaged_glyphs(TypedCoupletCheck check) con
     return check;
 }
 
-void MainWindow::type_couplet() {
+void CoupletPart::type_couplet() {
     run_guarded([&] {
         const RememberedCouplet last = last_typed_couplet();
         if (!last.problem.isEmpty()) {
@@ -127,19 +131,88 @@ void MainWindow::type_couplet() {
         }
         CoupletDialog dialog(
             last.upper, last.lower, [this](const QString& up, const QString& down) {
-                return refuse_damaged_glyphs(check_typed_couplet(up, down, typed_couplet_limits()));
+                return refuse_damaged_glyphs(check_typed_couplet(up, down, couplet_limits()));
             });
         offer_set_in(dialog);
         if (dialog.exec() != 1)
             return;
         if (dialog.chosen_set()) {
-            job_part->choose_set(*dialog.chosen_set());
+            emit set_chosen(*dialog.chosen_set());
             return;
         }
         if (!dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();
         keep_typed_couplet(couplet.upper, couplet.lower);
-        job_part->get_couplet(couplet.glyphs, couplet.upper_length, true);
+        emit couplet_typed(couplet.glyphs, couplet.upper_length);
     });
+}
+
+void CoupletPart::offer_set_in(CoupletDialog& dialog) {
+    if (!tone_table) {
+        QString problem;
+        tone_table = load_tone_table(tone_table_path(QDir::currentPath()), &problem);
+        if (!tone_table)
+            log_info(QStringLiteral("the tone check is left out: %1").arg(problem));
+    }
+    dialog.offer_set([this](const SetRequest& request) { return check_set(request); }, tone_table,
+                     field_number(settings_copy->spacing()).value_or(150));
+}
+
+ChosenSetCheck CoupletPart::check_set(const SetRequest& request) {
+    ChosenSetCheck check;
+    SetLayoutCheck laid = lay_out_set(request);
+    if (!laid.layout) {
+        check.refusal = laid.refusal;
+        return check;
+    }
+    const std::shared_ptr<GlyphTexts> texts = glyph_texts;
+    SetTextSources sources;
+    sources.record = [texts](char32_t c) { return texts->record(c); };
+    sources.stroke_text = [texts](char32_t c) -> std::optional<QString> {
+        std::optional<QString> text;
+        if (texts->has_strokes(c))
+            run_guarded([&] { text = texts->text(static_cast<int>(c)); });
+        return text;
+    };
+    ChosenSet set;
+    set.brush = texts->brush();
+    QString lag_refused;
+    const std::optional<double> lag =
+        brush_lag_from_setting(load_settings().brush_lag, &lag_refused);
+    if (!lag)
+        log_info(QStringLiteral("%1; the default brush's %2 is used")
+                     .arg(lag_refused)
+                     .arg(default_brush_lag));
+    set.texts = make_set_texts(*laid.layout, sources, set.brush, lag.value_or(default_brush_lag));
+    if (!set.texts.missing.isEmpty()) {
+        check.refusal =
+            QStringLiteral("没有这些字的笔画数据：") + set.texts.missing.join(QStringLiteral("、"));
+        return check;
+    }
+    set.layout = std::move(*laid.layout);
+    check.set = std::move(set);
+    return check;
+}
+
+CoupletPart::OrderSet CoupletPart::order_set(const SetRequest& request) {
+    OrderSet out;
+    const ChosenSetCheck check = check_set(request);
+    if (!check.set) {
+        out.refusal = check.refusal;
+        return out;
+    }
+    if (!check.set->texts.thinner.isEmpty())
+        log_info(QStringLiteral("an order's set is written with thinner strokes: %1")
+                     .arg(check.set->texts.thinner.join(QStringLiteral("、"))));
+    for (const std::vector<int>& line : job_lines(check.set->layout)) {
+        QString text;
+        for (const int index : line) {
+            const char32_t c = check.set->layout.characters[static_cast<size_t>(index)].character;
+            text += QString::fromUcs4(&c, 1);
+        }
+        out.lines.push_back(text);
+    }
+    out.set = check.set;
+    return out;
 }
