@@ -118,8 +118,7 @@ void BrushPart::check_work() {
             return;
         }
         // The line written last: the upper one while the lower comes next.
-        const bool upper =
-            job.line() == JobLine::lower || int(chosen.size()) <= upper_length;
+        const bool upper = job.line() == JobLine::lower || int(chosen.size()) <= upper_length;
         const auto split =
             chosen.begin() + std::min<std::ptrdiff_t>(upper_length, std::ptrdiff_t(chosen.size()));
         const std::vector<int> ids =

@@ -11,16 +11,22 @@
 #include "base/local_file.h"
 #include "base/operator_messages.h"
 #include "base/settings.h"
+#include "glyphs/brush_test_pattern.h"
 #include "glyphs/glyph_texts.h"
 #include "glyphs/stroke_parser.h"
+#include "job/job_state.h"
 #include "layout/brush_lead.h"
 #include "layout/set_texts.h"
 #include "layout/tone_file.h"
+#include "link/arm_state.h"
 #include "ui/job_settings.h"
+#include "ui/window_activity.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -76,13 +82,111 @@ void keep_typed_couplet(const QString& upper, const QString& lower) {
 
 } // namespace
 
-CoupletPart::CoupletPart(QMenu* couplet_menu, std::shared_ptr<GlyphTexts> texts,
+CoupletPart::CoupletPart(const Widgets& widgets, JobState& job, WindowActivity& activity,
+                         std::shared_ptr<GlyphTexts> texts,
                          std::shared_ptr<const JobSettings> settings, QObject* parent)
-    : QObject(parent), glyph_texts(std::move(texts)), settings_copy(std::move(settings)) {
+    : QObject(parent), ui(widgets), job_progress(job), activity(activity),
+      glyph_texts(std::move(texts)), settings_copy(std::move(settings)) {
+    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
+        QPushButton* button = ui.couplet_buttons[static_cast<size_t>(i)];
+        connect(button, &QPushButton::clicked, this, [this, i] { couplet_pressed(i); });
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
     action_3 = new QAction(QStringLiteral("自定义对联…"), this);
     action_3->setObjectName(QStringLiteral("action_3"));
-    couplet_menu->addAction(action_3);
+    ui.couplet_menu->addAction(action_3);
     connect(action_3, &QAction::triggered, this, &CoupletPart::type_couplet);
+}
+
+bool CoupletPart::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
+    if (activity.defer_while_busy(
+            [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); }))
+        return false;
+    bool chosen = false;
+    run_guarded([&] {
+        ArmState& state = arm_state();
+        // A set of one strip (a scroll or a square alone) is done in one start.
+        const bool single = upper_length >= static_cast<int>(ids.size());
+        if (job_progress.task_in_progress() ||
+            !job_progress.apply(single ? JobEvent::choose_single : JobEvent::choose)) {
+            show_hint(QStringLiteral("正在执行任务中"));
+            return;
+        }
+        state.set_chose_couplet(ids);
+        chosen = true;
+        // A typed couplet holds no button down; a button's press sets its own after.
+        highlighted_couplet = -1;
+        if (typed)
+            release_couplet_buttons();
+        emit couplet_chosen(upper_length);
+        if (ids.empty())
+            fail(QStringLiteral("a couplet without glyphs was chosen"));
+        ui.stroke_text->setPlainText(glyph_texts->text(ids.front()));
+    });
+    return chosen;
+}
+
+bool CoupletPart::choose_set(const ChosenSet& set) {
+    const std::vector<std::vector<int>> lines = job_lines(set.layout);
+    if (lines.empty())
+        return false;
+    std::vector<int> glyphs;
+    for (const std::vector<int>& line : lines)
+        for (const int index : line)
+            glyphs.push_back(placed_glyph_base + index);
+    if (activity.defer_while_busy([this, set] { choose_set(set); }))
+        return false;
+    // Refused while a task runs: the set before keeps its characters.
+    if (job_progress.task_in_progress())
+        return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+    glyph_texts->set_placed(set.texts.placed);
+    return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
+}
+
+void CoupletPart::couplet_pressed(int index) {
+    if (activity.defer_while_busy([this, index] { couplet_pressed(index); })) {
+        show_couplet_highlight();
+        return;
+    }
+    if (get_couplet(couplet_table()[static_cast<size_t>(index)].glyph_ids))
+        highlighted_couplet = index;
+    // The button held down is the couplet that the next start writes.
+    show_couplet_highlight();
+}
+
+void CoupletPart::show_couplet_highlight() {
+    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
+        QPushButton* button = ui.couplet_buttons[static_cast<size_t>(i)];
+        // An exclusive button can be released only while it is not exclusive.
+        button->setAutoExclusive(false);
+        button->setChecked(i == highlighted_couplet);
+        button->setAutoExclusive(true);
+    }
+}
+
+void CoupletPart::release_couplet_buttons() {
+    // Auto-exclusive buttons keep one checked; let go of that for a moment.
+    for (QPushButton* button : ui.couplet_buttons) {
+        if (!button->isChecked())
+            continue;
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
+void CoupletPart::write_brush_test() {
+    if (activity.defer_while_busy([this] { write_brush_test(); }))
+        return;
+    run_guarded([&] {
+        if (job_progress.task_in_progress()) {
+            show_hint(QStringLiteral("正在执行任务中"));
+            return;
+        }
+        get_couplet({brush_test_glyph}, 1, true);
+        emit start_asked();
+    });
 }
 
 TypedCoupletLimits CoupletPart::couplet_limits() const {
@@ -137,14 +241,14 @@ void CoupletPart::type_couplet() {
         if (dialog.exec() != 1)
             return;
         if (dialog.chosen_set()) {
-            emit set_chosen(*dialog.chosen_set());
+            choose_set(*dialog.chosen_set());
             return;
         }
         if (!dialog.couplet())
             return;
         const TypedCouplet& couplet = *dialog.couplet();
         keep_typed_couplet(couplet.upper, couplet.lower);
-        emit couplet_typed(couplet.glyphs, couplet.upper_length);
+        get_couplet(couplet.glyphs, couplet.upper_length, true);
     });
 }
 
@@ -195,7 +299,7 @@ ChosenSetCheck CoupletPart::check_set(const SetRequest& request) {
     return check;
 }
 
-CoupletPart::OrderSet CoupletPart::order_set(const SetRequest& request) {
+CoupletPart::OrderSet CoupletPart::choose_order_set(const SetRequest& request) {
     OrderSet out;
     const ChosenSetCheck check = check_set(request);
     if (!check.set) {
@@ -213,6 +317,9 @@ CoupletPart::OrderSet CoupletPart::order_set(const SetRequest& request) {
         }
         out.lines.push_back(text);
     }
-    out.set = check.set;
+    if (!choose_set(*check.set)) {
+        out.lines.clear();
+        out.refusal = QStringLiteral("正在执行任务中");
+    }
     return out;
 }

@@ -5,7 +5,6 @@
 #include "base/guarded.h"
 #include "base/operator_messages.h"
 #include "base/polling_wait.h"
-#include "glyphs/brush_test_pattern.h"
 #include "glyphs/glyph_texts.h"
 #include "job/job_state.h"
 #include "link/arm_halt.h"
@@ -14,7 +13,6 @@
 #include "link/link_commands.h"
 #include "link/motion_waits.h"
 #include "planning/line_checks.h"
-#include "ui/couplet_dialog.h"
 #include "ui/ink_part.h"
 #include "ui/job_settings.h"
 #include "ui/operator_texts.h"
@@ -38,15 +36,14 @@ namespace {
 // Runs a job-control press now, or after the start or end under way, in order.
 class JobControlScope {
 public:
-    JobControlScope(bool& busy, std::deque<std::function<void()>>& deferred)
-        : busy(busy), deferred(deferred) {
-        busy = true;
+    explicit JobControlScope(WindowActivity& activity) : activity(activity) {
+        activity.job_control_busy = true;
     }
     ~JobControlScope() {
-        busy = false;
-        while (!busy && !deferred.empty()) {
-            const std::function<void()> press = std::move(deferred.front());
-            deferred.pop_front();
+        activity.job_control_busy = false;
+        while (!activity.job_control_busy && !activity.deferred_presses.empty()) {
+            const std::function<void()> press = std::move(activity.deferred_presses.front());
+            activity.deferred_presses.pop_front();
             press();
         }
     }
@@ -54,8 +51,7 @@ public:
     JobControlScope& operator=(const JobControlScope&) = delete;
 
 private:
-    bool& busy;
-    std::deque<std::function<void()>>& deferred;
+    WindowActivity& activity;
 };
 
 QString line_name(JobLine line) {
@@ -68,27 +64,12 @@ JobPart::JobPart(const Widgets& widgets, const Shared& shared, QObject* parent)
     : QObject(parent), ui(widgets), job_progress(*shared.job), activity(*shared.activity),
       glyph_texts(shared.texts), settings_copy(shared.settings), taught(*shared.taught),
       ink_figures(*shared.ink), link_lost(*shared.link_lost) {
-    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
-        connect(ui.couplet_buttons[static_cast<size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { couplet_pressed(i); });
-    }
     connect(ui.start_button, &QPushButton::clicked, this, &JobPart::startwrite);
     connect(ui.end_button, &QPushButton::clicked, this, &JobPart::endwrite);
-    for (QPushButton* button : ui.couplet_buttons) {
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-    }
 }
 
 JobPart::~JobPart() {
     end_writing_for_good();
-}
-
-bool JobPart::defer_while_busy(std::function<void()> press) {
-    if (!activity.job_control_busy)
-        return false;
-    deferred_presses.push_back(std::move(press));
-    return true;
 }
 
 void JobPart::show_start_button(bool running) {
@@ -111,88 +92,14 @@ std::vector<int> JobPart::next_line() const {
                         chosen_upper_length);
 }
 
-bool JobPart::get_couplet(const std::vector<int>& ids, int upper_length, bool typed) {
-    if (defer_while_busy(
-            [this, ids, upper_length, typed] { get_couplet(ids, upper_length, typed); }))
-        return false;
-    bool chosen = false;
-    run_guarded([&] {
-        ArmState& state = arm_state();
-        // A set of one strip (a scroll or a square alone) is done in one start.
-        const bool single = upper_length >= static_cast<int>(ids.size());
-        if (job_progress.task_in_progress() ||
-            !job_progress.apply(single ? JobEvent::choose_single : JobEvent::choose)) {
-            show_hint(QStringLiteral("正在执行任务中"));
-            return;
-        }
-        state.set_chose_couplet(ids);
-        chosen_upper_length = upper_length;
-        chosen = true;
-        // A typed couplet holds no button down; a button's press sets its own after.
-        highlighted_couplet = -1;
-        if (typed)
-            release_couplet_buttons();
-        emit couplet_chosen(upper_length);
-        if (ids.empty())
-            fail(QStringLiteral("a couplet without glyphs was chosen"));
-        ui.stroke_text->setPlainText(glyph_texts->text(ids.front()));
-    });
-    return chosen;
-}
-
-bool JobPart::choose_set(const ChosenSet& set) {
-    const std::vector<std::vector<int>> lines = job_lines(set.layout);
-    if (lines.empty())
-        return false;
-    std::vector<int> glyphs;
-    for (const std::vector<int>& line : lines)
-        for (const int index : line)
-            glyphs.push_back(placed_glyph_base + index);
-    if (defer_while_busy([this, set] { choose_set(set); }))
-        return false;
-    // Refused while a task runs: the set before keeps its characters.
-    if (job_progress.task_in_progress())
-        return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
-    glyph_texts->set_placed(set.texts.placed);
-    return get_couplet(glyphs, static_cast<int>(lines.front().size()), true);
-}
-
-void JobPart::couplet_pressed(int index) {
-    if (defer_while_busy([this, index] { couplet_pressed(index); })) {
-        show_couplet_highlight();
-        return;
-    }
-    if (get_couplet(couplet_table()[static_cast<size_t>(index)].glyph_ids))
-        highlighted_couplet = index;
-    // The button held down is the couplet that the next start writes.
-    show_couplet_highlight();
-}
-
-void JobPart::show_couplet_highlight() {
-    for (int i = 0; i < static_cast<int>(ui.couplet_buttons.size()); ++i) {
-        QPushButton* button = ui.couplet_buttons[static_cast<size_t>(i)];
-        // An exclusive button can be released only while it is not exclusive.
-        button->setAutoExclusive(false);
-        button->setChecked(i == highlighted_couplet);
-        button->setAutoExclusive(true);
-    }
-}
-
-void JobPart::release_couplet_buttons() {
-    // Auto-exclusive buttons keep one checked; let go of that for a moment.
-    for (QPushButton* button : ui.couplet_buttons) {
-        if (!button->isChecked())
-            continue;
-        button->setAutoExclusive(false);
-        button->setChecked(false);
-        button->setAutoExclusive(true);
-    }
+void JobPart::couplet_chosen(int upper_length) {
+    chosen_upper_length = upper_length;
 }
 
 void JobPart::startwrite() {
-    if (defer_while_busy([this] { startwrite(); }))
+    if (activity.defer_while_busy([this] { startwrite(); }))
         return;
-    const JobControlScope scope(activity.job_control_busy, deferred_presses);
+    const JobControlScope scope(activity);
     run_guarded([&] {
         ArmState& state = arm_state();
         if (!state.ping_flag) {
@@ -368,9 +275,9 @@ void JobPart::job_stalled(WriteWord* job, int character, int cause) {
 }
 
 void JobPart::endwrite() {
-    if (defer_while_busy([this] { endwrite(); }))
+    if (activity.defer_while_busy([this] { endwrite(); }))
         return;
-    const JobControlScope scope(activity.job_control_busy, deferred_presses);
+    const JobControlScope scope(activity);
     run_guarded([&] {
         ArmState& state = arm_state();
         if (!state.ping_flag) {
@@ -490,19 +397,6 @@ void JobPart::end_task_on_quit() {
     // The program is quitting: a send that fails is logged by the sender, no more.
     static_cast<void>(move_zero());
     static_cast<void>(sliding_table_move_to_zero());
-}
-
-void JobPart::write_brush_test() {
-    if (defer_while_busy([this] { write_brush_test(); }))
-        return;
-    run_guarded([&] {
-        if (job_progress.task_in_progress()) {
-            show_hint(QStringLiteral("正在执行任务中"));
-            return;
-        }
-        get_couplet({brush_test_glyph}, 1, true);
-        startwrite();
-    });
 }
 
 bool JobPart::replay_stall(JobLine line, int character) {

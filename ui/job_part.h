@@ -22,22 +22,20 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 enum class JobLine;
-struct ChosenSet;
 struct StartSequence;
 struct TaughtValues;
 struct WindowActivity;
 
-// Job control: choosing a couplet, start with its checks and start sequence,
-// pause and resume, end, and what the writing job reports back. The part owns
+// Job control: start with its checks and start sequence, pause and resume,
+// end, and what the writing job reports back. The part owns
 // the writing job and applies every event to the window's JobState.
 class JobPart : public QObject {
     Q_OBJECT
 public:
     struct Widgets {
-        std::vector<QPushButton*> couplet_buttons; // in table order
-        QPushButton* start_button = nullptr;       // "开始" / "暂停"
-        QPushButton* end_button = nullptr;         // "结束"
-        QPlainTextEdit* stroke_text = nullptr;     // the stroke text of the glyph under way
+        QPushButton* start_button = nullptr;   // "开始" / "暂停"
+        QPushButton* end_button = nullptr;     // "结束"
+        QPlainTextEdit* stroke_text = nullptr; // the stroke text of the glyph under way
         // The setting fields, read only from a start until end.
         QLineEdit* down_height_field = nullptr;
         QLineEdit* spacing_field = nullptr;
@@ -58,8 +56,6 @@ public:
 
     // The writing job started last, if any.
     WriteWord* writing_job() const { return writethread; }
-    // Length of the chosen couplet's upper line.
-    int upper_length() const { return chosen_upper_length; }
 
     // Bound of the start sequence's wait for the arm at zero.
     static constexpr std::chrono::seconds start_zero_bound{30};
@@ -70,14 +66,6 @@ public:
     std::chrono::milliseconds enable_pause_at_start = enable_cycle_pause;
     std::chrono::milliseconds job_pause_before_writing = WriteWord::pause_before_writing;
 
-    // Chooses a couplet by its glyph ids, the first `upper_length` its upper
-    // line (the couplet buttons; a typed couplet, which releases them). True
-    // when the choice was made; a choice refused or deferred leaves the last one.
-    bool get_couplet(const std::vector<int>& ids, int upper_length = upper_line_length,
-                     bool typed = false);
-    // A laid-out set chosen: its characters placed, its lines the couplet's.
-    // False when the choice was refused or deferred.
-    bool choose_set(const ChosenSet& set);
     // A line left unfinished (by a crash) brought back by the events that led
     // to its stall at `character`; false when the job's state cannot take them.
     bool replay_stall(JobLine line, int character);
@@ -93,16 +81,14 @@ public slots:
     void writeinfo_to_plaintext(const QString& text);
     // Starts the stalled line again at `character`, its time so far `spent_seconds`.
     void continue_line(int character, double spent_seconds);
-    // "画笔测试": the brush's test pattern chosen as a couplet of one character and started.
-    void write_brush_test();
+    // A couplet was chosen, its upper line `upper_length` glyphs long.
+    void couplet_chosen(int upper_length);
     // The receiver reported a path out of bounds and stopped the arm.
     void out_of_bounds_reported();
     // Quitting with a task under way: the arm stops and goes home as on end.
     void end_task_on_quit();
 
 signals:
-    // A couplet was chosen, its upper line `upper_length` glyphs long.
-    void couplet_chosen(int upper_length);
     // A job is about to start (its signals can be connected now), with the
     // line's working time before, for a continued line.
     void line_started(WriteWord* job, double earlier_seconds);
@@ -126,8 +112,6 @@ signals:
     void down_height_confirmed(double height);
 
 private:
-    // A press while a start or end is under way runs after it; true when deferred.
-    bool defer_while_busy(std::function<void()> press);
     // The start button as a line runs ("暂停") or stands ("开始").
     void show_start_button(bool running);
     // The four setting fields: read only from a start until end.
@@ -149,12 +133,6 @@ private:
     // the table home; the table's once it stands when it was on its way.
     void end_line(bool stopped_already);
     void finish_end(int end);
-    // A couplet button pressed: the choice, then the highlight on the chosen couplet.
-    void couplet_pressed(int index);
-    // Holds down the button of the chosen couplet, or none when the choice had none.
-    void show_couplet_highlight();
-    // No couplet button stays held down.
-    void release_couplet_buttons();
 
     Widgets ui;
     JobState& job_progress;
@@ -169,10 +147,8 @@ private:
     // Length of the chosen couplet's upper line.
     int chosen_upper_length = upper_line_length;
     bool window_closing = false;
-    int highlighted_couplet = -1; // the button of the chosen couplet; -1: none
     // Going on after a stall: the character it stopped at, and the line's time until then.
     std::optional<int> resume_character;
     double resume_spent_seconds = 0;
-    std::deque<std::function<void()>> deferred_presses;
     int ends_begun = 0;
 };

@@ -54,7 +54,8 @@ void KeptValuesPart::restore() {
     keep_values_timer.setSingleShot(true);
     keep_values_timer.setInterval(keep_delay_ms);
     connect(&keep_values_timer, &QTimer::timeout, this, &KeptValuesPart::keep_values);
-    for (QLineEdit* field : {ui.down_height_field, ui.spacing_field, ui.pen_lift_field, ui.ink_stone_field})
+    for (QLineEdit* field :
+         {ui.down_height_field, ui.spacing_field, ui.pen_lift_field, ui.ink_stone_field})
         connect(field, &QLineEdit::textChanged, &keep_values_timer,
                 static_cast<void (QTimer::*)()>(&QTimer::start));
 }

@@ -72,7 +72,13 @@ MainWindow::MainWindow(QWidget* parent)
     menu_3->setObjectName(QStringLiteral("menu_3"));
     menu_3->setTitle(QStringLiteral("对联"));
     ui.menubar->addAction(menu_3->menuAction());
-    couplet_part = std::make_unique<CoupletPart>(menu_3, glyph_texts, settings_copy);
+    CoupletPart::Widgets couplet_widgets;
+    for (int i = 0; i < couplet_count; ++i)
+        couplet_widgets.couplet_buttons.push_back(ui.couplet_button(i));
+    couplet_widgets.stroke_text = ui.plainTextEdit;
+    couplet_widgets.couplet_menu = menu_3;
+    couplet_part = std::make_unique<CoupletPart>(couplet_widgets, job_progress, activity,
+                                                 glyph_texts, settings_copy);
     brush_part = std::make_unique<BrushPart>(menu_3, glyph_texts, job_progress, settings_copy,
                                              ink_part->figures());
     tell_refused_settings(this);
@@ -85,8 +91,6 @@ MainWindow::MainWindow(QWidget* parent)
     preview_part = std::make_unique<PreviewPart>(preview_widgets, job_progress, activity,
                                                  glyph_texts, settings_copy, ink_part->figures());
     JobPart::Widgets job_widgets;
-    for (int i = 0; i < couplet_count; ++i)
-        job_widgets.couplet_buttons.push_back(ui.couplet_button(i));
     job_widgets.start_button = ui.pushButton_17;
     job_widgets.end_button = ui.pushButton_19;
     job_widgets.stroke_text = ui.plainTextEdit;
@@ -117,7 +121,6 @@ MainWindow::MainWindow(QWidget* parent)
     // The picture follows the couplet chosen and the job, and keeps a stalled line.
     PreviewPart* preview = preview_part.get();
     JobPart* job = job_part.get();
-    connect(job, &JobPart::couplet_chosen, preview, &PreviewPart::couplet_chosen);
     connect(job, &JobPart::line_started, preview, &PreviewPart::follow_job);
     connect(job, &JobPart::line_started, this,
             [this](WriteWord* started) { emit job_started(started); });
@@ -132,14 +135,15 @@ MainWindow::MainWindow(QWidget* parent)
     // What a start takes over counts as taught.
     connect(job, &JobPart::ink_stone_taught, teach_part.get(), &TeachPart::show_ink_stone);
     connect(job, &JobPart::down_height_confirmed, teach_part.get(), &TeachPart::take_down_height);
-    // A couplet typed or a set chosen is the job's to write; the brush follows it.
-    connect(couplet_part.get(), &CoupletPart::couplet_typed, job,
-            [job](const std::vector<int>& glyphs, int upper_length) {
-                job->get_couplet(glyphs, upper_length, true);
-            });
-    connect(couplet_part.get(), &CoupletPart::set_chosen, job, &JobPart::choose_set);
-    connect(job, &JobPart::couplet_chosen, brush_part.get(), &BrushPart::couplet_chosen);
-    connect(brush_part->brush_test_action(), &QAction::triggered, job, &JobPart::write_brush_test);
+    // The couplet chosen is the one the job writes, the picture shows and the
+    // work check scores.
+    CoupletPart* couplets = couplet_part.get();
+    connect(couplets, &CoupletPart::couplet_chosen, job, &JobPart::couplet_chosen);
+    connect(couplets, &CoupletPart::couplet_chosen, preview, &PreviewPart::couplet_chosen);
+    connect(couplets, &CoupletPart::couplet_chosen, brush_part.get(), &BrushPart::couplet_chosen);
+    connect(couplets, &CoupletPart::start_asked, job, &JobPart::startwrite);
+    connect(brush_part->brush_test_action(), &QAction::triggered, couplets,
+            &CoupletPart::write_brush_test);
     // The picture draws with the brush accepted.
     connect(brush_part.get(), &BrushPart::curve_accepted, preview, &PreviewPart::show_next_line);
 
@@ -181,21 +185,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
-}
-
-MainWindow::ChosenOrderSet MainWindow::choose_order_set(const SetRequest& request) {
-    ChosenOrderSet out;
-    CoupletPart::OrderSet order = couplet_part->order_set(request);
-    if (!order.set) {
-        out.refusal = order.refusal;
-        return out;
-    }
-    out.lines = std::move(order.lines);
-    if (!job_part->choose_set(*order.set)) {
-        out.lines.clear();
-        out.refusal = QStringLiteral("正在执行任务中");
-    }
-    return out;
 }
 
 void MainWindow::drop_stall() {

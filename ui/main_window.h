@@ -79,13 +79,6 @@ public:
     // The stalled line is not offered to go on (its order went to another arm).
     void drop_stall();
     void offer_stall_point(JobLine line, int character, double table_position, const QString& text);
-    // An order's whole set chosen as the couplet dialog's "确定" chooses it:
-    // each line the job writes, as characters; or the refusal, with nothing chosen.
-    struct ChosenOrderSet {
-        std::vector<QString> lines;
-        QString refusal;
-    };
-    ChosenOrderSet choose_order_set(const SetRequest& request);
 
 signals:
     void stop_thread();

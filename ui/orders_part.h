@@ -20,8 +20,8 @@ class OrdersPart : public QObject {
     Q_OBJECT
 public:
     // `couplet_menu` gets "订单…"; the orders' window checks typed orders against `limits`.
-    OrdersPart(QMenu* couplet_menu, MainWindow& window,
-               std::function<TypedCoupletLimits()> limits, QObject* parent = nullptr);
+    OrdersPart(QMenu* couplet_menu, MainWindow& window, std::function<TypedCoupletLimits()> limits,
+               QObject* parent = nullptr);
 
     // Where the journal lies (set before the event loop runs).
     QString journal = QStringLiteral("orders/orders.journal");

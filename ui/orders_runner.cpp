@@ -126,7 +126,7 @@ std::optional<std::vector<QString>> OrdersRunner::choose_on_window(const Order& 
         const SetRequest request =
             order_set_request(order, clean_couplet_line(lunar_date_text(QDate::currentDate())),
                               window.couplet_limits().spacing.value_or(150));
-        MainWindow::ChosenOrderSet chosen = window.choose_order_set(request);
+        CoupletPart::OrderSet chosen = window.couplets().choose_order_set(request);
         if (!chosen.refusal.isEmpty()) {
             log_info(QStringLiteral("order %1 cannot be chosen: %2").arg(order.id, chosen.refusal));
             return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<std::vector<QString>> OrdersRunner::choose_on_window(const Order& 
         std::vector<int> glyphs;
         for (uint c : (order.upper + order.lower).toUcs4())
             glyphs.push_back(static_cast<int>(c));
-        if (!window.job().get_couplet(glyphs, length_of(order.upper), true))
+        if (!window.couplets().get_couplet(glyphs, length_of(order.upper), true))
             return std::nullopt;
         lines = {order.upper, order.lower};
     }

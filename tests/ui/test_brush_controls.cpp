@@ -230,7 +230,7 @@ void TestBrushControls::a_stroke_longer_than_a_load_is_asked_about() {
     MessageRecorder messages;
     MainWindow window;
     window.update_check_timer().stop();
-    QVERIFY(window.job().get_couplet(couplet_table()[0].glyph_ids));
+    QVERIFY(window.couplets().get_couplet(couplet_table()[0].glyph_ids));
     arm_state().ping_flag = true;
     messages.queue_answers({0});
     window.form().pushButton_17->click();

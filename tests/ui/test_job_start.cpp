@@ -194,7 +194,7 @@ void TestJobStart::couplet_refused_during_a_task() {
     QVERIFY(w.window->form().pushButton_3->isChecked() &&
             !w.window->form().pushButton_2->isChecked());
     // A typed couplet, chosen without a button, holds none down.
-    QVERIFY(w.window->job().get_couplet({1, 2, 3}, 2, true));
+    QVERIFY(w.window->couplets().get_couplet({1, 2, 3}, 2, true));
     for (int i = 0; i < couplet_count; ++i)
         QVERIFY(!w.window->form().couplet_button(i)->isChecked());
 }

@@ -150,7 +150,7 @@ void TestRefusalLook::window_greys_refused_controls_that_still_answer() {
     // The link up and a couplet chosen: start is taken, in its own look and tooltip.
     window.job_state().reset();
     arm_state().ping_flag = true;
-    QVERIFY(window.job().get_couplet(couplet_table()[0].glyph_ids));
+    QVERIFY(window.couplets().get_couplet(couplet_table()[0].glyph_ids));
     QTRY_VERIFY(!start->property(refused_property).toBool());
     QCOMPARE(start->toolTip(), QStringLiteral("完成上联后再次点击开始写下联"));
     QVERIFY(!couplet->property(refused_property).toBool());
