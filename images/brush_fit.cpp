@@ -37,13 +37,8 @@ Line fit_with_knee(const std::vector<BrushCurve::Point>& points, double knee) {
 
 } // namespace
 
-std::optional<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& measured,
-                                        QString* why) {
-    const auto refuse = [why](const QString& text) -> std::optional<BrushFit> {
-        if (why)
-            *why = text;
-        return std::nullopt;
-    };
+Parsed<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& measured) {
+    const auto refuse = [](const QString& text) { return Parsed<BrushFit>::refused(text); };
     std::vector<BrushCurve::Point> points;
     for (const BrushCurve::Point& p : measured)
         if (std::isfinite(p.depth) && std::isfinite(p.width) && p.depth >= 0)

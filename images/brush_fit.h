@@ -4,6 +4,7 @@
 // widens about linearly with depth on top of its tip until it lies flat, so the fit is
 // that line and its flat, which keeps a single stroke's error from bending the curve.
 
+#include "base/parsed.h"
 #include "glyphs/brush_curve.h"
 
 #include <QString>
@@ -24,10 +25,9 @@ struct BrushFit {
 // line goes on this far, as the default brush does.
 constexpr double unseen_flat_depth = 10;
 
-// Fits measured (depth, width) points, at least three at distinct depths. nullopt and
-// *why when the widths do not grow with depth.
-std::optional<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& measured,
-                                        QString* why);
+// Fits measured (depth, width) points, at least three at distinct depths; refused when
+// the widths do not grow with depth.
+Parsed<BrushFit> fit_brush_curve(const std::vector<BrushCurve::Point>& measured);
 
 // The curve in settings.ini's [brush] form: "depth width" entries joined by ", ".
 QString brush_points_text(const BrushCurve& curve);

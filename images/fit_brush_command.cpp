@@ -39,10 +39,9 @@ int fit_brush_command(const QString& photo_path, std::FILE* out, std::FILE* err)
         std::fprintf(err, " %g:%.2f", s.depth, s.width);
     }
     std::fprintf(err, "\n");
-    QString why;
-    const std::optional<BrushFit> fit = fit_brush_curve(measured, &why);
+    const Parsed<BrushFit> fit = fit_brush_curve(measured);
     if (!fit) {
-        std::fprintf(err, "%s: %s\n", qPrintable(photo_path), qPrintable(why));
+        std::fprintf(err, "%s: %s\n", qPrintable(photo_path), qPrintable(fit.error()));
         return 1;
     }
     std::fprintf(out, "points=%s\n", qPrintable(brush_points_text(fit->curve)));
@@ -54,9 +53,10 @@ int fit_brush_command(const QString& photo_path, std::FILE* out, std::FILE* err)
                      stroke.problem.detail.c_str());
         return 0;
     }
-    const std::optional<InkFit> ink = fit_ink(stroke.samples, InkFigures{}.dry_below, &why);
+    const Parsed<InkFit> ink = fit_ink(stroke.samples, InkFigures{}.dry_below);
     if (!ink) {
-        std::fprintf(err, "%s: no ink figures: %s\n", qPrintable(photo_path), qPrintable(why));
+        std::fprintf(err, "%s: no ink figures: %s\n", qPrintable(photo_path),
+                     qPrintable(ink.error()));
         return 0;
     }
     std::fprintf(err,

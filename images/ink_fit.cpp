@@ -136,8 +136,7 @@ LongStrokeReading read_long_stroke(const PatternReading& pattern) {
     return reading;
 }
 
-std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_below,
-                              QString* why) {
+Parsed<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_below) {
     // Wet ink: up to where most samples around are streaky.
     std::size_t wet = samples.size();
     for (std::size_t k = 0; k + 5 <= samples.size(); ++k) {
@@ -150,8 +149,8 @@ std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_
         }
     }
     if (wet < 20) {
-        *why = QStringLiteral("the long stroke breaks into streaks from its start");
-        return std::nullopt;
+        return Parsed<InkFit>::refused(
+            QStringLiteral("the long stroke breaks into streaks from its start"));
     }
     // Darkness smoothed over 7 samples, so noise and a speck do not set a crossing.
     std::vector<double> area, dark;
@@ -164,10 +163,10 @@ std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_
     }
     const double end_dark = dark.back();
     if (end_dark > 0.6) {
-        *why = QStringLiteral("the long stroke is still %1 of its fresh darkness at its end: "
-                              "the load is larger than it shows")
-                   .arg(end_dark, 0, 'f', 2);
-        return std::nullopt;
+        return Parsed<InkFit>::refused(
+            QStringLiteral("the long stroke is still %1 of its fresh darkness at its end: "
+                           "the load is larger than it shows")
+                .arg(end_dark, 0, 'f', 2));
     }
     // The ink laid, in units of full-density area, as the stroke goes.
     std::vector<double> laid(dark.size(), 0.0);
@@ -189,8 +188,8 @@ std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_
     const double slope =
         n >= 5 && n * sxx - sx * sx > 0 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0;
     if (slope >= 0) {
-        *why = QStringLiteral("the long stroke's ink does not fade steadily");
-        return std::nullopt;
+        return Parsed<InkFit>::refused(
+            QStringLiteral("the long stroke's ink does not fade steadily"));
     }
     const double fade = -1 / slope;
     const double end_fit = std::exp((sy - slope * sx) / n + slope * area.back());

@@ -6,6 +6,7 @@
 // left. Where the stroke breaks into streaks it is read no further: the load at which a
 // brush runs dry is not told apart from the fade well enough to fit, so it is kept.
 
+#include "base/parsed.h"
 #include "images/brush_pattern.h"
 #include "planning/ink_figures.h"
 
@@ -38,10 +39,9 @@ struct InkFit {
     double rms = 0;        // the darkness read against the fitted figures'
 };
 
-// Fits the figures to the samples, `dry_below` kept. nullopt and *why when the stroke
-// does not fade enough to tell the load.
-std::optional<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_below,
-                              QString* why);
+// Fits the figures to the samples, `dry_below` kept; refused when the stroke does not
+// fade enough to tell the load.
+Parsed<InkFit> fit_ink(const std::vector<InkSample>& samples, double dry_below);
 
 // The figures in settings.ini's [brush] form, one "key=value" line each.
 QString ink_figures_text(const InkFigures& figures);

@@ -11,5 +11,5 @@
 // <cwd>/glyphs/tones.txt.
 QString tone_table_path(const QString& cwd);
 
-// The table at `path`; null and *error when it is missing or holds nothing.
-std::shared_ptr<const ToneTable> load_tone_table(const QString& path, QString* error);
+// The table at `path`, or why not: missing, too large, or holding nothing.
+Parsed<std::shared_ptr<const ToneTable>> load_tone_table(const QString& path);

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QVector>
 
-std::optional<ToneTable> ToneTable::parse(const QByteArray& text, QString* error) {
+Parsed<ToneTable> ToneTable::parse(const QByteArray& text) {
     std::map<char32_t, ToneSet> tones;
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
@@ -24,11 +24,8 @@ std::optional<ToneTable> ToneTable::parse(const QByteArray& text, QString* error
         if (set)
             tones[code] = set;
     }
-    if (tones.empty()) {
-        if (error)
-            *error = QStringLiteral("the tone table holds no readings");
-        return std::nullopt;
-    }
+    if (tones.empty())
+        return Parsed<ToneTable>::refused(QStringLiteral("the tone table holds no readings"));
     return ToneTable(std::move(tones));
 }
 

@@ -4,6 +4,8 @@
 // couplet's lines stand the right way round: the upper line ends on an oblique
 // tone (仄: tones 3 and 4), the lower on a level tone (平: tones 1 and 2). Pure.
 
+#include "base/parsed.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,8 +19,8 @@ using ToneSet = unsigned;
 class ToneTable {
 public:
     // Lines "<code point in hex> <tones>" (e.g. "957F 3"); lines that do not
-    // read so are passed over. Nullopt and *error when no line reads.
-    static std::optional<ToneTable> parse(const QByteArray& text, QString* error);
+    // read so are passed over. Refused when no line reads.
+    static Parsed<ToneTable> parse(const QByteArray& text);
     static ToneTable of(std::map<char32_t, ToneSet> tones) { return ToneTable(std::move(tones)); }
 
     ToneSet tones(char32_t character) const;

@@ -107,7 +107,6 @@ void BrushPhotoDialog::read_photo(const QString& path) {
 void BrushPhotoDialog::read_ink(const PatternReading& reading) {
     ink_fitted.reset();
     const LongStrokeReading stroke = read_long_stroke(reading);
-    QString why;
     if (stroke.problem) {
         log_info(QStringLiteral("brush photo: no ink figures: %1")
                      .arg(QString::fromStdString(stroke.problem.detail)));
@@ -116,13 +115,14 @@ void BrushPhotoDialog::read_ink(const PatternReading& reading) {
         return;
     }
     const double dry = (today_ink ? *today_ink : InkFigures::simulator_brush()).dry_below;
-    ink_fitted = fit_ink(stroke.samples, dry, &why);
-    if (!ink_fitted) {
-        log_info(QStringLiteral("brush photo: no ink figures: %1").arg(why));
+    const Parsed<InkFit> fit = fit_ink(stroke.samples, dry);
+    if (!fit) {
+        log_info(QStringLiteral("brush photo: no ink figures: %1").arg(fit.error()));
         ink_status->setText(
             QStringLiteral("墨量：长笔写完墨色仍浓，读不出一次蘸墨能写多少；只校准宽度"));
         return;
     }
+    ink_fitted = *fit;
     const InkSetting s = ink_setting_of(ink_fitted->figures);
     log_info(QStringLiteral("brush photo: ink black for %1 of stroke area, fitted within %2: "
                             "inkCapacity=%3 inkUse=%4 inkDensity=%5 inkDryBelow=%6")
@@ -154,10 +154,11 @@ void BrushPhotoDialog::refit() {
         else
             measured.push_back({depths[k], width});
     }
-    QString why;
     fitted.reset();
+    // A refusal is said to the operator below, in the form's words.
     if (unreadable.isEmpty() && measured.size() >= 3)
-        fitted = fit_brush_curve(measured, &why);
+        if (const Parsed<BrushFit> fit = fit_brush_curve(measured))
+            fitted = *fit;
     chart->show_curves(today, measured,
                        fitted ? std::optional<BrushCurve>(fitted->curve) : std::nullopt);
     if (!unreadable.isEmpty())

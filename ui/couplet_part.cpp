@@ -254,10 +254,11 @@ void CoupletPart::type_couplet() {
 
 void CoupletPart::offer_set_in(CoupletDialog& dialog) {
     if (!tone_table) {
-        QString problem;
-        tone_table = load_tone_table(tone_table_path(QDir::currentPath()), &problem);
+        const Parsed<std::shared_ptr<const ToneTable>> loaded =
+            load_tone_table(tone_table_path(QDir::currentPath()));
+        tone_table = loaded.value_or(nullptr);
         if (!tone_table)
-            log_info(QStringLiteral("the tone check is left out: %1").arg(problem));
+            log_info(QStringLiteral("the tone check is left out: %1").arg(loaded.error()));
     }
     dialog.offer_set([this](const SetRequest& request) { return check_set(request); }, tone_table,
                      field_number(settings_copy->spacing()).value_or(150));

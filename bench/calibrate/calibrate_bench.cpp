@@ -200,10 +200,10 @@ void run(const Options& o) {
             std::vector<BrushCurve::Point> measured;
             for (const PatternStroke& s : reading.strokes)
                 measured.push_back({s.depth, s.width});
-            QString why;
-            const std::optional<BrushFit> fit = fit_brush_curve(measured, &why);
+            const Parsed<BrushFit> fit = fit_brush_curve(measured);
             if (!fit) {
-                std::printf("  %s, photo %d: no fit: %s\n", named.name, seed, qPrintable(why));
+                std::printf("  %s, photo %d: no fit: %s\n", named.name, seed,
+                            qPrintable(fit.error()));
                 ++refused;
                 continue;
             }

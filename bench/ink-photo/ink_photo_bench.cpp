@@ -64,13 +64,14 @@ int main() {
             const LongStrokeReading reading = photo.problem
                                                   ? LongStrokeReading{photo.problem, 0, {}}
                                                   : read_long_stroke(read_brush_pattern(photo.bgr));
-            QString why;
-            const std::optional<InkFit> fit =
-                reading.problem ? std::nullopt : fit_ink(reading.samples, 0.1, &why);
+            const Parsed<InkFit> fit =
+                reading.problem
+                    ? Parsed<InkFit>::refused(QString::fromStdString(reading.problem.detail))
+                    : fit_ink(reading.samples, 0.1);
             if (!fit) {
                 ++refused;
                 std::printf("  %s, photo %d: refused: %s\n", named.name, seed,
-                            reading.problem ? reading.problem.detail.c_str() : qPrintable(why));
+                            qPrintable(fit.error()));
                 continue;
             }
             const double load = named.capacity / named.use;

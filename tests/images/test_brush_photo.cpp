@@ -108,9 +108,8 @@ void TestBrushPhoto::fitted_curve_follows_the_brush() {
     std::vector<BrushCurve::Point> measured;
     for (const PatternStroke& s : reading.strokes)
         measured.push_back({s.depth, s.width});
-    QString why;
-    const std::optional<BrushFit> fit = fit_brush_curve(measured, &why);
-    QVERIFY2(fit, qPrintable(why));
+    const Parsed<BrushFit> fit = fit_brush_curve(measured);
+    QVERIFY2(fit, qPrintable(fit.error()));
     for (double depth = 1; depth <= 8; depth += 0.5)
         QVERIFY2(qAbs(fit->curve.width_at(depth) - truth.width(depth)) <= 0.3,
                  qPrintable(QStringLiteral("at depth %1: fitted %2, the brush %3 (%4)")
@@ -176,10 +175,10 @@ void TestBrushPhoto::refused_photos() {
 }
 
 void TestBrushPhoto::fit_refuses_widths_that_do_not_grow() {
-    QString why;
-    QVERIFY(!fit_brush_curve({{1, 5}, {2, 4}, {3, 3}, {4, 2}}, &why));
-    QVERIFY(!why.isEmpty());
-    QVERIFY(!fit_brush_curve({{1, 5}, {1, 6}}, &why));
+    const Parsed<BrushFit> falling = fit_brush_curve({{1, 5}, {2, 4}, {3, 3}, {4, 2}});
+    QVERIFY(!falling);
+    QVERIFY(!falling.error().isEmpty());
+    QVERIFY(!fit_brush_curve({{1, 5}, {1, 6}}));
 }
 
 QTEST_APPLESS_MAIN(TestBrushPhoto)

@@ -85,9 +85,8 @@ void TestInkPhoto::fitted_figures_follow_the_brush() {
     const armsim::InkFigures truth = ink(capacity, use, curve.toStdString(), dry);
     const LongStrokeReading reading = read(photo_of(brush_test_pattern(), truth, seed));
     QVERIFY2(!reading.problem, reading.problem.detail.c_str());
-    QString why;
-    const std::optional<InkFit> fit = fit_ink(reading.samples, 0.1, &why);
-    QVERIFY2(fit, qPrintable(why));
+    const Parsed<InkFit> fit = fit_ink(reading.samples, 0.1);
+    QVERIFY2(fit, qPrintable(fit.error()));
     const QString fitted = ink_figures_text(fit->figures);
     // The load in units of stroke area: only capacity over use shows on paper.
     const double load = capacity / use;

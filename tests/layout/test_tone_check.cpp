@@ -13,11 +13,10 @@ const QString table_path = QStringLiteral(ROZO_STAGE_DIR "/glyphs/tones.txt");
 
 const ToneTable* built_table() {
     static const std::shared_ptr<const ToneTable> table = [] {
-        QString error;
-        std::shared_ptr<const ToneTable> loaded = load_tone_table(table_path, &error);
+        const Parsed<std::shared_ptr<const ToneTable>> loaded = load_tone_table(table_path);
         if (!loaded && QFile::exists(table_path))
-            qFatal("%s", qPrintable(error)); // present but unreadable: a real fault
-        return loaded;
+            qFatal("%s", qPrintable(loaded.error())); // present but unreadable: a real fault
+        return loaded.value_or(nullptr);
     }();
     return table.get();
 }
@@ -107,17 +106,16 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(uint, character);
         QFETCH(int, tone_class);
-        QString error;
-        const std::optional<ToneTable> table = ToneTable::parse(text, &error);
-        QVERIFY2(table, qPrintable(error));
+        const Parsed<ToneTable> table = ToneTable::parse(text);
+        QVERIFY2(table, qPrintable(table.error()));
         QCOMPARE(int(::tone_class(*table, character)), tone_class);
     }
 
     void a_table_with_nothing_readable_is_refused() {
-        QString error;
-        QVERIFY(!ToneTable::parse("no tones here\n", &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!load_tone_table(QStringLiteral("missing/tones.txt"), &error));
+        const Parsed<ToneTable> nothing = ToneTable::parse("no tones here\n");
+        QVERIFY(!nothing);
+        QVERIFY(!nothing.error().isEmpty());
+        QVERIFY(!load_tone_table(QStringLiteral("missing/tones.txt")));
     }
 };
 
