@@ -43,7 +43,7 @@ void KeptValuesPart::restore() {
         }
     }
     // Accepted ink figures stand before settings.ini's.
-    if (kept.ink && ink_figures_from_setting(*kept.ink)) {
+    if (kept.ink && ink_figures_from_setting(*kept.ink).value_or(std::nullopt)) {
         kept_ink = kept.ink;
         emit ink_restored(*kept.ink);
     }
