@@ -20,13 +20,9 @@ mkdir -p "$shots"
 port="$run/armsim-port"
 received="$run/arm-received.bin"
 
-# The version service takes its fixed port when it is free.
-service_port=10086
-if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 10086))' 2>/dev/null; then
-    echo "port 10086 is taken; the demo server takes a free port and the controller is told"
-    service_port=0
-fi
 source "$ROOT/tools/update_server/demo_server_lib.sh"
+# The version service takes its fixed port when it is free.
+fixed_service_port
 # An arm that takes 20 ms to acknowledge a chunk.
 "$run/armsim" --link "$port" --ack-delay 0.02 --firmware-out "$received" \
     --frame-log "$run/armsim-frames.log" >"$run/armsim.out" 2>&1 &

@@ -21,13 +21,9 @@ mkdir -p "$shots"/{1-controller,2-updater,3-controller-again,4-updater-nothing-n
 log="$run/demo.log"
 : >"$log"
 
-# The version service takes its fixed port when it is free.
-service_port=10086
-if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 10086))' 2>/dev/null; then
-    echo "port 10086 is taken; the demo server takes a free port and the programs are told"
-    service_port=0
-fi
 source "$ROOT/tools/update_server/demo_server_lib.sh"
+# The version service takes its fixed port when it is free.
+fixed_service_port
 "$run/armsim" --link "$run/armsim-port" >"$run/armsim.out" 2>&1 &
 sim=$!
 trap 'exec 3>&- 2>/dev/null || true; kill $sim 2>/dev/null || true' EXIT

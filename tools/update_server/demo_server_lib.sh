@@ -17,6 +17,16 @@ start_demo_server() {
     grep -q '^ready' "$demo_scratch/server.out" || { cat "$demo_scratch/server.err"; exit 1; }
 }
 
+# fixed_service_port: sets `service_port` to the version service's fixed port 10086
+# when it is free, else to 0 (the server takes a free port and the programs are told).
+fixed_service_port() {
+    service_port=10086
+    if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.1", 10086))' 2>/dev/null; then
+        echo "port 10086 is taken; the demo server takes a free port and the programs are told"
+        service_port=0
+    fi
+}
+
 # demo_value NAME: what the server printed for NAME (ftp-port, service-port, public-key).
 demo_value() { sed -n "s/^$1 //p" "$demo_scratch/server.out"; }
 
