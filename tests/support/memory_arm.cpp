@@ -4,9 +4,7 @@
 #include "frame_reader.h"
 #include "sim_options.h"
 
-#include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
