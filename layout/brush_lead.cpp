@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<double> brush_lag_from_setting(const QString& text, QString* error) {
+Parsed<double> brush_lag_from_setting(const QString& text) {
     const QString value = text.trimmed();
     if (value.isEmpty())
         return default_brush_lag;
@@ -11,11 +11,9 @@ std::optional<double> brush_lag_from_setting(const QString& text, QString* error
     const double lag = value.toDouble(&ok);
     if (ok && std::isfinite(lag) && lag >= 0 && lag <= brush_max_lag)
         return lag;
-    if (error)
-        *error = QStringLiteral("[brush] lag \"%1\" is no number from 0 to %2")
-                     .arg(value.left(40))
-                     .arg(brush_max_lag);
-    return std::nullopt;
+    return Parsed<double>::refused(QStringLiteral("[brush] lag \"%1\" is no number from 0 to %2")
+                                       .arg(value.left(40))
+                                       .arg(brush_max_lag));
 }
 
 namespace {

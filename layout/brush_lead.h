@@ -10,12 +10,11 @@
 // stroke's start, and along the stroke every width asked ahead of time by the lag
 // times the width's slope. Pure.
 
+#include "base/parsed.h"
 #include "glyphs/brush_curve.h"
 #include "glyphs/glyph_record.h"
 
 #include <QString>
-
-#include <optional>
 
 // The lag of the brush armsim writes with and the controller's default brush
 // ([brush] lag), in units of travel.
@@ -23,10 +22,10 @@ constexpr double default_brush_lag = 1;
 // A lag beyond this is a typing error (10 for 1.0), not a brush.
 constexpr double brush_max_lag = 20;
 
-// [brush] lag as written: empty gives the default; 0 leads nothing. Nullopt and
-// *error (in words for the log) for a value that is no number from 0 to
+// [brush] lag as written: empty gives the default; 0 leads nothing. Refused, in
+// words for the log, for a value that is no number from 0 to
 // brush_max_lag.
-std::optional<double> brush_lag_from_setting(const QString& text, QString* error);
+Parsed<double> brush_lag_from_setting(const QString& text);
 
 // The lead below which no point is put in at a slope's corner, in units of width:
 // a few of the steps the stroke text's hundredths of depth tell apart (0.012 of

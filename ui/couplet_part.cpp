@@ -282,12 +282,10 @@ ChosenSetCheck CoupletPart::check_set(const SetRequest& request) {
     };
     ChosenSet set;
     set.brush = texts->brush();
-    QString lag_refused;
-    const std::optional<double> lag =
-        brush_lag_from_setting(load_settings().brush_lag, &lag_refused);
+    const Parsed<double> lag = brush_lag_from_setting(load_settings().brush_lag);
     if (!lag)
         log_info(QStringLiteral("%1; the default brush's %2 is used")
-                     .arg(lag_refused)
+                     .arg(lag.error())
                      .arg(default_brush_lag));
     set.texts = make_set_texts(*laid.layout, sources, set.brush, lag.value_or(default_brush_lag));
     if (!set.texts.missing.isEmpty()) {

@@ -196,10 +196,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, taken);
         QFETCH(double, lag);
-        QString error;
-        const std::optional<double> read = brush_lag_from_setting(text, &error);
+        const Parsed<double> read = brush_lag_from_setting(text);
         QCOMPARE(bool(read), taken);
-        QCOMPARE(error.isEmpty(), taken);
+        QCOMPARE(read.error().isEmpty(), taken);
         if (read)
             QCOMPARE(*read, lag);
     }
