@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "glyphs/brush_test_pattern.h"
 #include "glyphs/glyph_texts.h"
+#include "ui/line_characters.h"
 
 #include <QTimer>
 
@@ -51,14 +52,8 @@ void InkPart::accept_ink_figures(const InkFigures& figures) {
 
 DipPlan dip_plan_of(const std::vector<int>& glyphs, GlyphTexts& glyph_texts,
                     const QString& down_height, const std::optional<InkFigures>& ink_figures) {
-    std::vector<QString> texts;
-    for (const int id : glyphs) {
-        QString text;
-        // A glyph without stroke text has no strokes; the job stops at it.
-        run_guarded([&] { text = glyph_texts.text(id); });
-        texts.push_back(text);
-    }
-    const LineInk line = line_ink(texts, down_height, 0, glyph_texts.brush());
+    const LineInk line =
+        line_ink(line_stroke_texts(glyphs, glyph_texts), down_height, 0, glyph_texts.brush());
     DipPlan plan = plan_dips(line, ink_figures);
     // 画笔测试's long stroke shows how a whole load fades: a fresh dip before it, with
     // or without figures.

@@ -63,11 +63,9 @@ void PreviewPart::show_next_line() {
         for (const int id : ids) {
             if (const std::optional<PlacedText> placed = glyph_texts->placed(id))
                 line.table_positions.push_back(placed->table_position);
-            QString text;
-            // A glyph without stroke text shows blank; the job stops at it.
-            run_guarded([&] { text = glyph_texts->text(id); });
-            line.stroke_texts.push_back(text);
         }
+        // A glyph without stroke text shows blank.
+        line.stroke_texts = line_stroke_texts(ids, *glyph_texts);
         line.brush = glyph_texts->brush();
         line.ink_figures = ink_figures;
         line.down_height = settings_copy->down_height();

@@ -30,13 +30,7 @@ constexpr double number_field_limit = 65535;
 // bound; else the operator is told which and how deep.
 bool line_depths_pass(const std::vector<int>& line, GlyphTexts& glyph_texts,
                       const QString& down_height) {
-    std::vector<QString> texts;
-    for (const int glyph : line) {
-        QString text;
-        // A glyph without stroke text is the job's to stop at.
-        run_guarded([&] { text = glyph_texts.text(glyph); });
-        texts.push_back(text);
-    }
+    const std::vector<QString> texts = line_stroke_texts(line, glyph_texts);
     const int margin = load_settings().depth_margin;
     const std::optional<DepthExcess> excess =
         depth_excess(texts, glyph_texts.brush(), down_height, margin);
