@@ -134,6 +134,9 @@ void TestCalibration::connect_window(const QStringList& options) {
     window->form().pushButton_16->click();
     QVERIFY(arm_state().ping_flag);
     QVERIFY(sim->wait_for_frame("BB BB 02 02 02 FC", 3000));
+    // The connect's version reply is in too, so none is still on its way when
+    // a test starts: a slow receiver may hand it over only later.
+    QVERIFY(wait_until([] { return arm_state().vcode != ArmState::no_vcode; }, 3000));
 }
 
 Calibration* TestCalibration::wait_for_worker_end(int timeout_ms) {
@@ -274,7 +277,9 @@ void TestCalibration::reply_during_phase_1_does_not_count() {
         if (!text.isEmpty())
             return; // the first question
         // Phase 1 is out. The arm answers frames in turn, so once the reply to
-        // a version query sent now is in, so is the answer to phase 1.
+        // a version query sent now is in, so is the answer to phase 1. The
+        // connect's own version reply was in before (connect_window), so no
+        // older reply can stand in for this one.
         arm_state().vcode = ArmState::no_vcode;
         TxPacket(version_query_packet());
         answer_in = wait_until([] { return arm_state().vcode != ArmState::no_vcode; }, 3000);
