@@ -32,6 +32,11 @@ function(rozo_add_test)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}")
+    foreach(cost ${ROZO_TEST_COSTS})
+        if(cost MATCHES "^${T_NAME}=([0-9]+)$")
+            set_tests_properties(${T_NAME} PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
 endfunction()
 
 # Every Qt Test program under tests/ is the source of a test: one that no list
