@@ -31,9 +31,11 @@ double width_after_press(const BrushCurve& curve, double lag, double press, doub
     double width = curve.width_at(0);
     auto travel = [&](double from, double to) {
         const int steps = std::max(1, int(std::ceil(std::abs(to - from) / step)));
+        // Every step is as long, so each keeps the same share of the way left.
+        const double keep = std::exp(-std::abs(to - from) / steps / lag);
         for (int k = 1; k <= steps; ++k) {
             const double held = curve.width_at(from + (to - from) * k / steps);
-            width = held + (width - held) * std::exp(-std::abs(to - from) / steps / lag);
+            width = held + (width - held) * keep;
         }
     };
     travel(0, press);
