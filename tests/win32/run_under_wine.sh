@@ -52,9 +52,9 @@ start_peer() {
     : >"$out"
     "$@" >"$out" 2>>"$log" &
     pids+=($!)
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         [ -s "$out" ] && break
-        sleep 0.05
+        sleep 0.1
     done
     device=$(head -n 1 "$out")
     [ -n "$device" ] || { echo "FAIL: $* printed no device"; exit 1; }
@@ -62,21 +62,45 @@ start_peer() {
 
 start_peer arm "$armsim"
 arm=$device
-start_peer hangup "$armsim" --hangup-after 8
-hangup=$device
 start_peer echo /usr/bin/python3 "$peer" echo 1.0
 echo_peer=$device
 start_peer deaf /usr/bin/python3 "$peer" deaf
 deaf=$device
+# The simulator that hangs up keeps time from its own start, so it starts
+# last, just before the test program; wine's COM12 leads to it through a link
+# of ours, made now and pointed at its terminal then.
+hangup_link="$work/hangup-port"
+ln -sfn /dev/null "$hangup_link"
 
 # The ports are read when the wine server starts, so it is restarted after.
-for entry in "COM11=$arm" "COM12=$hangup" "COM13=$echo_peer" "COM14=$deaf"; do
+for entry in "COM11=$arm" "COM12=$hangup_link" "COM13=$echo_peer" "COM14=$deaf"; do
     if ! "$wine" reg add 'HKLM\Software\Wine\Ports' /v "${entry%%=*}" /d "${entry#*=}" /f >>"$log" 2>&1; then
         skip "wine cannot start here (reg add failed; see $log)"
     fi
 done
 "$wineserver" -k >>"$log" 2>&1
 "$wineserver" -w >>"$log" 2>&1
+
+# Wine's mount manager makes the ports' device links at start-up, in a service
+# of its own, so a program started at once may find no COM11 yet. The server
+# is kept up and the links awaited, for the test to run in the same session.
+"$wineserver" -p >>"$log" 2>&1
+"$wine" reg query 'HKLM\Software\Wine\Ports' >>"$log" 2>&1
+ports_linked() {
+    local entry
+    for entry in "com11=$arm" "com12=$hangup_link" "com13=$echo_peer" "com14=$deaf"; do
+        [ "$(readlink "$WINEPREFIX/dosdevices/${entry%%=*}")" = "${entry#*=}" ] || return 1
+    done
+}
+for i in $(seq 600); do
+    ports_linked && break
+    sleep 0.1
+done
+ports_linked || { echo "FAIL: wine did not link COM11-COM14 to the pseudo-terminals within 60 s"; exit 1; }
+
+start_peer hangup "$armsim" --hangup-after 8
+hangup=$device
+ln -sfn "$hangup" "$hangup_link"
 
 echo "COM11=$arm COM12=$hangup (hangs up after 8 s) COM13=$echo_peer (echo) COM14=$deaf (deaf)"
 timeout 120 "$wine" "$exe" COM11 COM12 COM13 COM14 2>>"$log"
