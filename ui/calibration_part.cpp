@@ -7,8 +7,8 @@
 #include "job/job_state.h"
 #include "link/arm_state.h"
 #include "link/command_catalogue.h"
-#include "link/serial_port.h"
 #include "ui/calibration.h"
+#include "ui/press_refusal.h"
 #include "ui/window_activity.h"
 
 #include <QPushButton>
@@ -28,22 +28,9 @@ void CalibrationPart::calibration() {
     run_guarded([&] {
         // A run still waiting (its result box may be open: it does not block this
         // window) is never replaced; the operator closes its box first.
-        if (calibration_th && calibration_th->isRunning()) {
-            log_info(QStringLiteral("calibration asked for while a run is still going; refused"));
-            show_hint(QStringLiteral("正在校准中"));
+        if (refuse_press(RefusableControl::calibrate, controls_state(activity, job)))
             return;
-        }
         ArmState& state = arm_state();
-        const std::shared_ptr<SerialPort> port = state.sers();
-        if (!port || !port->is_open()) {
-            show_hint(QStringLiteral("请先连接机械臂"));
-            return;
-        }
-        // A start under way (its wait for the arm at zero) is writing too.
-        if (job.task_in_progress() || activity.job_control_busy) {
-            show_hint(QStringLiteral("正在执行任务中"));
-            return;
-        }
         if (!ask_question(QStringLiteral("校准机械臂将失去刚度")))
             return;
         // Before phase 1, so that an answer to the entry is not taken for a result.

@@ -13,6 +13,7 @@
 #include "link/serial_port.h"
 #include "link/tx_packet.h"
 #include "ui/operator_texts.h"
+#include "ui/press_refusal.h"
 #include "ui/serial_ports.h"
 #include "ui/window_activity.h"
 
@@ -87,10 +88,8 @@ void ConnectionPart::open_connection() {
 }
 
 void ConnectionPart::close_connection() {
-    if (job.task_in_progress()) {
-        show_hint(QStringLiteral("执行任务中稍后再试"));
+    if (refuse_press(RefusableControl::connect, controls_state(activity, job)))
         return;
-    }
     // A job that has just finished its line is let end before the port closes.
     emit disconnecting();
     // The receiver stops first: the finish signal closes the port when the link

@@ -20,6 +20,7 @@
 #include "layout/tone_file.h"
 #include "link/arm_state.h"
 #include "ui/job_settings.h"
+#include "ui/press_refusal.h"
 #include "ui/window_activity.h"
 
 #include <QAction>
@@ -108,9 +109,10 @@ bool CoupletPart::get_couplet(const std::vector<int>& ids, int upper_length, boo
         ArmState& state = arm_state();
         // A set of one strip (a scroll or a square alone) is done in one start.
         const bool single = upper_length >= static_cast<int>(ids.size());
-        if (job_progress.task_in_progress() ||
-            !job_progress.apply(single ? JobEvent::choose_single : JobEvent::choose)) {
-            show_hint(QStringLiteral("正在执行任务中"));
+        if (refuse_press(RefusableControl::couplet, controls_state(activity, job_progress)))
+            return;
+        if (!job_progress.apply(single ? JobEvent::choose_single : JobEvent::choose)) {
+            show_hint(task_under_way_text());
             return;
         }
         state.set_chose_couplet(ids);
@@ -180,10 +182,8 @@ void CoupletPart::write_brush_test() {
     if (activity.defer_while_busy([this] { write_brush_test(); }))
         return;
     run_guarded([&] {
-        if (job_progress.task_in_progress()) {
-            show_hint(QStringLiteral("正在执行任务中"));
+        if (refuse_press(RefusableControl::couplet, controls_state(activity, job_progress)))
             return;
-        }
         get_couplet({brush_test_glyph}, 1, true);
         emit start_asked();
     });
@@ -318,7 +318,7 @@ CoupletPart::OrderSet CoupletPart::choose_order_set(const SetRequest& request) {
     }
     if (!choose_set(*check.set)) {
         out.lines.clear();
-        out.refusal = QStringLiteral("正在执行任务中");
+        out.refusal = task_under_way_text();
     }
     return out;
 }

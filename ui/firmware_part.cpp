@@ -10,6 +10,7 @@
 #include "link/serial_port.h"
 #include "ui/firmware_check.h"
 #include "ui/firmware_dialog.h"
+#include "ui/press_refusal.h"
 #include "ui/update_part.h"
 
 #include <QAction>
@@ -30,7 +31,7 @@ void FirmwarePart::check_firmware() {
             return;
         }
         if (job.task_in_progress()) {
-            show_hint(QStringLiteral("正在执行任务中"));
+            show_hint(task_under_way_text());
             return;
         }
         if (!port->is_open()) {

@@ -16,6 +16,7 @@
 #include "ui/ink_part.h"
 #include "ui/job_settings.h"
 #include "ui/operator_texts.h"
+#include "ui/press_refusal.h"
 #include "ui/start_checks.h"
 #include "ui/table_home.h"
 #include "ui/teach_part.h"
@@ -102,14 +103,10 @@ void JobPart::startwrite() {
     const JobControlScope scope(activity);
     run_guarded([&] {
         ArmState& state = arm_state();
-        if (!state.ping_flag) {
-            show_hint(QStringLiteral("请先连接机械臂"));
+        ControlsState now = controls_state(activity, job_progress);
+        now.continuing = resume_character.has_value();
+        if (refuse_press(RefusableControl::start, now))
             return;
-        }
-        if (state.chose_couplet().empty()) {
-            show_hint(QStringLiteral("请先选择对联"));
-            return;
-        }
         switch (job_progress.phase()) {
         case JobPhase::writing:
             // The pause lands once the brush is off the paper.
@@ -138,11 +135,6 @@ void JobPart::startwrite() {
             break;
         default:
             break;
-        }
-        // A limp arm must not write: calibration ends with its stiffness given back.
-        if (activity.calibrating()) {
-            show_hint(QStringLiteral("正在校准中"));
-            return;
         }
         if (!line_may_start())
             return;
@@ -279,16 +271,8 @@ void JobPart::endwrite() {
         return;
     const JobControlScope scope(activity);
     run_guarded([&] {
-        ArmState& state = arm_state();
-        if (!state.ping_flag) {
-            show_hint(QStringLiteral("请先连接机械臂"));
+        if (refuse_press(RefusableControl::end, controls_state(activity, job_progress)))
             return;
-        }
-        // End's return to zero would move the arm in the middle of its calibration.
-        if (activity.calibrating()) {
-            show_hint(QStringLiteral("正在校准中"));
-            return;
-        }
         const JobPhase phase = job_progress.phase();
         if (phase == JobPhase::ending)
             return;

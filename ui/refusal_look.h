@@ -2,10 +2,9 @@
 
 // Controls that a press would refuse look it: greyed, with the reason as their
 // tooltip, yet still enabled, so that a press answers with its message as
-// before. Which controls and why follows from what the press handlers test:
-// the connection, the job's phase, a calibration under way.
+// before. Which controls and why is press_refusal's answer, the handlers' own.
 
-#include "job/job_state.h"
+#include "ui/press_refusal.h"
 
 #include <QAbstractButton>
 #include <QObject>
@@ -16,32 +15,6 @@
 #include <vector>
 
 class QWidget;
-
-// What the press handlers look at before they act.
-struct ControlsState {
-    bool connected = false; // the window holds a connection: its connect button disconnects
-    bool link_up = false;   // the arm took the link command (ping_flag)
-    bool port_open = false; // the shared port is open
-    JobPhase phase = JobPhase::no_couplet;
-    bool task_in_progress = false; // JobState::task_in_progress
-    bool couplet_chosen = false;
-    bool calibrating = false; // a calibration run is going
-};
-
-enum class RefusableControl {
-    couplet,   // each couplet button
-    connect,   // "连接" / "断开连接"
-    start,     // "开始" / "暂停"
-    end,       // "结束"
-    calibrate, // "校准"
-    pen_lift,  // "设置抬笔高度"
-    jog,       // each jog button
-};
-
-// The message a press of `control` answers with in `state`, as its handler
-// shows it; empty when the press is taken. Refusals that depend on what the
-// fields hold (numbers, depths) are the press's own and not foreseen here.
-QString press_refusal(RefusableControl control, const ControlsState& state);
 
 // The dynamic property that a refused control carries, for the style sheets.
 inline constexpr const char* refused_property = "refused";

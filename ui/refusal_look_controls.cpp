@@ -1,11 +1,9 @@
-// The refused look of the main window's controls: what their handlers test,
-// read for the look, and when to read it again (every change of the job's
-// state, connect and disconnect, a lost link, a calibration's start and end).
+// The refused look of the main window's controls: which, and when to read
+// their state again (every change of the job's state, connect and disconnect,
+// a lost link, a calibration's start and end).
 #include "ui/main_window.h"
 
-#include "link/arm_state.h"
 #include "link/data_receive.h"
-#include "link/serial_port.h"
 #include "ui/calibration.h"
 #include "ui/jog_panel.h"
 #include "ui/refusal_look.h"
@@ -13,21 +11,7 @@
 #include <QPushButton>
 
 void MainWindow::wire_refusal_look() {
-    auto* look = new RefusalLook(
-        [this] {
-            const ArmState& state = arm_state();
-            const std::shared_ptr<SerialPort> port = state.sers();
-            ControlsState now;
-            now.connected = activity.connected;
-            now.link_up = state.ping_flag;
-            now.port_open = port && port->is_open();
-            now.phase = job_progress.phase();
-            now.task_in_progress = job_progress.task_in_progress();
-            now.couplet_chosen = !state.chose_couplet().empty();
-            now.calibrating = activity.calibrating();
-            return now;
-        },
-        this);
+    auto* look = new RefusalLook([this] { return controls_state(activity, job_progress); }, this);
     for (int i = 0; i < couplet_count; ++i)
         look->add(RefusableControl::couplet, ui.couplet_button(i));
     look->add(RefusableControl::connect, ui.pushButton_16);

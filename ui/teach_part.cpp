@@ -20,6 +20,7 @@
 #include "ui/job_settings.h"
 #include "ui/jog_panel.h"
 #include "ui/jog_readout.h"
+#include "ui/press_refusal.h"
 #include "ui/window_activity.h"
 
 #include <QLineEdit>
@@ -97,10 +98,8 @@ void TeachPart::set_down_height() {
 
 void TeachPart::set_pen_height() {
     run_guarded([&] {
-        if (!arm_state().ping_flag) {
-            show_hint(QStringLiteral("请连接机械臂"));
+        if (refuse_press(RefusableControl::pen_lift, controls_state(activity, job)))
             return;
-        }
         const WholeNumber height = read_whole_number(ui.pen_lift_field->text());
         if (!height.whole) {
             show_hint(QStringLiteral("参数为整数"));
@@ -147,19 +146,9 @@ void TeachPart::keep_job_settings_current() {
 
 void TeachPart::jog_arm(int axis, int sign) {
     run_guarded([&] {
+        if (refuse_press(RefusableControl::jog, controls_state(activity, job)))
+            return;
         ArmState& state = arm_state();
-        if (!state.ping_flag) {
-            show_hint(QStringLiteral("请先连接机械臂"));
-            return;
-        }
-        if (job.task_in_progress() || activity.job_control_busy) {
-            show_hint(QStringLiteral("正在执行任务中"));
-            return;
-        }
-        if (activity.calibrating()) {
-            show_hint(QStringLiteral("正在校准中"));
-            return;
-        }
         const std::optional<std::array<double, 3>> reported = state.last_position();
         if (!reported) {
             show_hint(QStringLiteral("尚未收到机械臂位置"));

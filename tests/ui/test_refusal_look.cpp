@@ -9,6 +9,7 @@
 #include "tests/ui/job_phases.h"
 #include "ui/jog_panel.h"
 #include "ui/main_window.h"
+#include "ui/press_refusal.h"
 #include "ui/refusal_look.h"
 
 #include <QComboBox>
@@ -101,6 +102,25 @@ void TestRefusalLook::refusals_data() {
         << calibrating
         << QStringList{
                "", "", calibrating_now, calibrating_now, calibrating_now, "", calibrating_now};
+    // Stalled and calibrating: the question to go on is asked, but going on
+    // would write with a limp arm.
+    ControlsState stalled_calibrating = connected_state(JobPhase::stalled, true);
+    stalled_calibrating.calibrating = true;
+    QTest::newRow("stalled, calibrating")
+        << stalled_calibrating
+        << QStringList{task_on, "执行任务中稍后再试", "", calibrating_now, calibrating_now, "",
+                       task_on};
+    stalled_calibrating.continuing = true;
+    QTest::newRow("stalled, calibrating, going on")
+        << stalled_calibrating
+        << QStringList{task_on,         "执行任务中稍后再试", calibrating_now,
+                       calibrating_now, calibrating_now,      "",
+                       task_on};
+    // Inside a start's wait for the arm at zero, before the task is under way.
+    ControlsState starting = connected_state(JobPhase::upper_next, true);
+    starting.job_control_busy = true;
+    QTest::newRow("inside a start")
+        << starting << QStringList{"", "", "", "", task_on, "", task_on};
     // No couplet yet: start names the missing couplet before the calibration.
     calibrating.couplet_chosen = false;
     calibrating.phase = JobPhase::no_couplet;
