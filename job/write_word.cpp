@@ -164,6 +164,10 @@ bool WriteWord::sent(const CommandResult& result) {
 bool WriteWord::arrived(bool arrival) {
     if (arrival || stop_requested())
         return arrival;
+    // A movement whose command did not go out never began: step() ends the
+    // line as the failed send it was.
+    if (gate && gate->failures() > send_failures_seen)
+        return false;
     end_with(JobEnd::movement_not_arrived);
     return false;
 }

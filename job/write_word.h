@@ -169,7 +169,8 @@ private:
     // Whether the command went out; ends the line as send_failed when it did not,
     // unless the job was stopped meanwhile.
     bool sent(const CommandResult& result);
-    // A point movement whose arrival did not come ends the line.
+    // A point movement whose arrival did not come ends the line; one whose
+    // command did not go out is left to step(), as a failed send.
     bool arrived(bool arrival);
     // Where the character at `index` lies on the sliding table, by the spacing.
     double table_position(int index) const;

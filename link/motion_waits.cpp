@@ -130,6 +130,7 @@ bool Point_movement(int point, const NumberValue& x1, const NumberValue& y1, con
             point_movement_packet(point, x1, y1, z1, x2, y2, z2);
         if (!packet) {
             log_info(packet.error() + QStringLiteral("; not sent"));
+            count_unframed_command();
             return;
         }
         // Every value encoded, so each reads as a number.

@@ -44,6 +44,11 @@ void close_shared_port() {
     }
 }
 
+void count_unframed_command() {
+    if (current_gate)
+        ++current_gate->failed;
+}
+
 TxResult TxPacket(const std::vector<int>& packet) {
     const std::shared_ptr<SerialPort> port = arm_state().sers();
     if (!port)

@@ -31,6 +31,8 @@ public:
 
 private:
     friend TxResult TxPacket(const std::vector<int>& packet);
+
+    friend void count_unframed_command();
     const std::atomic<bool>* stop;
     SendGate* previous;
     int failed = 0;
@@ -55,3 +57,8 @@ constexpr int send_bound_ms = 3000;
 // output buffer is full. A write that fails or outlasts the bound is logged
 // and closes the port.
 TxResult TxPacket(const std::vector<int>& packet);
+
+// A command of this thread that could not even be made into a packet (a
+// value no field holds) went out no more than a failed send: the thread's
+// gate counts it as one.
+void count_unframed_command();

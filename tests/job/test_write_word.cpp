@@ -375,20 +375,30 @@ void TestWriteWord::lost_link_ends_the_job() {
 
 void TestWriteWord::command_not_sent_stalls_the_line_data() {
     QTest::addColumn<QString>("second_stroke"); // of the second character
-    QTest::addColumn<QString>("last_paths");    // its paths begun before the stop
+    QTest::addColumn<QString>("ink_stone");     // x y z; empty: the default
+    QTest::addColumn<int>("stalled_at");
+    QTest::addColumn<QString>("last_sent"); // the last frame before the stop
     // x 70000 lies 69850 from the arm's axis: no number field holds it.
     QTest::newRow("path start not sent") << "m 70000 70\nl 72 72\n"
-                                         << "paths 1";
+                                         << "" << 1 << "paths 1";
     QTest::newRow("path points not sent") << "m 70 70\nl 70000 72\n"
-                                          << "paths 2";
+                                          << "" << 1 << "paths 2";
+    // A movement that never went out is a failed send, not an arm that did
+    // not arrive; the run signal (c1) went out before it.
+    QTest::newRow("ink-stone movement not sent") << ""
+                                                 << "70000 0 100" << 0 << "c1";
 }
 
-// A path command that cannot go out stalls the line there and stops the arm at
-// once, rather than wait for a path the arm never received.
+// A command that cannot go out stalls the line there and stops the arm at
+// once, rather than wait for a path or a movement the arm never received.
 void TestWriteWord::command_not_sent_stalls_the_line() {
     QFETCH(QString, second_stroke);
-    QFETCH(QString, last_paths);
+    QFETCH(QString, ink_stone);
+    QFETCH(int, stalled_at);
+    QFETCH(QString, last_sent);
     connect_arm();
+    if (!ink_stone.isEmpty())
+        arm_state().set_lnkstone_position2(ink_stone.split(' '));
     const QString good = QStringLiteral("m 60 70\nl 62 72\n");
     make_job({1, 2, 3});
     job->set_glyph_texts([&](int glyph) { return glyph == 2 ? good + second_stroke : good; });
@@ -396,13 +406,13 @@ void TestWriteWord::command_not_sent_stalls_the_line() {
     job->start();
     QVERIFY(wait_until([&] { return ended_and_reported(); }, 30000));
     QCOMPARE(job->end_cause(), JobEnd::send_failed);
-    QCOMPARE(stalls, QList<int>{1});
-    QCOMPARE(job->first_unwritten(), 1);
+    QCOMPARE(stalls, QList<int>{stalled_at});
+    QCOMPARE(job->first_unwritten(), stalled_at);
     QCOMPARE(task_overs, 0);
-    // The stop follows the second character's last path that went out.
+    // The stop follows the last command that went out.
     QVERIFY(wait_until([&] { return !received().isEmpty() && received().last() == "c4"; }, 2000));
     const QStringList sent = received();
-    QCOMPARE(sent.mid(sent.size() - 2), (QStringList{last_paths, "c4"}));
+    QCOMPARE(sent.mid(sent.size() - 2), (QStringList{last_sent, "c4"}));
     QCOMPARE(messages->texts(), QStringList());
 }
 
