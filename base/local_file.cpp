@@ -1,7 +1,9 @@
 #include "base/local_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -22,9 +24,30 @@ namespace {
 bool open_beside(const QString& path, QTemporaryFile& temp) {
     const QFileInfo target(path);
     temp.setFileTemplate(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                         QStringLiteral(".XXXXXX"));
+                         QStringLiteral(".new-XXXXXX"));
     temp.setAutoRemove(false);
     return temp.open();
+}
+
+// A new file that a write in flight keeps beside its target lives for
+// milliseconds; one older than this was left by a program killed mid-write.
+constexpr qint64 stale_temp_seconds = 60;
+
+// Removes the new files that writes of `path` killed before their rename left
+// beside it (ours, and QSettings' own inside them), so they do not pile up.
+void remove_stale_temps(const QString& path) {
+    const QFileInfo target(path);
+    const QRegularExpression temp_name(
+        QStringLiteral("^%1\\.new-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$")
+            .arg(QRegularExpression::escape(target.fileName())));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-stale_temp_seconds);
+    const QDir folder = target.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList(
+             {target.fileName() + QStringLiteral(".new-*")}, QDir::Files | QDir::Hidden)) {
+        if (!entry.isSymLink() && temp_name.match(entry.fileName()).hasMatch() &&
+            entry.lastModified().toUTC() < stale)
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 bool sync_to_disk(QFile& file) {
@@ -66,6 +89,7 @@ Checked failed(const QString& path, const QString& temp, const QString& why) {
 } // namespace
 
 Checked write_file_replacing(const QString& path, const QByteArray& bytes) {
+    remove_stale_temps(path);
     QTemporaryFile temp;
     if (!open_beside(path, temp))
         return failed(path, QString(), temp.errorString());
@@ -78,6 +102,7 @@ Checked write_file_replacing(const QString& path, const QByteArray& bytes) {
 }
 
 Checked write_ini_replacing(const QString& path, const std::function<void(QSettings&)>& fill) {
+    remove_stale_temps(path);
     QTemporaryFile temp;
     if (!open_beside(path, temp))
         return failed(path, QString(), temp.errorString());

@@ -18,6 +18,8 @@ class QSettings;
 // file or the new one whole. A symbolic link at `path` is itself replaced,
 // never written through. The new file is readable and writable by its owner
 // only. Refused with the reason when it fails; `path` is then as it was.
+// New files that earlier writes left beside it when killed before their
+// rename (older than a minute) are removed first.
 Checked write_file_replacing(const QString& path, const QByteArray& bytes);
 
 // The same for an INI file (UTF-8) whose values `fill` sets.

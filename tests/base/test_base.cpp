@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -55,6 +56,7 @@ private slots:
     void ranged_integers();
     void local_files_are_replaced_data();
     void local_files_are_replaced();
+    void stale_new_files_are_removed();
     void worker_message_waits_for_the_gui_thread();
     void polling_wait_ends_data();
     void polling_wait_ends();
@@ -504,6 +506,33 @@ void TestBase::local_files_are_replaced() {
     const QStringList left =
         QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(left.size(), 1 + (before == "link"));
+}
+
+// A write killed before its rename leaves its new file beside the target; the
+// next write removes such files once they are stale, and nothing else: not a
+// write in flight, not a file that only looks alike.
+void TestBase::stale_new_files_are_removed() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.ini");
+    const QDateTime hour_ago = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto make = [&](const QString& name, bool stale) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        QVERIFY(file.flush()); // before the time is set: a later write would set it again
+        if (stale)
+            QVERIFY(file.setFileTime(hour_ago, QFileDevice::FileModificationTime));
+    };
+    make("kept.ini.new-Ab12Cd", true);        // ours, killed
+    make("kept.ini.new-Ab12Cd.Ef34Gh", true); // QSettings' own inside ours
+    make("kept.ini.new-Zz99Yy", false);       // a write in flight
+    make("kept.ini.backup", true);            // the operator's
+    make("other.ini.new-Ab12Cd", true);       // another file's
+    QVERIFY(write_ini_replacing(path, [](QSettings& ini) { ini.setValue("a", 1); }).ok());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{"kept.ini", "kept.ini.backup", "kept.ini.new-Zz99Yy",
+                                "other.ini.new-Ab12Cd"}));
 }
 
 QTEST_GUILESS_MAIN(TestBase)
