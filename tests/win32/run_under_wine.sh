@@ -83,8 +83,10 @@ done
 
 # Wine's mount manager makes the ports' device links at start-up, in a service
 # of its own, so a program started at once may find no COM11 yet. The server
-# is kept up and the links awaited, for the test to run in the same session.
-"$wineserver" -p >>"$log" 2>&1
+# is kept up and the links awaited, for the test to run in the same session;
+# should this script be killed before its clean-up, the server still ends
+# 5 minutes after its last program.
+"$wineserver" -p300 >>"$log" 2>&1
 "$wine" reg query 'HKLM\Software\Wine\Ports' >>"$log" 2>&1
 ports_linked() {
     local entry
